@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Facts fixed when the program is built.
+namespace build_info {
+QString version();          // four numbers joined by "."
+QDateTime build_time();     // when this binary was compiled
+QString scramble_key();     // key of the per-user settings scrambling; never empty
+QString default_settings_password();
+QString hidden_log_code();
+QString hidden_settings_code();
+}  // namespace build_info

@@ -1,0 +1,50 @@
+#include "core/prompts.h"
+
+#include "core/program_log.h"
+
+namespace {
+
+// Used when no window can ask (batch tools, a start before the windows exist): nobody can
+// answer, so every question is declined and written to the program log.
+class UnattendedPrompts final : public Prompts {
+public:
+    bool show_message(const QString& text, const QString& mode, bool, int, int) override
+    {
+        add_log(QStringLiteral("[без окна] ") + text + (mode.isEmpty() ? QString() : QStringLiteral(" [") + mode + ']'));
+        return false;
+    }
+    QString ask_keyboard_input(const QString& initial, bool, const QString& caption, bool) override
+    {
+        add_log(QStringLiteral("[без окна] ") + caption);
+        return initial;
+    }
+    QString ask_virtual_keyboard() override { return {}; }
+    void show_info(const QString& text) override { add_log(QStringLiteral("[без окна] ") + text); }
+    void hide_info() override {}
+    void show_hint_popup(const QStringList&) override {}
+};
+
+UnattendedPrompts unattended;
+Prompts* current = &unattended;
+
+}  // namespace
+
+void set_prompts(Prompts* p) { current = p ? p : &unattended; }
+Prompts& prompts() { return *current; }
+
+bool show_message(const QString& text, const QString& mode, bool auto_close, int sound, int close_after_ms)
+{
+    return current->show_message(text, mode, auto_close, sound, close_after_ms);
+}
+
+bool ask_yes_no(const QString& text) { return current->show_message(text, QStringLiteral("dlg"), false, sound_question, 0); }
+
+QString ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption, bool fraction_mode)
+{
+    return current->ask_keyboard_input(initial, password_mode, caption, fraction_mode);
+}
+
+QString ask_virtual_keyboard() { return current->ask_virtual_keyboard(); }
+void show_info(const QString& text) { current->show_info(text); }
+void hide_info() { current->hide_info(); }
+void show_hint_popup(const QStringList& messages) { current->show_hint_popup(messages); }

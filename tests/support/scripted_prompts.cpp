@@ -1,0 +1,58 @@
+#include "support/scripted_prompts.h"
+
+#include <gtest/gtest.h>
+
+ScriptedPrompts::ScriptedPrompts() { set_prompts(this); }
+ScriptedPrompts::~ScriptedPrompts() { set_prompts(nullptr); }
+
+QStringList ScriptedPrompts::messages() const
+{
+    QStringList out;
+    for (const Shown& s : shown_)
+        if (s.kind == QLatin1String("message"))
+            out << s.text;
+    return out;
+}
+
+QString ScriptedPrompts::next_answer(const QString& what)
+{
+    if (answers_.empty()) {
+        ADD_FAILURE() << "no scripted answer for: " << what.toStdString();
+        return {};
+    }
+    QString a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+bool ScriptedPrompts::show_message(const QString& text, const QString& mode, bool, int, int)
+{
+    shown_.push_back({QStringLiteral("message"), text, mode});
+    if (mode != QLatin1String("dlg"))
+        return false;
+    const QString a = next_answer(text);
+    if (a != QLatin1String("Да") && a != QLatin1String("Нет"))
+        ADD_FAILURE() << "expected Да/Нет for \"" << text.toStdString() << "\", script has " << a.toStdString();
+    return a == QLatin1String("Да");
+}
+
+QString ScriptedPrompts::ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption, bool)
+{
+    shown_.push_back({QStringLiteral("keypad"), caption, password_mode ? QStringLiteral("password") : QStringLiteral("number")});
+    const QString a = next_answer(caption);
+    return a == QLatin1String("<cancel>") ? initial : a;
+}
+
+QString ScriptedPrompts::ask_virtual_keyboard()
+{
+    shown_.push_back({QStringLiteral("keyboard"), {}, {}});
+    const QString a = next_answer(QStringLiteral("virtual keyboard"));
+    return a == QLatin1String("<cancel>") ? QString() : a;
+}
+
+void ScriptedPrompts::show_info(const QString& text) { shown_.push_back({QStringLiteral("info"), text, {}}); }
+void ScriptedPrompts::hide_info() { shown_.push_back({QStringLiteral("hide_info"), {}, {}}); }
+void ScriptedPrompts::show_hint_popup(const QStringList& messages)
+{
+    shown_.push_back({QStringLiteral("hint"), messages.join('\n'), {}});
+}

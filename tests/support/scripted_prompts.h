@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/prompts.h"
+
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+// Answers the program's questions from a script and remembers everything it was shown.
+// Installs itself for its lifetime. A question with no scripted answer fails the test.
+class ScriptedPrompts final : public Prompts {
+public:
+    struct Shown {
+        QString kind;  // "message", "keypad", "keyboard", "info", "hint"
+        QString text;  // message text, keypad caption, info text
+        QString mode;  // message mode; "password" or "number" for the keypad
+    };
+
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+
+    void answer_yes() { answers_.push_back(QStringLiteral("Да")); }
+    void answer_no() { answers_.push_back(QStringLiteral("Нет")); }
+    // Text typed on the next keypad or keyboard prompt; "<cancel>" cancels it.
+    void type(const QString& text) { answers_.push_back(text); }
+
+    const std::vector<Shown>& shown() const { return shown_; }
+    QStringList messages() const;  // texts of every message box, in order
+    bool all_answers_used() const { return answers_.empty(); }
+
+    bool show_message(const QString& text, const QString& mode, bool auto_close, int sound,
+                      int close_after_ms) override;
+    QString ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption,
+                               bool fraction_mode) override;
+    QString ask_virtual_keyboard() override;
+    void show_info(const QString& text) override;
+    void hide_info() override;
+    void show_hint_popup(const QStringList& messages) override;
+
+private:
+    QString next_answer(const QString& what);
+    std::deque<QString> answers_;
+    std::vector<Shown> shown_;
+};
