@@ -1,1 +1,381 @@
-// (being written)
+#include "app/main_window.h"
+
+#include "app/window_mode.h"
+#include "core/app_state.h"
+#include "core/build_info.h"
+#include "core/program_log.h"
+#include "core/prompts.h"
+#include "data/db_base.h"
+#include "data/local_settings.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int key_enter = 13;
+constexpr int key_dot = 12;
+constexpr int key_clear = -2;
+constexpr int key_back = -1;
+
+const QString help_employee_code = QStringLiteral(
+    "HELP: Каждый сотрудник имеет персональный код для входа в рабочий интерфейс.\r\n"
+    "1) Зайдите в личный кабинет и откройте справочник \"Сотрудники\";\r\n"
+    "2) Выберите сотрудника и откройте вкладку \"Основное\";\r\n"
+    "3) В поле \"Пароль\" укажите код сотрудника (только цифры).");
+
+QPushButton* make_button(const QString& name, const QString& text, QWidget* parent, const char* role = nullptr)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);  // the code field keeps the focus while keys are tapped
+    if (role)
+        b->setProperty("role", QString::fromLatin1(role));
+    return b;
+}
+
+}  // namespace
+
+LogMemo::LogMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setObjectName(QStringLiteral("Memo1"));
+    const QStringList existing = ProgramLog::instance().lines();
+    for (const QString& line : existing)
+        appendPlainText(line);
+    connect(&ProgramLog::instance(), &ProgramLog::line_added, this, &QPlainTextEdit::appendPlainText);
+    connect(&ProgramLog::instance(), &ProgramLog::cleared, this, &QPlainTextEdit::clear);
+}
+
+void LogMemo::mouseDoubleClickEvent(QMouseEvent*) { ProgramLog::instance().clear(); }
+
+TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TFM_MAIN"));
+    setWindowTitle(QStringLiteral("Quorelpos Фронт-Офис"));
+    setMinimumSize(1024, 768);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(24, 16, 24, 16);
+
+    auto* top = new QHBoxLayout;
+    auto* img_logo = new QLabel(QStringLiteral("Quorelpos"), this);
+    img_logo->setObjectName(QStringLiteral("img_logo"));
+    img_logo->setProperty("role", QStringLiteral("logo"));
+    top->addWidget(img_logo);
+    top->addStretch();
+    auto* place = new QGridLayout;
+    auto* cap1 = new QLabel(QStringLiteral("Торговая точка"), this);
+    cap1->setObjectName(QStringLiteral("lbl_ap_wp_cap1"));
+    auto* cap2 = new QLabel(QStringLiteral("Рабочее место"), this);
+    cap2->setObjectName(QStringLiteral("lbl_ap_wp_cap2"));
+    lbl_ap_wp1_ = new QLabel(this);
+    lbl_ap_wp1_->setObjectName(QStringLiteral("lbl_ap_wp1"));
+    lbl_ap_wp2_ = new QLabel(this);
+    lbl_ap_wp2_->setObjectName(QStringLiteral("lbl_ap_wp2"));
+    place->addWidget(cap1, 0, 0);
+    place->addWidget(lbl_ap_wp1_, 0, 1);
+    place->addWidget(cap2, 1, 0);
+    place->addWidget(lbl_ap_wp2_, 1, 1);
+    top->addLayout(place);
+    lblHTTPS_ = new QLabel(QStringLiteral("HTTPS"), this);
+    lblHTTPS_->setObjectName(QStringLiteral("lblHTTPS"));
+    lblHTTPS_->setProperty("role", QStringLiteral("badge"));
+    lblHTTPS_->hide();
+    top->addSpacing(16);
+    top->addWidget(lblHTTPS_);
+    root->addLayout(top);
+
+    root->addStretch(1);
+    label2_ = new QLabel(QStringLiteral("Для входа проведите картой или введите пароль"), this);
+    label2_->setObjectName(QStringLiteral("label2"));
+    label2_->setProperty("role", QStringLiteral("title"));
+    label2_->setAlignment(Qt::AlignCenter);
+    root->addWidget(label2_);
+    build_keypad();
+    auto* centre = new QHBoxLayout;
+    centre->addStretch();
+    centre->addWidget(pnl_calc_);
+    centre->addStretch();
+    root->addLayout(centre);
+    root->addStretch(1);
+
+    lblDiskSpace_ = new QLabel(this);
+    lblDiskSpace_->setObjectName(QStringLiteral("lblDiskSpace"));
+    lblDiskSpace_->setProperty("role", QStringLiteral("warning"));
+    lblDiskSpace_->setWordWrap(true);
+    lblDiskSpace_->hide();
+    root->addWidget(lblDiskSpace_);
+    root->addLayout(build_bottom_bar());
+
+    div_interface_btn_ = new QWidget(this);
+    div_interface_btn_->setObjectName(QStringLiteral("div_interface_btn"));
+    new QGridLayout(div_interface_btn_);
+    div_interface_btn_->hide();
+    btn_interface_ = make_button(QStringLiteral("btn_interface"), QString(), this);
+    btn_interface_->setFixedSize(420, 96);
+    btn_interface_->hide();
+
+    Memo1_ = new LogMemo(this);
+    Memo1_->hide();
+
+    qApp->installEventFilter(this);
+}
+
+TFM_MAIN::~TFM_MAIN() { qApp->removeEventFilter(this); }
+
+void TFM_MAIN::build_keypad()
+{
+    pnl_calc_ = new QWidget(this);
+    pnl_calc_->setObjectName(QStringLiteral("pnl_calc"));
+    auto* grid = new QGridLayout(pnl_calc_);
+    grid->setSpacing(10);
+    edit1_ = new QLineEdit(pnl_calc_);
+    edit1_->setObjectName(QStringLiteral("edit1"));
+    edit1_->setEchoMode(QLineEdit::Password);
+    edit1_->setAlignment(Qt::AlignCenter);
+    edit1_->setMinimumHeight(72);
+    grid->addWidget(edit1_, 0, 0, 1, 4);
+    connect(edit1_, &QLineEdit::returnPressed, this, &TFM_MAIN::on_edit1_return);
+    // Typing on the keypad brings the window back to a normal level under other windows.
+    connect(edit1_, &QLineEdit::textChanged, this, [this] {
+        if (windowFlags() & Qt::WindowStaysOnTopHint)
+            setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    });
+
+    struct Key {
+        int number;
+        const char* name;
+        QString text;
+        int row, col, span;
+    };
+    const Key keys[] = {
+        {7, "key_7", "7", 1, 0, 1}, {8, "key_8", "8", 1, 1, 1}, {9, "key_9", "9", 1, 2, 1},
+        {key_back, "key_back", "⌫", 1, 3, 1}, {4, "key_4", "4", 2, 0, 1}, {5, "key_5", "5", 2, 1, 1},
+        {6, "key_6", "6", 2, 2, 1}, {key_clear, "key_clear", "C", 2, 3, 1}, {1, "key_1", "1", 3, 0, 1},
+        {2, "key_2", "2", 3, 1, 1}, {3, "key_3", "3", 3, 2, 1}, {key_dot, "key_dot", ".", 3, 3, 1},
+        {0, "key_0", "0", 4, 0, 2}, {key_enter, "key_enter", "Вход", 4, 2, 2},
+    };
+    for (const Key& k : keys) {
+        auto* b = make_button(QString::fromLatin1(k.name), k.text, pnl_calc_, k.number == key_enter ? "primary" : "key");
+        b->setMinimumSize(k.span == 1 ? 96 : 202, 80);
+        grid->addWidget(b, k.row, k.col, 1, k.span);
+        const int number = k.number;
+        connect(b, &QPushButton::clicked, this, [this, number] { calc_click(number); });
+    }
+}
+
+QHBoxLayout* TFM_MAIN::build_bottom_bar()
+{
+    auto* bar = new QHBoxLayout;
+    btn_settings_ = make_button(QStringLiteral("btn_settings"), QStringLiteral("Настройки"), this);
+    connect(btn_settings_, &QPushButton::clicked, this, &TFM_MAIN::btn_settingsClick);
+    imgEmpCode_ = make_button(QStringLiteral("imgEmpCode"), QStringLiteral("?"), this);
+    imgEmpCode_->setToolTip(QStringLiteral("Код сотрудника для входа в рабочий интерфейс"));
+    connect(imgEmpCode_, &QPushButton::clicked, this,
+            [] { show_message(QStringLiteral("Код сотрудника для входа в рабочий интерфейс"), help_employee_code); });
+    lbl_logo_inf_ = new QLabel(this);
+    lbl_logo_inf_->setObjectName(QStringLiteral("lbl_logo_inf"));
+    lbl_logo_inf_->setProperty("role", QStringLiteral("muted"));
+    LabelVersion_ = new QLabel(this);
+    LabelVersion_->setObjectName(QStringLiteral("LabelVersion"));
+    LabelVersion_->setProperty("role", QStringLiteral("muted"));
+    btn_exit_ = make_button(QStringLiteral("btn_exit"), QStringLiteral("      Закрыть"), this, "danger");
+    connect(btn_exit_, &QPushButton::clicked, this, &TFM_MAIN::btn_exitClick);
+
+    bar->addWidget(btn_settings_);
+    bar->addWidget(imgEmpCode_);
+    bar->addSpacing(16);
+    bar->addWidget(lbl_logo_inf_, 1);
+    bar->addWidget(LabelVersion_);
+    bar->addSpacing(16);
+    bar->addWidget(btn_exit_);
+    return bar;
+}
+
+void TFM_MAIN::calc_click(int key)
+{
+    QString text = edit1_->text();
+    if (key >= 0 && key <= 9)
+        text += QString::number(key);
+    else if (key == key_dot)
+        text += QLatin1Char('.');
+    else if (key == key_clear)
+        text.clear();
+    else if (key == key_back)
+        text.chop(1);
+
+    if (key == key_enter) {
+        checkPassword(text);
+        edit1_->clear();
+    } else {
+        edit1_->setText(text);
+        edit1_->setCursorPosition(int(text.size()));
+    }
+    if (edit1_->isVisible())
+        edit1_->setFocus();
+}
+
+bool TFM_MAIN::checkPassword(const QString& code)
+{
+    if (code.isEmpty())
+        return false;
+    if (code == build_info::hidden_log_code()) {
+        toggle_log();
+        return false;
+    }
+    if (code == build_info::hidden_settings_code()) {
+        btn_settingsClick();
+        return false;
+    }
+    // Employees, their interfaces and workplaces arrive with the back-office login; until this
+    // workplace has them no code can match, and an unknown code shows nothing.
+    return false;
+}
+
+void TFM_MAIN::show_keypad()
+{
+    div_interface_btn_->hide();
+    label2_->show();
+    pnl_calc_->show();
+    if (edit1_->isVisible())
+        edit1_->setFocus();
+}
+
+void TFM_MAIN::toggle_log()
+{
+    Memo1_->setVisible(!Memo1_->isVisible());
+    if (Memo1_->isVisible())
+        Memo1_->raise();
+}
+
+void TFM_MAIN::set_disk_space_warning(const QString& text, bool visible)
+{
+    lblDiskSpace_->setText(text);
+    lblDiskSpace_->setVisible(visible);
+}
+
+void TFM_MAIN::set_version(const QString& version_label, const QString& info_text)
+{
+    LabelVersion_->setText(version_label);
+    lbl_logo_inf_->setText(info_text);
+}
+
+void TFM_MAIN::set_https_visible(bool visible) { lblHTTPS_->setVisible(visible); }
+
+void TFM_MAIN::btn_exitClick()
+{
+    edit1_->setFocus();
+    if (app_state.sync_thread) {
+        show_message(QStringLiteral("Дождитесь окончания синхронизации..."));
+        return;
+    }
+    pnl_calc_->hide();
+    label2_->hide();
+    exit_program();
+}
+
+void TFM_MAIN::exit_program()
+{
+    try {
+        TDM_BASE::instance().stop_watchdog();
+        TDM_BASE::instance().disconnectDB();
+        resolve_base_file_name();
+    } catch (const std::exception& e) {
+        add_log(QStringLiteral("Ошибка при выходе из программы... ") + QString::fromUtf8(e.what()));
+    }
+    emit exit_requested();
+}
+
+void TFM_MAIN::btn_settingsClick()
+{
+    div_interface_btn_->hide();
+    pnl_calc_->hide();
+    label2_->hide();
+    const QString typed = ask_keyboard_input(QString(), true, QStringLiteral("Введите пароль настроек"));
+    const QString password = get_local_setting(QStringLiteral("settings_pwd"));
+    // An empty entry (a cancelled prompt) never opens the settings, even without a stored password.
+    if (!typed.isEmpty() && typed == password)
+        emit settings_requested();
+    label2_->show();
+    pnl_calc_->show();
+    lblHTTPS_->setVisible(app_state.use_https);
+    apply_window_mode(this);  // the settings may have switched the window mode
+    edit1_->setFocus();
+}
+
+void TFM_MAIN::on_edit1_return()
+{
+    const QString text = edit1_->text();
+    if (app_state.typed_keys == build_info::hidden_log_code())
+        toggle_log();
+    else
+        checkPassword(text);
+    edit1_->clear();
+}
+
+bool TFM_MAIN::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched == label2_) {
+        show_keypad();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    // A key event travels from the focused control up to its parents; look at it only once.
+    QWidget* focus = QApplication::focusWidget();
+    const bool first_delivery = focus ? watched == focus : watched == this;
+    return first_delivery && handle_typed_key(static_cast<QKeyEvent*>(event));
+}
+
+bool TFM_MAIN::handle_typed_key(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (app_state.typed_keys == QLatin1String("exit")) {
+            btn_exitClick();
+            return true;
+        }
+        if (app_state.typed_keys == build_info::hidden_settings_code()) {
+            btn_settingsClick();
+            return true;
+        }
+        return false;
+    }
+    if (key == Qt::Key_Escape && div_interface_btn_->isVisible()) {
+        show_keypad();
+        return true;
+    }
+    app_state.typed_keys += event->text();
+    return false;
+}
+
+void TFM_MAIN::mousePressEvent(QMouseEvent* event)
+{
+    if (div_interface_btn_->isVisible())
+        show_keypad();
+    QWidget::mousePressEvent(event);
+}
+
+void TFM_MAIN::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place_panels();
+}
+
+void TFM_MAIN::place_panels()
+{
+    const int w = qMin(width() - 48, 900);
+    div_interface_btn_->setGeometry((width() - w) / 2, 80, w, qMax(0, height() - 150));
+    const int memo_w = qMin(560, width() / 2);
+    Memo1_->setGeometry(width() - memo_w - 16, 80, memo_w, qMax(0, height() - 180));
+}

@@ -1,1 +1,79 @@
-// (being written)
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QGridLayout;
+class QHBoxLayout;
+
+// The program log shown on the main window for support staff; a double click empties it.
+class LogMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit LogMemo(QWidget* parent = nullptr);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// The workstation's first window: a full-screen keypad on which an employee types or swipes a
+// personal code. Owns the exit procedure, the settings entry and the hidden typed commands.
+class TFM_MAIN : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFM_MAIN(QWidget* parent = nullptr);
+    ~TFM_MAIN() override;
+
+    // Keypad key numbers: 0..9 digits, 12 ".", 13 Enter, -2 clear, -1 delete the last character.
+    void calc_click(int key);
+    // Employee login with a typed or swiped code. True once an employee was found.
+    bool checkPassword(const QString& code);
+
+    void show_keypad();
+    void toggle_log();
+    void set_disk_space_warning(const QString& text, bool visible);
+    void set_version(const QString& version_label, const QString& info_text);
+    void set_https_visible(bool visible);
+
+public slots:
+    void btn_exitClick();
+    void btn_settingsClick();
+
+signals:
+    // The settings password was typed correctly: open the local settings.
+    void settings_requested();
+    // The exit procedure has closed the databases: end the message loop.
+    void exit_requested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void build_keypad();
+    QHBoxLayout* build_bottom_bar();
+    void place_panels();
+    void on_edit1_return();
+    bool handle_typed_key(QKeyEvent* event);
+    void exit_program();
+
+    QLabel* label2_ = nullptr;
+    QWidget* pnl_calc_ = nullptr;
+    QLineEdit* edit1_ = nullptr;
+    QWidget* div_interface_btn_ = nullptr;
+    QPushButton* btn_interface_ = nullptr;
+    QPushButton* btn_exit_ = nullptr;
+    QPushButton* btn_settings_ = nullptr;
+    QPushButton* imgEmpCode_ = nullptr;
+    QLabel* lblDiskSpace_ = nullptr;
+    QLabel* lblHTTPS_ = nullptr;
+    QLabel* LabelVersion_ = nullptr;
+    QLabel* lbl_logo_inf_ = nullptr;
+    QLabel* lbl_ap_wp1_ = nullptr;
+    QLabel* lbl_ap_wp2_ = nullptr;
+    LogMemo* Memo1_ = nullptr;
+};

@@ -23,5 +23,7 @@ QString scramble_key()
 QString default_settings_password() { return QStringLiteral(QUOREL_DEFAULT_SETTINGS_PWD); }
 QString hidden_log_code() { return QStringLiteral(QUOREL_HIDDEN_LOG_CODE); }
 QString hidden_settings_code() { return QStringLiteral(QUOREL_HIDDEN_SETTINGS_CODE); }
+QString hash_salt_a() { return QStringLiteral(QUOREL_HASH_SALT_A); }
+QString hash_salt_b() { return QStringLiteral(QUOREL_HASH_SALT_B); }
 
 }  // namespace build_info

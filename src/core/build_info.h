@@ -11,4 +11,7 @@ QString scramble_key();     // key of the per-user settings scrambling; never em
 QString default_settings_password();
 QString hidden_log_code();
 QString hidden_settings_code();
+// Salts of the password hashes shared with the back office.
+QString hash_salt_a();
+QString hash_salt_b();
 }  // namespace build_info

@@ -1,0 +1,123 @@
+#include "app/local_settings_window.h"
+
+#include "app/server_address.h"
+#include "core/prompts.h"
+#include "data/local_settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFM_LOCAL_SETTINGS"));
+    setWindowTitle(QStringLiteral("Настройки"));
+    resize(900, 700);
+
+    auto* page = new QWidget;
+    form_ = new QFormLayout(page);
+    form_->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form_->setVerticalSpacing(12);
+
+    form_->addRow(new QLabel(QStringLiteral("<b>База данных</b>")));
+    add_choice(QStringLiteral("base_type"), QStringLiteral("Тип базы:"), {QStringLiteral("sqlite"), QStringLiteral("mysql")}, QString());
+    add_text(QStringLiteral("server"), QStringLiteral("Адрес сервера:"), QStringLiteral("127.0.0.1"));
+    add_text(QStringLiteral("server_port"), QStringLiteral("Порт:"), QStringLiteral("3306"));
+    add_text(QStringLiteral("base_name"), QStringLiteral("Имя базы данных:"), QStringLiteral("quorelpos"));
+    add_text(QStringLiteral("base_user_name"), QStringLiteral("Пользователь:"), QStringLiteral("root"));
+    add_text(QStringLiteral("base_user_pass"), QStringLiteral("Пароль:"), QString(), true);
+
+    form_->addRow(new QLabel(QStringLiteral("<b>Связь с личным кабинетом</b>")));
+    add_choice(QStringLiteral("cluster"), QStringLiteral("Регион:"), {QStringLiteral("kz"), QStringLiteral("ru")}, QStringLiteral("kz"));
+    add_flag(QStringLiteral("NoUseHTTPS"), QStringLiteral("Отключить HTTPS соединение"));
+    add_text(QStringLiteral("proxy_url"), QStringLiteral("Адрес прокси:"), QString());
+
+    form_->addRow(new QLabel(QStringLiteral("<b>Окна</b>")));
+    add_flag(QStringLiteral("windowed"), QStringLiteral("Оконный режим"));
+    add_flag(QStringLiteral("showModal"), QStringLiteral("Открывать окна модально"));
+    add_flag(QStringLiteral("off_sync"), QStringLiteral("Скрыть кнопку синхронизации"));
+
+    form_->addRow(new QLabel(QStringLiteral("<b>Доступ</b>")));
+    add_text(QStringLiteral("settings_pwd"), QStringLiteral("Пароль настроек:"), QString(), true);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+
+    auto* btn_save = new QPushButton(QStringLiteral("Сохранить"), this);
+    btn_save->setObjectName(QStringLiteral("btn_save"));
+    btn_save->setProperty("role", QStringLiteral("primary"));
+    auto* btn_close = new QPushButton(QStringLiteral("Закрыть"), this);
+    btn_close->setObjectName(QStringLiteral("btn_close"));
+    connect(btn_save, &QPushButton::clicked, this, [this] {
+        if (save())
+            accept();
+    });
+    connect(btn_close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn_save);
+    buttons->addWidget(btn_close);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(scroll);
+    root->addLayout(buttons);
+}
+
+QLineEdit* TFM_LOCAL_SETTINGS::add_text(const QString& key, const QString& label, const QString& default_value, bool secret)
+{
+    auto* edit = new QLineEdit(get_local_setting(key, default_value));
+    edit->setObjectName(key);
+    if (secret)
+        edit->setEchoMode(QLineEdit::Password);
+    form_->addRow(label, edit);
+    texts_.insert(key, edit);
+    return edit;
+}
+
+QCheckBox* TFM_LOCAL_SETTINGS::add_flag(const QString& key, const QString& label)
+{
+    auto* box = new QCheckBox(label);
+    box->setObjectName(key);
+    box->setChecked(get_local_setting(key) == QLatin1String("1"));
+    form_->addRow(QString(), box);
+    flags_.insert(key, box);
+    return box;
+}
+
+QComboBox* TFM_LOCAL_SETTINGS::add_choice(const QString& key, const QString& label, const QStringList& values,
+                                          const QString& default_value)
+{
+    auto* combo = new QComboBox;
+    combo->setObjectName(key);
+    combo->addItems(values);
+    combo->setCurrentIndex(qMax(0, values.indexOf(get_local_setting(key, default_value))));
+    form_->addRow(label, combo);
+    choices_.insert(key, combo);
+    return combo;
+}
+
+bool TFM_LOCAL_SETTINGS::save()
+{
+    if (texts_.value(QStringLiteral("settings_pwd"))->text().isEmpty()) {
+        show_message(QStringLiteral("Пароль настроек не может быть пустым!"));
+        return false;
+    }
+    for (auto it = texts_.cbegin(); it != texts_.cend(); ++it) {
+        const QLineEdit* edit = it.value();
+        // Passwords are kept exactly as typed; addresses and names lose stray blanks.
+        set_local_setting(it.key(), edit->echoMode() == QLineEdit::Password ? edit->text() : edit->text().trimmed());
+    }
+    for (auto it = flags_.cbegin(); it != flags_.cend(); ++it)
+        set_local_setting(it.key(), it.value()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (auto it = choices_.cbegin(); it != choices_.cend(); ++it)
+        set_local_setting(it.key(), it.value()->currentText());
+    resolve_server_address();
+    return true;
+}

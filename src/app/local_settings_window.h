@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+// The local settings of this machine, opened from the main window with the settings password:
+// where the database is, how to reach the back office, how windows behave.
+class TFM_LOCAL_SETTINGS : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFM_LOCAL_SETTINGS(QWidget* parent = nullptr);
+
+    // Writes every field to the per-user settings and applies the back-office address at once.
+    // False (with a message) when a field cannot be accepted; nothing is written then.
+    bool save();
+
+private:
+    QLineEdit* add_text(const QString& key, const QString& label, const QString& default_value, bool secret = false);
+    QCheckBox* add_flag(const QString& key, const QString& label);
+    QComboBox* add_choice(const QString& key, const QString& label, const QStringList& values, const QString& default_value);
+
+    class QFormLayout* form_ = nullptr;
+    QHash<QString, QLineEdit*> texts_;
+    QHash<QString, QCheckBox*> flags_;
+    QHash<QString, QComboBox*> choices_;
+};

@@ -1,0 +1,120 @@
+#include "app/startup.h"
+
+#include "app/disk_space.h"
+#include "app/local_settings_window.h"
+#include "app/main_window.h"
+#include "app/key_bindings.h"
+#include "app/server_address.h"
+#include "app/single_instance.h"
+#include "app/splash_window.h"
+#include "app/window_mode.h"
+#include "core/app_state.h"
+#include "core/build_info.h"
+#include "core/formats.h"
+#include "core/program_log.h"
+#include "data/connect_window.h"
+#include "data/db_base.h"
+#include "data/local_settings.h"
+#include "ui/touch_prompts.h"
+#include "ui/touch_style.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+// A message before any window of ours exists. Where nobody can see a window (offscreen or
+// minimal platform) it goes to stderr only.
+void system_message(const QString& text)
+{
+    fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), text);
+}
+
+QString support_text()
+{
+    return QStringLiteral("Поддержка: +7 (727) 000-00-00\r\n+7 (700) 000-00-00\r\nsupport@quorelpos.kz");
+}
+
+}  // namespace
+
+void prepare_main_window(TFM_MAIN& main)
+{
+    resolve_server_address();
+    main.set_https_visible(app_state.use_https);
+    apply_window_mode(&main);
+
+    app_state.version_text = QStringLiteral("Версия от ") + short_date_long_time_text(build_info::build_time());
+    set_local_setting(QStringLiteral("local_version"), QStringLiteral("1,100"));
+    if (get_local_setting(QStringLiteral("settings_pwd")).isEmpty())
+        set_local_setting(QStringLiteral("settings_pwd"), build_info::default_settings_password());
+    bool ok = false;
+    app_state.off_sync = get_local_setting(QStringLiteral("off_sync")).toInt(&ok);
+    if (!ok)
+        app_state.off_sync = 0;
+    app_state.program_dir = QCoreApplication::applicationDirPath();
+
+    const DiskSpace disk = check_disk_space(app_state.program_dir);
+    add_log(disk.log_line);
+    main.set_disk_space_warning(disk.warning, disk.low);
+
+    resolve_base_file_name();
+}
+
+bool run_startup_gates(TFM_MAIN& main)
+{
+    apply_program_formats();
+    main.set_version(QStringLiteral(" Quorelpos.FrontOffice.") + build_info::version(), QString());
+
+    TFM_LOGO splash;
+    splash.show_step(QStringLiteral("Подключение к базе..."));
+    TFM_CONNECT connect_window;
+    if (!connect_window.connectForm())
+        return false;
+    splash.hide();
+
+    TDM_BASE::instance().start_watchdog();
+    main.set_version(QStringLiteral(" Quorelpos.FrontOffice.") + build_info::version(),
+                     QStringLiteral(" ") + app_state.version_text + QStringLiteral("\r\n Тип базы:") + app_state.base_type
+                         + QStringLiteral("\r\n\r\n") + support_text());
+    ensure_key_bindings(TDM_BASE::instance().dbConnect());
+    return true;
+}
+
+int run_program(QApplication& app)
+{
+    SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    switch (instance.acquire()) {
+    case SingleInstance::Result::acquired:
+        break;
+    case SingleInstance::Result::already_running:
+        system_message(QStringLiteral("Программа уже запущена"));
+        return 0;
+    case SingleInstance::Result::failed:
+        system_message(QStringLiteral("Невозможно создать мьютекс"));
+        return 0;
+    }
+
+    apply_touch_style(app);
+    TouchPrompts touch_prompts;
+    set_prompts(&touch_prompts);
+
+    TFM_MAIN main;
+    QObject::connect(&TDM_BASE::instance(), &TDM_BASE::quit_requested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&main, &TFM_MAIN::settings_requested, &main, [&main] {
+        TFM_LOCAL_SETTINGS settings(&main);
+        settings.exec();
+    });
+    QObject::connect(&main, &TFM_MAIN::exit_requested, &app, [] { QCoreApplication::exit(0); });
+    prepare_main_window(main);
+    if (!run_startup_gates(main))
+        return 0;
+    main.showMaximized();
+    main.show_keypad();
+    const int code = app.exec();
+    set_prompts(nullptr);
+    return code;
+}

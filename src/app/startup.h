@@ -1,0 +1,15 @@
+#pragma once
+
+class QApplication;
+class TFM_MAIN;
+
+// The program's start: one copy per program file, then the windows and data modules in their
+// fixed order, then the start-up gates. Returns the process exit code.
+int run_program(QApplication& app);
+
+// What the main window does when it is created: addresses, version, first-start settings,
+// program folder, disk space, database file name.
+void prepare_main_window(TFM_MAIN& main);
+
+// The start-up gates in order. False when a gate refused: the program ends (exit code 0).
+bool run_startup_gates(TFM_MAIN& main);
