@@ -1,1 +1,805 @@
-// (being written)
+#include "data/db_base.h"
+
+#include "core/app_state.h"
+#include "core/clock.h"
+#include "core/formats.h"
+#include "core/program_log.h"
+#include "core/prompts.h"
+#include "data/action_journal.h"
+#include "data/local_settings.h"
+#include "data/shift.h"
+#include "data/sql_text.h"
+
+#include <QAtomicInteger>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString sqlite_driver = QStringLiteral("QSQLITE");
+const QString mysql_driver = QStringLiteral("QMYSQL");
+
+const QString damaged_question = QStringLiteral(
+    "Файл базы данных поврежден, хотите создать новый? Если нажмете нет, то будет предоставлен выбор для "
+    "подключения к другому типу БД.");
+
+const QString lost_connection_question =
+    QStringLiteral("Отсутвует подключение к Базе данных!") + QStringLiteral("\r\n") +
+    QStringLiteral("Проверьте включен ли компьютер и установлено ли сетевое подключение к компьютеру, на котором "
+                   "установлена база данных. ") +
+    QStringLiteral("\r\n") + QStringLiteral("Нажмите \"Да\" чтобы программа попыталась сама установить подключение.") +
+    QStringLiteral("\r\n") + QStringLiteral("Нажмите \"Нет\", чтобы закрыть программу.");
+
+// Transaction state of the main connection (window thread only). The generation changes whenever
+// the main connection is opened anew: a COMMIT on a reopened connection would "succeed" in
+// autocommit mode although the statements before it were lost with the old connection.
+bool transaction_open = false;
+quint64 transaction_generation = 0;
+quint64 main_generation = 0;
+
+// Tracks the per-thread connections handed out, so DisconnectSync can give back all of a thread's.
+QMutex thread_connections_mutex;
+QHash<QString, Qt::HANDLE> thread_connections;
+QAtomicInteger<quint64> thread_connection_counter;
+
+QString normalized_type(const QString& base_type)
+{
+    if (base_type.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("sqlite");
+    if (base_type.compare(QLatin1String("mysql"), Qt::CaseInsensitive) == 0 ||
+        base_type.compare(QLatin1String("mariaDB"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("mysql");
+    return {};
+}
+
+QString error_text(const QSqlError& e) { return e.text().trimmed(); }
+
+// SQL's NOW() on SQLite: the program clock, so every row written gets the time the rest of the
+// program sees (and tests can move it).
+void sqlite_now(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const QByteArray text = sql_datetime(current_time()).toUtf8();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+QString register_sqlite_functions(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return QStringLiteral("нет доступа к соединению SQLite");
+    sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
+    if (!handle)
+        return QStringLiteral("соединение SQLite не открыто");
+    const int rc = sqlite3_create_function_v2(handle, "NOW", 0, SQLITE_UTF8, nullptr, &sqlite_now, nullptr,
+                                              nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(handle));
+    return {};
+}
+
+// Opens an SQLite file the way every connection of the program needs it: NOW() available,
+// write-ahead log with full sync (a killed program never leaves half a transaction), writers
+// waiting up to 5 s for each other. SQLite opens lazily, so a probe read makes a damaged or
+// foreign file fail here rather than in the first query of some window.
+QString open_sqlite(QSqlDatabase& db, const QString& path)
+{
+    db.close();
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return error_text(db.lastError());
+    QString err = register_sqlite_functions(db);
+    if (err.isEmpty()) {
+        QSqlQuery q(db);
+        for (const char* statement : {"PRAGMA busy_timeout=5000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+                                      "SELECT count(*) FROM sqlite_master"}) {
+            if (!q.exec(QString::fromLatin1(statement))) {
+                err = error_text(q.lastError());
+                break;
+            }
+        }
+    }
+    if (!err.isEmpty())
+        db.close();
+    return err;
+}
+
+QString open_mysql(QSqlDatabase& db, const ConnectionDefinition& d)
+{
+    db.close();
+    db.setHostName(d.server);
+    db.setPort(d.port);
+    db.setUserName(d.user);
+    db.setPassword(d.password);
+    db.setDatabaseName(d.database);
+    // A server that does not answer must not freeze the window for long.
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+    if (!db.open())
+        return error_text(db.lastError());
+    return {};
+}
+
+// The named connection of the calling thread with the given driver (re-made when the driver
+// changed, reused otherwise so that other holders of the handle keep a working object).
+QSqlDatabase named_connection(const QString& name, const QString& driver)
+{
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driverName() == driver)
+            return db;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return QSqlDatabase::addDatabase(driver, name);
+}
+
+QString open_on_definition(QSqlDatabase& db, const ConnectionDefinition& d)
+{
+    if (d.base_type == QLatin1String("sqlite"))
+        return open_sqlite(db, d.file_path);
+    if (d.base_type == QLatin1String("mysql"))
+        return open_mysql(db, d);
+    return QStringLiteral("не выбран тип базы данных");
+}
+
+QString driver_of(const ConnectionDefinition& d) { return d.base_type == QLatin1String("mysql") ? mysql_driver : sqlite_driver; }
+
+bool parse_port(const QString& text, int* port)
+{
+    bool ok = false;
+    const int p = text.trimmed().isEmpty() ? 3306 : text.trimmed().toInt(&ok);
+    if (text.trimmed().isEmpty())
+        ok = true;
+    if (!ok || p < 1 || p > 65535)
+        return false;
+    *port = p;
+    return true;
+}
+
+bool rename_if_free(const QString& from, const QString& to)
+{
+    if (!QFile::exists(from) || QFile::exists(to))
+        return false;
+    return QFile::rename(from, to);
+}
+
+// A database file moves with its write-ahead log: committed transactions may still live only there.
+void rename_database_file(const QString& from, const QString& to)
+{
+    if (!rename_if_free(from, to))
+        return;
+    for (const char* companion : {"-wal", "-shm"})
+        rename_if_free(from + QLatin1String(companion), to + QLatin1String(companion));
+}
+
+// The account part of the stored workplace login ("workplace.account").
+QString account_part_of_login()
+{
+    const QString login = get_local_setting(QStringLiteral("sqlite_base_name"));
+    const int dot = login.indexOf('.');
+    const QString n = dot < 0 ? login : login.mid(dot + 1);
+    // It becomes a file name in the program folder: nothing that leaves that folder.
+    if (n == QLatin1String(".") || n == QLatin1String("..") || n.contains('/') || n.contains('\\') ||
+        n.contains(QChar(0))) {
+        add_log(QStringLiteral("Недопустимое имя файла базы данных в настройке sqlite_base_name: ") + n);
+        return {};
+    }
+    return n;
+}
+
+bool run_transaction_statement(const QString& statement, const QString& journal_text, const QString& log_text,
+                               bool check_generation)
+{
+    QString err;
+    if (check_generation && transaction_open && transaction_generation != main_generation) {
+        err = QStringLiteral("соединение с базой данных было переустановлено, транзакция потеряна");
+    } else {
+        QSqlQuery q(QSqlDatabase::database(db_names::main, false));
+        if (q.exec(statement))
+            return true;
+        err = error_text(q.lastError());
+    }
+    add_action_log(journal_text + err, log_system);
+    add_log(log_text + err);
+    show_message(log_text + err);
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TDM_BASE& TDM_BASE::instance()
+{
+    static TDM_BASE* base = new TDM_BASE;  // lives to the end of the process, like the program's module
+    return *base;
+}
+
+TDM_BASE::TDM_BASE()
+{
+    tmr_check_conn_.setInterval(5000);
+    connect(&tmr_check_conn_, &QTimer::timeout, this, &TDM_BASE::tmr_check_connTimer);
+}
+
+QSqlDatabase TDM_BASE::dbConnect() const { return QSqlDatabase::database(db_names::main, false); }
+QSqlDatabase TDM_BASE::dbLogs() const { return QSqlDatabase::database(db_names::logs, false); }
+
+ConnectionDefinition TDM_BASE::definition() const
+{
+    QMutexLocker lock(&mutex_);
+    return definition_;
+}
+
+QString TDM_BASE::logs_file_path() const
+{
+    QMutexLocker lock(&mutex_);
+    return logs_path_;
+}
+
+QString TDM_BASE::open_main(const ConnectionDefinition& d)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        definition_ = d;
+    }
+    QSqlDatabase db = named_connection(db_names::main, driver_of(d));
+    const QString err = open_on_definition(db, d);
+    ++main_generation;
+    return err;
+}
+
+bool TDM_BASE::connectToDB(const QString& base_type, const QString& user, const QString& port, const QString& server,
+                           const QString& name, const QString& password)
+{
+    const QString type = normalized_type(base_type);
+    if (type.isEmpty()) {
+        show_message(QStringLiteral("Ошибка при подключении к БД: неизвестный тип базы данных \"") + base_type + '"');
+        return false;
+    }
+
+    ConnectionDefinition d;
+    d.base_type = type;
+    if (type == QLatin1String("sqlite")) {
+        if (app_state.base_file_name.isEmpty())
+            app_state.base_file_name = default_base_file_name;
+        d.file_path = app_state.program_dir + '/' + app_state.base_file_name;
+    } else {
+        if (!parse_port(port, &d.port)) {
+            show_message(QStringLiteral("Ошибка при подключении к БД: неверный номер порта \"") + port + '"');
+            return false;
+        }
+        d.user = user;
+        d.password = password;
+        d.server = server;
+        d.database = name;
+    }
+
+    const QString err = open_main(d);
+    if (err.isEmpty()) {
+        app_state.base_type = type;
+        return true;
+    }
+
+    if (type == QLatin1String("mysql")) {
+        if (err.contains(QLatin1String("Unknown database"), Qt::CaseInsensitive)) {
+            if (!ask_yes_no(QStringLiteral("База ") + name + QStringLiteral(" не найдена! Хотите создать?")))
+                return false;
+            if (!createBase(name, user, port, server, password))
+                return false;
+            return connectToDB(base_type, user, port, server, name, password);
+        }
+        show_message(QStringLiteral("Ошибка при подключении к БД: ") + err);
+        return false;
+    }
+
+    if (is_damaged_sqlite_error(err)) {
+        if (!ask_yes_no(damaged_question))
+            return false;
+        dbConnect().close();
+        const QString moved = move_file_aside(d.file_path, QStringLiteral(".bak"));
+        if (moved.isEmpty()) {
+            show_message(QStringLiteral("Не удалось переименовать поврежденный файл базы данных ") + d.file_path);
+            return false;
+        }
+        add_log(QStringLiteral("Поврежденный файл базы данных перемещен в ") + moved);
+        return connectToDB(base_type, user, port, server, name, password);
+    }
+    show_message(QStringLiteral("Ошибка при подключении к БД: ") + err);
+    return false;
+}
+
+bool TDM_BASE::connectToServer(const QString& user, const QString& password, const QString& port, const QString& server)
+{
+    ConnectionDefinition d;
+    d.base_type = QStringLiteral("mysql");
+    if (!parse_port(port, &d.port)) {
+        show_message(QStringLiteral("Ошибка при подключении к БД: неверный номер порта \"") + port + '"');
+        return false;
+    }
+    d.user = user;
+    d.password = password;
+    d.server = server;
+    const QString err = open_main(d);
+    if (err.isEmpty())
+        return true;
+    show_message(QStringLiteral("Ошибка при подключении к БД: ") + err);
+    return false;
+}
+
+bool TDM_BASE::createBase(const QString& name, const QString& user, const QString& port, const QString& server,
+                          const QString& password)
+{
+    // The name goes into CREATE DATABASE as an identifier, which cannot be a bound value.
+    if (!is_plain_identifier(name)) {
+        show_message(QStringLiteral("Ошибка при создании БД: недопустимое имя базы данных \"") + name +
+                     QStringLiteral("\". Имя может содержать только латинские буквы, цифры и знак подчеркивания "
+                                    "(не более 64 символов)."));
+        return false;
+    }
+    if (!connectToServer(user, password, port, server))
+        return false;
+    QSqlQuery q(dbConnect());
+    if (!q.exec(QStringLiteral("CREATE DATABASE `") + name + QStringLiteral("` CHARACTER SET utf8 COLLATE utf8_bin"))) {
+        show_message(QStringLiteral("Ошибка при создании БД: ") + error_text(q.lastError()));
+        return false;
+    }
+    add_log(QStringLiteral("Создана база данных ") + name);
+    return true;
+}
+
+bool TDM_BASE::can_reCreateBase()
+{
+    QSqlQuery q(dbConnect());
+    if (!q.exec(QStringLiteral("SELECT id FROM d_changes WHERE closed=0")) || q.next())
+        return false;
+    if (!q.exec(QStringLiteral("SELECT id FROM d_order WHERE idlink IS NULL")) || q.next())
+        return false;
+    return true;
+}
+
+void TDM_BASE::checkConfigTable(const QString& schema, const QString& type)
+{
+    const bool mysql = normalized_type(type) == QLatin1String("mysql");
+    QSqlDatabase db = dbConnect();
+    bool exists = false;
+    {
+        QSqlQuery q(db);
+        if (mysql) {
+            q.prepare(QStringLiteral(
+                "SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE table_name = ? and table_schema = ?"));
+            q.addBindValue(QStringLiteral("c_base"));
+            q.addBindValue(schema);
+        } else {
+            q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? and name = ? ORDER BY name"));
+            q.addBindValue(QStringLiteral("table"));
+            q.addBindValue(QStringLiteral("c_base"));
+        }
+        if (!q.exec()) {
+            add_log(QStringLiteral("Ошибка выполнения запроса на создание таблицы конфига базы! ") + error_text(q.lastError()));
+            return;
+        }
+        exists = q.next();
+    }
+
+    if (!exists) {
+        QSqlQuery q(db);
+        const QString create = mysql
+            ? QStringLiteral("CREATE TABLE c_base (  id int NOT NULL AUTO_INCREMENT ,  key_name   varchar(50) NOT NULL "
+                             "UNIQUE,  key_value  varchar(50) NOT NULL,  PRIMARY KEY (`id`));")
+            : QStringLiteral("CREATE TABLE c_base (  id         integer PRIMARY KEY AUTOINCREMENT NOT NULL,  key_name   "
+                             "varchar(50) NOT NULL UNIQUE,  key_value  varchar(50) NOT NULL);");
+        if (!q.exec(create)) {
+            add_log(QStringLiteral("Ошибка выполнения запроса на создание таблицы конфига базы! ") + error_text(q.lastError()));
+            return;
+        }
+        set_option(QStringLiteral("base_version"), QStringLiteral("-1"), db);
+        return;
+    }
+
+    if (!mysql) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT id FROM c_base WHERE key_name=?"));
+        q.addBindValue(QStringLiteral("base_version"));
+        if (q.exec() && !q.next())
+            set_option(QStringLiteral("base_version"), QStringLiteral("-1"), db);
+    }
+}
+
+bool TDM_BASE::checkIntegrity(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("pragma integrity_check"))) {
+        show_message(QStringLiteral("Ошибка при проверке целостности БД...") + QStringLiteral("\r\n") + error_text(q.lastError()));
+        return false;
+    }
+    if (!q.next())
+        return false;
+    const int column = q.record().indexOf(QStringLiteral("integrity_check"));
+    return q.value(column < 0 ? 0 : column).toString() == QLatin1String("ok");
+}
+
+bool TDM_BASE::connectToLogsDb() { return open_logs(0); }
+
+bool TDM_BASE::open_logs(int attempt)
+{
+    // Moving aside and recreating is tried a few times only, so a folder where no file can be
+    // made does not loop for ever.
+    constexpr int max_attempts = 3;
+    const QString failed = QStringLiteral("Ошибка при подключении к логам... Пересоздание логов не удалось...") +
+                           QStringLiteral("\r\n");
+    const QString path = app_state.program_dir + '/' + logs_base_file_name();
+    {
+        QMutexLocker lock(&mutex_);
+        logs_path_ = path;
+    }
+    QSqlDatabase db = named_connection(db_names::logs, sqlite_driver);
+    const QString err = open_sqlite(db, path);
+    if (!err.isEmpty()) {
+        if (is_damaged_sqlite_error(err) && attempt < max_attempts) {
+            db.close();
+            const QString moved = move_file_aside(path, QStringLiteral(".corrupted_"));
+            if (!moved.isEmpty()) {
+                add_log(QStringLiteral("Поврежденная база логов перемещена в ") + moved);
+                return open_logs(attempt + 1);
+            }
+        }
+        show_message(failed + err);
+        return false;
+    }
+
+    if (checkIntegrity(db)) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? and name = ? ORDER BY name"));
+        q.addBindValue(QStringLiteral("table"));
+        q.addBindValue(QStringLiteral("z_logs"));
+        if (q.exec() && !q.next()) {
+            QSqlQuery create(db);
+            if (!create.exec(QStringLiteral(
+                    "CREATE TABLE z_logs (    id           integer PRIMARY KEY NOT NULL,    idlink       varchar(50) "
+                    "DEFAULT NULL,    dt           datetime DEFAULT NULL,    ip           bigint DEFAULT NULL,    userid "
+                    "      int DEFAULT NULL,    usertype     varchar(50) DEFAULT NULL,    type         int DEFAULT 0,    "
+                    "front_descr  varchar(5000) DEFAULT NULL  )")))
+                show_message(error_text(create.lastError()));
+        }
+        return true;
+    }
+
+    db.close();
+    if (attempt < max_attempts) {
+        const QString moved = move_file_aside(path, QStringLiteral(".corrupted_"));
+        if (!moved.isEmpty()) {
+            add_log(QStringLiteral("Поврежденная база логов перемещена в ") + moved);
+            return open_logs(attempt + 1);
+        }
+    }
+    show_message(failed + QStringLiteral("файл ") + path + QStringLiteral(" поврежден"));
+    return false;
+}
+
+void TDM_BASE::disconnectDB()
+{
+    if (QSqlDatabase::contains(db_names::main))
+        dbConnect().close();
+    if (QSqlDatabase::contains(db_names::logs))
+        dbLogs().close();
+    DisconnectSync();
+    transaction_open = false;
+    QMutexLocker lock(&mutex_);
+    definition_ = ConnectionDefinition();
+    logs_path_.clear();
+}
+
+QSqlDatabase TDM_BASE::open_thread_connection(const QString& prefix, bool logs)
+{
+    const ConnectionDefinition d = definition();
+    const QString logs_path = logs_file_path();
+    const QString name = prefix + '_' + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16) +
+                         '_' + QString::number(++thread_connection_counter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(logs ? sqlite_driver : driver_of(d), name);
+    {
+        QMutexLocker lock(&thread_connections_mutex);
+        thread_connections.insert(name, QThread::currentThreadId());
+    }
+    QString err;
+    if (logs)
+        err = logs_path.isEmpty() ? QStringLiteral("база логов не открыта") : open_sqlite(db, logs_path);
+    else
+        err = open_on_definition(db, d);
+    if (!err.isEmpty())
+        add_log(QStringLiteral("Ошибка при подключении к БД (") + prefix + QStringLiteral("): ") + err);
+    return db;
+}
+
+QSqlDatabase TDM_BASE::ConnectSync() { return open_thread_connection(db_names::sync, false); }
+QSqlDatabase TDM_BASE::ConnectSyncLogs() { return open_thread_connection(db_names::logs + QStringLiteral("_sync"), true); }
+QSqlDatabase TDM_BASE::connect_print() { return open_thread_connection(db_names::print, false); }
+
+void TDM_BASE::release_connection(QSqlDatabase& db)
+{
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    if (name.isEmpty())
+        return;
+    QSqlDatabase::removeDatabase(name);
+    QMutexLocker lock(&thread_connections_mutex);
+    thread_connections.remove(name);
+}
+
+void TDM_BASE::DisconnectSync()
+{
+    QStringList mine;
+    {
+        QMutexLocker lock(&thread_connections_mutex);
+        for (auto it = thread_connections.cbegin(); it != thread_connections.cend(); ++it)
+            if (it.value() == QThread::currentThreadId())
+                mine << it.key();
+    }
+    for (const QString& name : mine) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        release_connection(db);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Watchdog
+
+bool TDM_BASE::ping_main()
+{
+    const ConnectionDefinition d = definition();
+    if (d.base_type.isEmpty())
+        return false;
+    {
+        QSqlDatabase db = dbConnect();
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT 1")))
+                return true;
+        }
+    }
+    // Like a lost network link the server dropped us: open again quietly before asking anyone.
+    // Never inside a transaction: its first half is gone with the old connection.
+    if (transaction_open)
+        return false;
+    if (!open_main(d).isEmpty())
+        return false;
+    QSqlQuery q(dbConnect());
+    if (!q.exec(QStringLiteral("SELECT 1")))
+        return false;
+    add_log(QStringLiteral("Подключение к базе данных восстановлено"));
+    return true;
+}
+
+void TDM_BASE::tmr_check_connTimer()
+{
+    tmr_check_conn_.stop();
+    // The window thread may be pumping events in the middle of a payment; the connection is
+    // not touched until that transaction ends.
+    if (transaction_open) {
+        tmr_check_conn_.start();
+        return;
+    }
+    for (;;) {
+        QString type = get_local_setting(QStringLiteral("base_type"));
+        if (type.isEmpty())
+            type = app_state.base_type;
+        const QString user = get_local_setting(QStringLiteral("base_user_name"), QStringLiteral("root"));
+        const QString password = get_local_setting(QStringLiteral("base_user_pass"));
+        const QString name = get_local_setting(QStringLiteral("base_name"), QStringLiteral("quorelpos"));
+        const QString server = get_local_setting(QStringLiteral("server"), QStringLiteral("127.0.0.1"));
+        const QString port = get_local_setting(QStringLiteral("server_port"), QStringLiteral("3306"));
+
+        if (ping_main())
+            break;
+        if (!ask_yes_no(lost_connection_question)) {
+            add_log(QStringLiteral("Нет подключения к базе данных, программа закрывается по выбору пользователя"));
+            emit quit_requested();
+            return;
+        }
+        if (connectToDB(type, user, port, server, name, password))
+            break;
+    }
+    tmr_check_conn_.start();
+}
+
+void TDM_BASE::start_watchdog()
+{
+    tmr_check_connTimer();
+}
+
+void TDM_BASE::stop_watchdog() { tmr_check_conn_.stop(); }
+
+// ---------------------------------------------------------------------------------------------
+
+void resolve_base_file_name()
+{
+    const QString dir = app_state.program_dir + '/';
+    const QString n = account_part_of_login();
+    QString base = default_base_file_name;
+    if (!n.isEmpty()) {
+        rename_database_file(dir + default_base_file_name, dir + n);
+        rename_database_file(dir + default_base_file_name + QStringLiteral("log"), dir + n + QStringLiteral("log"));
+        if (QFile::exists(dir + default_base_file_name))
+            base = default_base_file_name;
+        else if (!QFile::exists(dir + n))
+            base = default_base_file_name;
+        else
+            base = n;
+    }
+    rename_database_file(dir + QStringLiteral("log"), dir + base + QStringLiteral("log"));
+    app_state.base_file_name = base;
+}
+
+QString logs_base_file_name() { return account_part_of_login() + QStringLiteral("log"); }
+
+bool is_damaged_sqlite_error(const QString& error_text)
+{
+    for (const char* marker : {"disk image", "is corrupted", "file is encrypted", "file is not a database"})
+        if (error_text.contains(QLatin1String(marker), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString move_file_aside(const QString& path, const QString& infix)
+{
+    if (!QFile::exists(path))
+        return {};
+    const QString stem = path + infix + short_date_text(current_time().date());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString target = stem + QString::number(QRandomGenerator::global()->bounded(100000));
+        if (QFile::exists(target) || QFile::exists(target + QStringLiteral("-wal")) ||
+            QFile::exists(target + QStringLiteral("-shm")))
+            continue;
+        if (!QFile::rename(path, target))
+            return {};
+        for (const char* companion : {"-wal", "-shm", "-journal"})
+            if (QFile::exists(path + QLatin1String(companion)))
+                QFile::rename(path + QLatin1String(companion), target + QLatin1String(companion));
+        return target;
+    }
+    return {};
+}
+
+bool is_plain_identifier(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    return plain.match(name).hasMatch();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+QString get_option(const QString& key, const QString& default_value, const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"));
+    q.addBindValue(key);
+    if (!q.exec()) {
+        add_log(QStringLiteral("Ошибка чтения настройки ") + key + QStringLiteral(": ") + error_text(q.lastError()));
+        return default_value;
+    }
+    return q.next() ? q.value(0).toString() : default_value;
+}
+
+QString get_option(const QString& key, const QString& default_value)
+{
+    return get_option(key, default_value, QSqlDatabase::database(db_names::main, false));
+}
+
+void set_option(const QString& key, const QString& value, const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT id FROM c_base WHERE key_name=?"));
+    q.addBindValue(key);
+    if (!q.exec()) {
+        add_log(error_text(q.lastError()));
+        return;
+    }
+    const bool exists = q.next();
+    q.finish();
+    QSqlQuery write(db);
+    if (exists) {
+        write.prepare(QStringLiteral("UPDATE c_base SET key_value=? WHERE key_name=?"));
+        write.addBindValue(value);
+        write.addBindValue(key);
+    } else {
+        write.prepare(QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (?,?)"));
+        write.addBindValue(key);
+        write.addBindValue(value);
+    }
+    if (!write.exec())
+        add_log(error_text(write.lastError()));
+}
+
+void set_option(const QString& key, const QString& value)
+{
+    set_option(key, value, QSqlDatabase::database(db_names::main, false));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+bool begin_transaction()
+{
+    QString statement;
+    if (app_state.base_type == QLatin1String("mysql"))
+        statement = QStringLiteral("START TRANSACTION");
+    else if (app_state.base_type == QLatin1String("sqlite"))
+        // IMMEDIATE takes the write lock now (waiting up to the busy timeout). A deferred
+        // transaction that read first fails at once on its first write when the sync thread
+        // committed in between.
+        statement = QStringLiteral("BEGIN IMMEDIATE TRANSACTION");
+    else
+        return false;
+    if (!run_transaction_statement(statement, QStringLiteral("ОШИБКА START ТРАНЗАКЦИИ "),
+                                   QStringLiteral("Ошибка выполнения запроса при START TRANSACTION! "), false))
+        return false;
+    transaction_open = true;
+    transaction_generation = main_generation;
+    return true;
+}
+
+bool commit_transaction()
+{
+    const bool ok = run_transaction_statement(QStringLiteral("COMMIT"), QStringLiteral("ОШИБКА COMMIT ТРАНЗАКЦИИ "),
+                                              QStringLiteral("Ошибка выполнения запроса при Commit! "), true);
+    transaction_open = false;
+    return ok;
+}
+
+bool rollback_transaction()
+{
+    const bool ok = run_transaction_statement(QStringLiteral("ROLLBACK"), QStringLiteral("ОШИБКА ROLLBACK ТРАНЗАКЦИИ "),
+                                              QStringLiteral("Ошибка выполнения запроса при Rollback! "), false);
+    transaction_open = false;
+    return ok;
+}
+
+bool in_transaction() { return transaction_open; }
+
+// ---------------------------------------------------------------------------------------------
+
+void add_strange_action(int type, qint64 order_id, qint64 item_id, double order_value)
+{
+    QSqlDatabase db = QSqlDatabase::database(db_names::main, false);
+    if (type >= 2 && type <= 10) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT id FROM z_strange_actions WHERE orderid=? and action=1"));
+        q.addBindValue(order_id);
+        if (!q.exec()) {
+            show_message(error_text(q.lastError()));
+            return;
+        }
+        if (!q.next())
+            return;
+    }
+    static const char* const descriptions[] = {"",        "Разблокировка",     "Отказ",          "Скидка",
+                                               "Обслуживание", "Смена клиента", "Добавлена позиция", "Удалена позиция",
+                                               "Печать счета", "Оплата счета",  "Возврат счета"};
+    const QString descr = type >= 1 && type <= 10 ? QString::fromUtf8(descriptions[type]) : QString();
+
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO z_strange_actions (descr,orderid,itemid,dt,order_value,action,change_id,empid)"
+                             "VALUES(?,?,?,NOW(),?,?,?,?)"));
+    q.addBindValue(descr);
+    q.addBindValue(order_id);
+    q.addBindValue(item_id);
+    q.addBindValue(order_value);
+    q.addBindValue(type);
+    q.addBindValue(get_change_id(db));
+    q.addBindValue(app_state.employee_id);
+    if (!q.exec())
+        show_message(error_text(q.lastError()));
+}
