@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QLineEdit;
+class QPushButton;
+
+// The full on-screen keyboard for text: a Russian (ЙЦУКЕН) and an English layout, one shown at a
+// time, each with digits, space and backspace. Made for each use.
+class TFM_VIRTUAL_BOARD final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFM_VIRTUAL_BOARD(QWidget* parent = nullptr);
+
+    // Shows the keyboard modally; the typed text when accepted, else an empty text.
+    QString run();
+    static QString ask();
+
+    bool russian_shown() const;
+    bool capitals() const { return capitals_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* make_layout(const QString& name, const QList<QString>& letter_rows, const QString& extra_keys);
+    QPushButton* make_key(QWidget* parent, const QString& name, const QString& caption, int width_units = 1);
+    void type_text(const QString& text);
+    void swap_language();
+    void toggle_capitals();
+
+    QLineEdit* Edit1 = nullptr;
+    QWidget* en_key = nullptr;
+    QWidget* ru_key = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Panel7 = nullptr;  // "Принять"
+    QPushButton* Panel4 = nullptr;  // "Закрыть"
+    QList<QPushButton*> letter_keys_;
+    QList<QPushButton*> shift_keys_;
+    bool capitals_ = true;
+};
