@@ -31,9 +31,9 @@ bool ScriptedPrompts::show_message(const QString& text, const QString& mode, boo
     if (mode != QLatin1String("dlg"))
         return false;
     const QString a = next_answer(text);
-    if (a != QLatin1String("Да") && a != QLatin1String("Нет"))
+    if (a != QStringLiteral("Да") && a != QStringLiteral("Нет"))
         ADD_FAILURE() << "expected Да/Нет for \"" << text.toStdString() << "\", script has " << a.toStdString();
-    return a == QLatin1String("Да");
+    return a == QStringLiteral("Да");
 }
 
 QString ScriptedPrompts::ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption, bool)
