@@ -42,6 +42,15 @@ bool is_mysql_type(const QString& t)
            t.compare(QLatin1String("mariaDB"), Qt::CaseInsensitive) == 0;
 }
 
+// A finger may land anywhere on the wide item, not only on its circle and text.
+class TouchRadioButton final : public QRadioButton {
+public:
+    TouchRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QLineEdit* make_edit(const QString& name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -72,11 +81,11 @@ TFM_CONNECT::TFM_CONNECT(QWidget* parent) : QDialog(parent)
 
     cmbBase_ = new QGroupBox(this);
     cmbBase_->setObjectName(QStringLiteral("cmbBase"));
-    item_mysql_ = new QRadioButton(
+    item_mysql_ = new TouchRadioButton(
         QStringLiteral("MySQL - Для работы программы нужно использовать данный тип базы данных (Автоматически настраивается)"),
         cmbBase_);
     item_mysql_->setObjectName(QStringLiteral("cmbBaseMySQL"));
-    item_sqlite_ = new QRadioButton(QStringLiteral("SQLite -Для ознакомления с программой"), cmbBase_);
+    item_sqlite_ = new TouchRadioButton(QStringLiteral("SQLite -Для ознакомления с программой"), cmbBase_);
     item_sqlite_->setObjectName(QStringLiteral("cmbBaseSQLite"));
     for (QRadioButton* rb : {item_mysql_, item_sqlite_})
         rb->setMinimumHeight(touch_height);

@@ -206,10 +206,13 @@ bool run_transaction_statement(const QString& statement, const QString& journal_
     if (check_generation && transaction_open && transaction_generation != main_generation) {
         err = QStringLiteral("соединение с базой данных было переустановлено, транзакция потеряна");
     } else {
-        QSqlQuery q(QSqlDatabase::database(db_names::main, false));
+        const QSqlDatabase db = QSqlDatabase::database(db_names::main, false);
+        QSqlQuery q(db);
         if (q.exec(statement))
             return true;
         err = error_text(q.lastError());
+        if (err.isEmpty())
+            err = db.isOpen() ? QStringLiteral("неизвестная ошибка") : QStringLiteral("нет подключения к базе данных");
     }
     add_action_log(journal_text + err, log_system);
     add_log(log_text + err);
