@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,7 +19,7 @@ HintPopup::HintPopup(QWidget* parent) : QWidget(parent, Qt::Tool)
     setObjectName(QStringLiteral("hint_popup"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#hint_popup { background: #fffbe6; border: 1px solid #d9c77a; }"
                                  "#hint_popup QLabel { background: transparent; }"));
 
@@ -55,8 +56,7 @@ HintPopup::HintPopup(QWidget* parent) : QWidget(parent, Qt::Tool)
     for (QPushButton* b : {prev_, next_}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setFont(font);
-        b->setMinimumSize(64, 48);
-        b->setStyleSheet(QStringLiteral("min-width: 64px; min-height: 48px;"));
+        set_touch_min_size(b, 64, 48);
     }
     connect(prev_, &QPushButton::clicked, this, [this] { show_page(current_ - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { show_page(current_ + 1); });
@@ -99,20 +99,36 @@ void HintPopup::show_page(int index)
     counter_->setText(QStringLiteral("%1 of %2").arg(current_ + 1).arg(pages_.size()));
     prev_->setEnabled(current_ > 0);
     next_->setEnabled(current_ + 1 < pages_.size());
+    prev_->setVisible(pages_.size() > 1);
+    next_->setVisible(pages_.size() > 1);
     fit_size();
     // Reading another page is a sign of interest: give it the full time again.
     if (isVisible())
         hide_timer_->start();
 }
 
+// Grows with the text up to the largest allowed size; beyond that the page scrolls.
 void HintPopup::fit_size()
 {
-    const int margins_w = 24 + 8;
-    int text_width = std::min(max_width - margins_w, text_->sizeHint().width());
-    text_width = std::max(text_width, 240);
-    const int text_height = text_->heightForWidth(text_width);
-    const int height = std::min(max_height, text_height + 10 + 8 + 48 + 10 + 8);
-    resize(std::min(max_width, text_width + margins_w), height);
+    ensurePolished();
+    const QMargins m = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int nav_height = std::max(prev_->sizeHint().height(), counter_->sizeHint().height());
+    const int room_width = max_width - m.left() - m.right();
+    const int room_height = max_height - m.top() - m.bottom() - spacing - nav_height;
+
+    int text_width = std::clamp(text_->sizeHint().width(), 240, room_width);
+    int text_height = text_->heightForWidth(text_width);
+    int area_width = text_width;
+    if (text_height > room_height) {
+        const int bar = area_->verticalScrollBar()->sizeHint().width();
+        text_width = std::min(text_width, room_width - bar);
+        area_width = text_width + bar;
+        text_height = room_height;
+    }
+    area_->setFixedSize(area_width, text_height);
+    adjustSize();
+    resize(std::min(width(), max_width), std::min(height(), max_height));
 }
 
 void HintPopup::popup_at(const QPoint& pos)

@@ -103,7 +103,7 @@ TFM_KEY_BOARD::TFM_KEY_BOARD(QWidget* parent) : QDialog(parent)
     btn_accept_->setProperty(touch_role_property, QStringLiteral("primary"));
     for (QPushButton* b : {btn_close_, btn_accept_}) {
         b->setFont(touch_font(18, true));
-        b->setMinimumHeight(key_height);
+        set_touch_min_size(b, 150, key_height);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
     }
@@ -143,7 +143,7 @@ QWidget* TFM_KEY_BOARD::make_keypad(const QString& name)
             key->setObjectName(backspace ? QStringLiteral("key_backspace") : QStringLiteral("key_") + ch);
             key->setProperty(touch_role_property, QStringLiteral("key"));
             key->setFont(touch_font(touch_key_font_pt));
-            key->setMinimumSize(key_width, key_height);
+            set_touch_min_size(key, key_width, key_height);
             key->setFocusPolicy(Qt::NoFocus);
             key->setAutoDefault(false);
             key->setAutoRepeat(backspace);

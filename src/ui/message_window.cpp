@@ -7,10 +7,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,7 +32,7 @@ QPushButton* make_button(const QString& name, const QString& text, const char* r
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setFont(touch_font(18, true));
-    b->setMinimumSize(180, button_height);
+    set_touch_min_size(b, 180, button_height);
     // Keys go to the window itself (it handles Enter and Escape), never to a focused button.
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
@@ -98,9 +99,10 @@ TFM_MESSAGE::TFM_MESSAGE(QWidget* parent) : QDialog(parent)
     connect(btn_no, &QPushButton::clicked, this, &QDialog::reject);
     connect(btn_confirm, &QPushButton::clicked, this, &QDialog::reject);
 
-    memoHelp = new QPlainTextEdit(this);
+    memoHelp = new QTextEdit(this);
     memoHelp->setObjectName(QStringLiteral("memoHelp"));
     memoHelp->setReadOnly(true);
+    memoHelp->setAcceptRichText(false);
     memoHelp->setFont(touch_font(13));
     memoHelp->setFocusPolicy(Qt::NoFocus);
     memoHelp->setMinimumHeight(help_pane_min_height);
@@ -170,12 +172,29 @@ void TFM_MESSAGE::fit_to_text()
     const bool help = !memoHelp->isHidden();
     const int content_width = window_width - 2 * margin;
     const int label_height = label_msg->heightForWidth(content_width) + 8;
+    const int screen_height = [] {
+        QScreen* s = screen_for_dialogs();
+        return s ? s->availableGeometry().height() : 768;
+    }();
+
+    // The help pane shows its whole text where the screen allows; past that it scrolls.
+    int help_height = 0;
+    if (help) {
+        QTextDocument doc;
+        doc.setDefaultFont(memoHelp->font());
+        doc.setDocumentMargin(memoHelp->document()->documentMargin());
+        doc.setPlainText(memoHelp->toPlainText());
+        doc.setTextWidth(content_width - 2 * memoHelp->frameWidth() - 24 - 32);  // padding, scroll bar
+        help_height = std::clamp(int(doc.size().height()) + 2 * memoHelp->frameWidth() + 16, help_pane_min_height,
+                                 screen_height / 2);
+        memoHelp->setFixedHeight(help_height);
+    }
+
     int height = 2 * margin + label_height + spacing + button_height;
     if (help)
-        height += spacing + help_pane_min_height;
+        height += spacing + help_height;
     height = std::max(height, help ? help_min_height : plain_min_height);
-    if (QScreen* s = screen_for_dialogs())
-        height = std::min(height, s->availableGeometry().height() - 60);
+    height = std::min(height, screen_height - 60);
     resize(window_width, height);
 }
 

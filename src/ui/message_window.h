@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -40,7 +40,7 @@ private:
     QPushButton* btn_ok = nullptr;
     QPushButton* btn_no = nullptr;
     QPushButton* btn_confirm = nullptr;
-    QPlainTextEdit* memoHelp = nullptr;
+    QTextEdit* memoHelp = nullptr;
     QTimer* tmr_close = nullptr;
     bool auto_close_ = false;
     int close_after_ms_ = 0;

@@ -31,6 +31,12 @@ QString TouchPrompts::ask_keyboard_input(const QString& initial, bool password_m
 {
     if (!keypad_)
         keypad_ = new TFM_KEY_BOARD;
+    // A prompt asked while the keypad is already open (from a timer, say) gets a window of its own
+    // rather than re-entering the open one and wiping its field.
+    if (keypad_->isVisible()) {
+        TFM_KEY_BOARD nested;
+        return nested.ask(initial, password_mode, caption, fraction_mode);
+    }
     return keypad_->ask(initial, password_mode, caption, fraction_mode);
 }
 

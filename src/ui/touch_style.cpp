@@ -73,3 +73,11 @@ void set_touch_role(QWidget* w, const char* role)
     w->style()->polish(w);
     w->update();
 }
+
+void set_touch_min_size(QWidget* w, int width, int height)
+{
+    if (!w)
+        return;
+    w->setMinimumSize(width, height);
+    w->setStyleSheet(QStringLiteral("min-width: %1px; min-height: %2px;").arg(width).arg(height));
+}

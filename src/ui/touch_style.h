@@ -35,6 +35,11 @@ void apply_touch_style(QApplication& app);
 // Sets the "role" property and re-polishes the widget so a role change after show is visible.
 void set_touch_role(QWidget* w, const char* role);
 
+// Gives one control a larger minimum size than its class or role would. The program sheet sets
+// minimum sizes too and would win over QWidget::setMinimumSize, so the size also goes into the
+// control's own sheet (which outranks the program's).
+void set_touch_min_size(QWidget* w, int width, int height);
+
 // The program's font (DejaVu Sans) in the given size.
 QFont touch_font(int point_size, bool bold = false);
 

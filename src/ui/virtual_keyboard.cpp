@@ -16,8 +16,8 @@ namespace {
 const QString caption_russian = QStringLiteral("Сменить язык: РУССКИЙ");
 const QString caption_english = QStringLiteral("Сменить язык: АНГЛИСКИЙ");
 
-constexpr int key_width = 76;
-constexpr int key_height = 72;
+constexpr int key_width = 72;
+constexpr int key_height = 70;
 constexpr int key_spacing = 6;
 
 const QString digits = QStringLiteral("1234567890-");
@@ -54,12 +54,10 @@ TFM_VIRTUAL_BOARD::TFM_VIRTUAL_BOARD(QWidget* parent) : QDialog(parent)
     Panel4->setObjectName(QStringLiteral("Panel4"));
     for (QPushButton* b : {Button1, Panel7, Panel4}) {
         b->setFont(touch_font(16, b == Panel7));
-        b->setMinimumHeight(key_height);
+        set_touch_min_size(b, b == Button1 ? 300 : 200, key_height);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
     }
-    Panel7->setMinimumWidth(200);
-    Panel4->setMinimumWidth(200);
     connect(Button1, &QPushButton::clicked, this, &TFM_VIRTUAL_BOARD::swap_language);
     connect(Panel7, &QPushButton::clicked, this, &QDialog::accept);
     connect(Panel4, &QPushButton::clicked, this, &QDialog::reject);
@@ -88,7 +86,8 @@ QPushButton* TFM_VIRTUAL_BOARD::make_key(QWidget* parent, const QString& name, c
     key->setObjectName(name);
     key->setProperty(touch_role_property, QStringLiteral("key"));
     key->setFont(touch_font(20));
-    key->setMinimumSize(key_width * width_units + key_spacing * (width_units - 1), key_height);
+    // 72 px rather than the usual 80: twelve keys in a row must fit a 1024 px wide screen.
+    set_touch_min_size(key, key_width * width_units + key_spacing * (width_units - 1), key_height);
     key->setFocusPolicy(Qt::NoFocus);
     key->setAutoDefault(false);
     return key;

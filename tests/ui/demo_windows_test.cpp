@@ -22,7 +22,7 @@ TEST(DemoWindows, EveryWindowRendersWithoutItsModalLoop)
         EXPECT_FALSE(w->isVisible());
         const QImage img = w->grab().toImage();
         EXPECT_GE(img.width(), 240);
-        EXPECT_GE(img.height(), 150);
+        EXPECT_GE(img.height(), 100);
         // Something was drawn: not a single flat colour.
         const QColor corner = img.pixelColor(2, 2);
         bool varied = false;

@@ -195,6 +195,24 @@ TEST_F(KeypadWindow, EachPromptStartsEmptyWithItsOwnCaption)
     EXPECT_EQ(count_top_level<TFM_KEY_BOARD>(), 1) << "the keypad window is made once and reused";
 }
 
+TEST_F(KeypadWindow, APromptAskedWhileTheKeypadIsOpenDoesNotDisturbIt)
+{
+    QString inner;
+    const QString outer = ask({}, false, QStringLiteral("Сумма"), false, [&](TFM_KEY_BOARD* w, QLineEdit* edit) {
+        QTest::keyClicks(edit, "42");
+        when_modal<TFM_KEY_BOARD>([w](TFM_KEY_BOARD* nested) {
+            EXPECT_NE(nested, w);
+            QTest::keyClicks(named<QLineEdit>(nested, "Edit1"), "777");
+            QTest::keyClick(named<QLineEdit>(nested, "Edit1"), Qt::Key_Return);
+        });
+        inner = touch.ask_keyboard_input({}, true, QStringLiteral("Пароль"), false);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Сумма"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(inner, QStringLiteral("777"));
+    EXPECT_EQ(outer, QStringLiteral("42"));
+}
+
 TEST_F(KeypadWindow, KeysAreFingerSizedAndIgnoredKeysAreGreyedOut)
 {
     TFM_KEY_BOARD w;

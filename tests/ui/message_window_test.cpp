@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -39,7 +39,7 @@ TEST(MessageBox, DlgModeAnswersYesOnlyForDaOrEnter)
                                   named<QPushButton>(w, "btn_ok")->isVisible() &&
                                   named<QPushButton>(w, "btn_no")->isVisible() &&
                                   !named<QPushButton>(w, "btn_confirm")->isVisible() &&
-                                  !named<QPlainTextEdit>(w, "memoHelp")->isVisible() &&
+                                  !named<QTextEdit>(w, "memoHelp")->isVisible() &&
                                   named<QLabel>(w, "label_msg")->text() == QStringLiteral("Закрыть смену?");
             a.act(w);
         });
@@ -109,7 +109,7 @@ TEST(MessageBox, HelpModeShowsTheHelpPaneWithSiteAndSupportLines)
     int height = 0;
     bool confirm_only = false;
     when_modal<TFM_MESSAGE>([&](TFM_MESSAGE* w) {
-        auto* memo = named<QPlainTextEdit>(w, "memoHelp");
+        auto* memo = named<QTextEdit>(w, "memoHelp");
         EXPECT_TRUE(memo->isVisible());
         EXPECT_TRUE(memo->isReadOnly());
         lines = memo->toPlainText().split('\n');
