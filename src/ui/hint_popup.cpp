@@ -20,7 +20,7 @@ HintPopup::HintPopup(QWidget* parent) : QWidget(parent, Qt::Tool)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#hint_popup { background: #fffbe6; border: 1px solid #d9c77a; }"
+    setStyleSheet(QStringLiteral("#hint_popup { background: #fffbe6; border: 2px solid #c9b458; border-radius: 6px; }"
                                  "#hint_popup QLabel { background: transparent; }"));
 
     // DejaVu Sans in place of the original Trebuchet MS; 12 pt rather than 10 so a hint is
