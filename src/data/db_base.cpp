@@ -11,6 +11,7 @@
 #include "data/sql_text.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -81,6 +82,10 @@ QString register_sqlite_functions(const QSqlDatabase& db)
     sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
     if (!handle)
         return QStringLiteral("соединение SQLite не открыто");
+    // Closing must never delete the write-ahead log: next to a damaged file it may hold the only
+    // copy of the last transactions, and it moves aside together with that file.
+    int persist = 1;
+    sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     const int rc = sqlite3_create_function_v2(handle, "NOW", 0, SQLITE_UTF8, nullptr, &sqlite_now, nullptr,
                                               nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -102,8 +107,10 @@ QString open_sqlite(QSqlDatabase& db, const QString& path)
     QString err = register_sqlite_functions(db);
     if (err.isEmpty()) {
         QSqlQuery q(db);
+        // With the log kept on close (see register_sqlite_functions), a size limit makes a clean
+        // close empty it after its checkpoint, so only an unclean end leaves frames behind.
         for (const char* statement : {"PRAGMA busy_timeout=5000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                                      "SELECT count(*) FROM sqlite_master"}) {
+                                      "PRAGMA journal_size_limit=67108864", "SELECT count(*) FROM sqlite_master"}) {
             if (!q.exec(QString::fromLatin1(statement))) {
                 err = error_text(q.lastError());
                 break;
@@ -232,6 +239,9 @@ TDM_BASE& TDM_BASE::instance()
 
 TDM_BASE::TDM_BASE()
 {
+    // The watchdog timer must run on the window thread, whichever thread asked first.
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
     tmr_check_conn_.setInterval(5000);
     connect(&tmr_check_conn_, &QTimer::timeout, this, &TDM_BASE::tmr_check_connTimer);
 }

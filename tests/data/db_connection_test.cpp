@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 using db_test::count;
@@ -133,6 +135,8 @@ TEST_F(SqliteStart, DamagedFileAnsweredYesIsMovedAsideAndReplaced)
         set_fixed_time(QDateTime(QDate(2026, 12, 14), QTime(7, 5, 9)));
         db_test::write_damaged_sqlite(dir_.file("quorelpos_DB"), damage);
         const QByteArray damaged = file_bytes(dir_.file("quorelpos_DB"));
+        // A log left next to it belongs to the old file and must not be replayed into the new one.
+        write("quorelpos_DB-wal", "old log");
 
         prompts_.answer_yes();
         app_state.base_file_name = "quorelpos_DB";
@@ -141,13 +145,14 @@ TEST_F(SqliteStart, DamagedFileAnsweredYesIsMovedAsideAndReplaced)
                   "Файл базы данных поврежден, хотите создать новый? Если нажмете нет, то будет предоставлен выбор для "
                   "подключения к другому типу БД.");
 
-        const QStringList moved = QDir(dir_.path()).entryList({"quorelpos_DB.bak14.12.2026*"}, QDir::Files);
+        const QStringList moved = QDir(dir_.path()).entryList({"quorelpos_DB.bak14.12.2026*"}, QDir::Files).filter(QRegularExpression("\\d$"));
         ASSERT_EQ(moved.size(), 1) << files().join(", ").toStdString();
         const QString number = moved.first().mid(QStringLiteral("quorelpos_DB.bak14.12.2026").size());
         bool numeric = false;
         const int n = number.toInt(&numeric);
         EXPECT_TRUE(numeric && n >= 0 && n <= 99999) << number.toStdString();
         EXPECT_EQ(file_bytes(dir_.file(moved.first())), damaged) << "moved, not rewritten";
+        EXPECT_EQ(file_bytes(dir_.file(moved.first() + "-wal")), "old log") << files().join(", ").toStdString();
 
         TDM_BASE::instance().checkConfigTable("", "sqlite");
         EXPECT_EQ(get_option("base_version", "none"), "-1") << "a new empty database is in use";
@@ -190,7 +195,7 @@ TEST_F(SqliteStart, DamagedJournalIsMovedAsideAndRecreatedWithoutAsking)
         const QByteArray damaged = file_bytes(dir_.file("acmelog"));
 
         ASSERT_TRUE(TDM_BASE::instance().connectToLogsDb());
-        const QStringList moved = QDir(dir_.path()).entryList({"acmelog.corrupted_01.05.2026*"}, QDir::Files);
+        const QStringList moved = QDir(dir_.path()).entryList({"acmelog.corrupted_01.05.2026*"}, QDir::Files).filter(QRegularExpression("\\d$"));
         ASSERT_EQ(moved.size(), 1) << files().join(", ").toStdString();
         EXPECT_EQ(file_bytes(dir_.file(moved.first())), damaged);
         EXPECT_EQ(count(TDM_BASE::instance().dbLogs(), "z_logs"), 0);
@@ -212,7 +217,7 @@ TEST_F(SqliteStart, JournalFailingIntegrityCheckIsReplaced)
         TDM_BASE::instance().disconnectDB();
     }
     const QString path = dir_.file("log");
-    ASSERT_FALSE(QFile::exists(path + "-wal")) << "checkpointed on close";
+    EXPECT_EQ(QFileInfo(path + "-wal").size(), 0) << "a clean close leaves an empty log";
     QFile f(path);
     ASSERT_GT(f.size(), 20 * 4096);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -222,7 +227,7 @@ TEST_F(SqliteStart, JournalFailingIntegrityCheckIsReplaced)
 
     ASSERT_TRUE(TDM_BASE::instance().connectToLogsDb());
     EXPECT_EQ(count(TDM_BASE::instance().dbLogs(), "z_logs"), 0);
-    EXPECT_EQ(QDir(dir_.path()).entryList({"log.corrupted_*"}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(dir_.path()).entryList({"log.corrupted_*"}, QDir::Files).filter(QRegularExpression("\\d$")).size(), 1);
 }
 
 TEST_F(SqliteStart, NowIsTheProgramClockOnEveryConnection)

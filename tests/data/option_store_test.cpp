@@ -242,6 +242,24 @@ TEST_P(ShiftAndStrangeActions, UnlockIsAlwaysJournaledOtherActionsOnlyAfterIt)
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
+TEST_P(ShiftAndStrangeActions, LocalDatabaseMayBeRecreatedOnlyWhenNothingWouldBeLost)
+{
+    TDM_BASE& base = TDM_BASE::instance();
+    EXPECT_FALSE(base.can_reCreateBase()) << "without an order table nothing is known";
+    ASSERT_EQ(exec(db(), "CREATE TABLE d_order (" + id_column() + ", idlink varchar(50))"), QString());
+    EXPECT_TRUE(base.can_reCreateBase());
+
+    ASSERT_EQ(exec(db(), "INSERT INTO d_changes (idautomated_point, closed) VALUES (5, 0)"), QString());
+    EXPECT_FALSE(base.can_reCreateBase()) << "open shift";
+    ASSERT_EQ(exec(db(), "UPDATE d_changes SET closed=1"), QString());
+    EXPECT_TRUE(base.can_reCreateBase());
+
+    ASSERT_EQ(exec(db(), "INSERT INTO d_order (idlink) VALUES (NULL)"), QString());
+    EXPECT_FALSE(base.can_reCreateBase()) << "order not uploaded";
+    ASSERT_EQ(exec(db(), "UPDATE d_order SET idlink='881'"), QString());
+    EXPECT_TRUE(base.can_reCreateBase());
+}
+
 TEST_P(ShiftAndStrangeActions, WriteErrorIsShown)
 {
     ASSERT_EQ(exec(db(), "DROP TABLE z_strange_actions"), QString());
