@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -51,6 +52,23 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+class TapLabel final : public QLabel {
+    Q_OBJECT
+public:
+    TapLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+signals:
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (rect().contains(e->position().toPoint()))
+            emit tapped();
+        QLabel::mouseReleaseEvent(e);
+    }
+};
+
 QLineEdit* make_edit(const QString& name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -81,20 +99,32 @@ TFM_CONNECT::TFM_CONNECT(QWidget* parent) : QDialog(parent)
 
     cmbBase_ = new QGroupBox(this);
     cmbBase_->setObjectName(QStringLiteral("cmbBase"));
-    item_mysql_ = new TouchRadioButton(
-        QStringLiteral("MySQL - Для работы программы нужно использовать данный тип базы данных (Автоматически настраивается)"),
-        cmbBase_);
-    item_mysql_->setObjectName(QStringLiteral("cmbBaseMySQL"));
-    item_sqlite_ = new TouchRadioButton(QStringLiteral("SQLite -Для ознакомления с программой"), cmbBase_);
-    item_sqlite_->setObjectName(QStringLiteral("cmbBaseSQLite"));
-    for (QRadioButton* rb : {item_mysql_, item_sqlite_})
-        rb->setMinimumHeight(touch_height);
     base_items_ = new QButtonGroup(this);
-    base_items_->addButton(item_mysql_, 0);
-    base_items_->addButton(item_sqlite_, 1);
     auto* items_layout = new QVBoxLayout(cmbBase_);
-    items_layout->addWidget(item_mysql_);
-    items_layout->addWidget(item_sqlite_);
+    // The item texts are long: each item is a large radio circle with a wrapping label beside it,
+    // and a tap on the label chooses the item too.
+    auto add_item = [&](const QString& name, const QString& text, int id) {
+        auto* rb = new TouchRadioButton(QString(), cmbBase_);
+        rb->setObjectName(name);
+        rb->setAccessibleName(text);
+        rb->setMinimumSize(touch_height, touch_height);
+        rb->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 32px; height: 32px; }"));
+        auto* label = new TapLabel(text, cmbBase_);
+        label->setObjectName(name + QStringLiteral("Text"));
+        label->setWordWrap(true);
+        connect(label, &TapLabel::tapped, rb, &QRadioButton::click);
+        auto* row = new QHBoxLayout;
+        row->addWidget(rb, 0, Qt::AlignVCenter);
+        row->addWidget(label, 1);
+        items_layout->addLayout(row);
+        base_items_->addButton(rb, id);
+        return rb;
+    };
+    item_mysql_ = add_item(
+        QStringLiteral("cmbBaseMySQL"),
+        QStringLiteral("MySQL - Для работы программы нужно использовать данный тип базы данных (Автоматически настраивается)"),
+        0);
+    item_sqlite_ = add_item(QStringLiteral("cmbBaseSQLite"), QStringLiteral("SQLite -Для ознакомления с программой"), 1);
     connect(base_items_, &QButtonGroup::idClicked, this, &TFM_CONNECT::cmbBaseClick);
 
     layoutMySQL_ = new QWidget(this);
@@ -142,6 +172,8 @@ TFM_CONNECT::TFM_CONNECT(QWidget* parent) : QDialog(parent)
 
     btnAutoMySQL_ = make_button(QStringLiteral("btnAutoMySQL"), QStringLiteral("Авто - настройка MySQL"), this);
     btnExit_ = make_button(QStringLiteral("btnExit"), QStringLiteral("Выход"), this);
+    btnAutoMySQL_->setMinimumWidth(320);
+    btnExit_->setMinimumWidth(200);
 
     auto* middle = new QHBoxLayout;
     auto* help_column = new QVBoxLayout;
@@ -354,3 +386,5 @@ void TFM_CONNECT::btnAutoMySQLClick()
     p->setArguments(service_arguments);
     p->start();
 }
+
+#include "connect_window.moc"

@@ -69,10 +69,11 @@ protected:
 TEST_F(ConnectWindow, ControlsAreNamedCaptionedAndTouchSized)
 {
     EXPECT_EQ(window_.windowTitle(), "Quorelpos - Подключение к БД");
-    EXPECT_EQ(child<QRadioButton>("cmbBaseMySQL")->text(),
+    EXPECT_EQ(child<QLabel>("cmbBaseMySQLText")->text(),
               "MySQL - Для работы программы нужно использовать данный тип базы данных (Автоматически настраивается)");
-    EXPECT_EQ(child<QRadioButton>("cmbBaseSQLite")->text(), "SQLite -Для ознакомления с программой");
+    EXPECT_EQ(child<QLabel>("cmbBaseSQLiteText")->text(), "SQLite -Для ознакомления с программой");
     EXPECT_EQ(child<QRadioButton>("cmbBaseMySQL")->parent(), child<QGroupBox>("cmbBase"));
+    EXPECT_GE(child<QRadioButton>("cmbBaseSQLite")->minimumHeight(), 56);
     EXPECT_EQ(child<QLineEdit>("password")->echoMode(), QLineEdit::Password);
     for (const char* name : {"btnMySQLConnect", "btnSQLiteConnect", "btnAutoMySQL", "btnExit"})
         EXPECT_GE(child<QPushButton>(name)->minimumHeight(), 56) << name;
@@ -152,7 +153,7 @@ TEST_F(ConnectWindow, ChoosingSqliteAsksFirst)
     EXPECT_TRUE(shown("btnAutoMySQL"));
 
     prompts_.answer_yes();
-    QTest::mouseClick(sqlite, Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>("cmbBaseSQLiteText"), Qt::LeftButton);  // a tap on the item's text
     EXPECT_EQ(window_.base_item(), 1);
     EXPECT_EQ(app_state.base_type, "sqlite");
     EXPECT_TRUE(shown("layoutSQLite"));
