@@ -285,6 +285,10 @@ bool TDM_BASE::connectToDB(const QString& base_type, const QString& user, const 
     ConnectionDefinition d;
     d.base_type = type;
     if (type == QLatin1String("sqlite")) {
+        if (app_state.program_dir.isEmpty()) {
+            show_message(QStringLiteral("Ошибка при подключении к БД: не задана папка программы"));
+            return false;
+        }
         if (app_state.base_file_name.isEmpty())
             app_state.base_file_name = default_base_file_name;
         d.file_path = app_state.program_dir + '/' + app_state.base_file_name;
@@ -452,6 +456,10 @@ bool TDM_BASE::open_logs(int attempt)
     constexpr int max_attempts = 3;
     const QString failed = QStringLiteral("Ошибка при подключении к логам... Пересоздание логов не удалось...") +
                            QStringLiteral("\r\n");
+    if (app_state.program_dir.isEmpty()) {
+        show_message(failed + QStringLiteral("не задана папка программы"));
+        return false;
+    }
     const QString path = app_state.program_dir + '/' + logs_base_file_name();
     {
         QMutexLocker lock(&mutex_);
@@ -638,6 +646,10 @@ void TDM_BASE::stop_watchdog() { tmr_check_conn_.stop(); }
 
 void resolve_base_file_name()
 {
+    if (app_state.program_dir.isEmpty()) {
+        app_state.base_file_name = default_base_file_name;
+        return;
+    }
     const QString dir = app_state.program_dir + '/';
     const QString n = account_part_of_login();
     QString base = default_base_file_name;
