@@ -52,7 +52,7 @@ QHash<QString, QPointer<QObject>>& windows()
 
 QString call_error_text(const QString& action, const char* where, const QString& error)
 {
-    return QStringLiteral("Ошибка при вызове процедуры \"") + action + QStringLiteral("\" ") + QLatin1String(where)
+    return QStringLiteral("Ошибка при вызове процедуры \"") + action + QStringLiteral("\" ") + QString::fromUtf8(where)
         + QStringLiteral("...\r\n") + error;
 }
 

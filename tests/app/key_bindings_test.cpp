@@ -102,13 +102,13 @@ TEST_F(KeyBindings, HandlerAndLookupErrorsAreLogged)
 
     EXPECT_EQ(run_key_binding("sales_form", 27), "btn_exitClick");
     ASSERT_EQ(ProgramLog::instance().lines().size(), 1);
-    EXPECT_EQ(ProgramLog::instance().lines().first(),
+    EXPECT_EQ(ProgramLog::instance().lines().value(0),
               "0) Ошибка при вызове процедуры \"btn_exitClick\" (внутренний вызов)...\r\nокно закрыто");
 
     QSqlQuery(db).exec("DROP TABLE c_key_bindings");
     EXPECT_EQ(run_key_binding("sales_form", 13), "");
     ASSERT_EQ(ProgramLog::instance().lines().size(), 2);
-    EXPECT_TRUE(ProgramLog::instance().lines().last().contains("(внешний вызов)..."));
+    EXPECT_TRUE(ProgramLog::instance().lines().value(1).contains("(внешний вызов)..."));
 }
 
 #include "key_bindings_test.moc"

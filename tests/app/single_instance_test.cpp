@@ -96,7 +96,8 @@ TEST(ProgramStart, FirstStartSecondCopyAndRestartAfterAKill)
 
     auto first = folder.start();
     const QString db_file = folder.dir.path() + "/quorelpos_DB";
-    const QString logs_file = folder.dir.path() + "/quorelpos_DBlog";
+    // Without a stored workplace login the logs database is named "log" until the next start renames it.
+    const QString logs_file = folder.dir.path() + "/log";
     ASSERT_TRUE(wait_for([&] { return query_one(db_file, "SELECT key_value FROM c_base WHERE key_name='base_version'") == "-1"; }, 20000))
         << first->readAllStandardError().toStdString();
     EXPECT_TRUE(wait_for([&] { return query_one(logs_file, "SELECT name FROM sqlite_master WHERE name='z_logs'") == "z_logs"; }, 10000));

@@ -50,3 +50,4 @@ QString unique_database_name();
         GTEST_SKIP() << "no MariaDB server configured (QUOREL_TEST_MYSQL_PORT)";             \
     }                                                                                      \
     const ::test_env::MysqlServer server_var = *server_var##_opt
+
