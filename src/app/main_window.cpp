@@ -7,6 +7,7 @@
 #include "core/prompts.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "ui/touch_style.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -88,8 +89,14 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     lblHTTPS_->setObjectName(QStringLiteral("lblHTTPS"));
     lblHTTPS_->setProperty("role", QStringLiteral("badge"));
     lblHTTPS_->hide();
-    top->addSpacing(16);
-    top->addWidget(lblHTTPS_);
+    LabelVersion_ = new QLabel(this);
+    LabelVersion_->setObjectName(QStringLiteral("LabelVersion"));
+    LabelVersion_->setProperty("role", QStringLiteral("muted"));
+    auto* badges = new QVBoxLayout;
+    badges->addWidget(lblHTTPS_, 0, Qt::AlignRight);
+    badges->addWidget(LabelVersion_, 0, Qt::AlignRight);
+    top->addSpacing(24);
+    top->addLayout(badges);
     root->addLayout(top);
 
     root->addStretch(1);
@@ -164,7 +171,7 @@ void TFM_MAIN::build_keypad()
     };
     for (const Key& k : keys) {
         auto* b = make_button(QString::fromLatin1(k.name), k.text, pnl_calc_, k.number == key_enter ? "primary" : "key");
-        b->setMinimumSize(k.span == 1 ? 96 : 202, 80);
+        set_touch_min_size(b, k.span == 1 ? 96 : 202, 80);
         grid->addWidget(b, k.row, k.col, 1, k.span);
         const int number = k.number;
         connect(b, &QPushButton::clicked, this, [this, number] { calc_click(number); });
@@ -175,25 +182,25 @@ QHBoxLayout* TFM_MAIN::build_bottom_bar()
 {
     auto* bar = new QHBoxLayout;
     btn_settings_ = make_button(QStringLiteral("btn_settings"), QStringLiteral("Настройки"), this);
+    set_touch_min_size(btn_settings_, 200, 64);
     connect(btn_settings_, &QPushButton::clicked, this, &TFM_MAIN::btn_settingsClick);
     imgEmpCode_ = make_button(QStringLiteral("imgEmpCode"), QStringLiteral("?"), this);
+    set_touch_min_size(imgEmpCode_, 64, 64);
     imgEmpCode_->setToolTip(QStringLiteral("Код сотрудника для входа в рабочий интерфейс"));
     connect(imgEmpCode_, &QPushButton::clicked, this,
             [] { show_message(QStringLiteral("Код сотрудника для входа в рабочий интерфейс"), help_employee_code); });
     lbl_logo_inf_ = new QLabel(this);
     lbl_logo_inf_->setObjectName(QStringLiteral("lbl_logo_inf"));
     lbl_logo_inf_->setProperty("role", QStringLiteral("muted"));
-    LabelVersion_ = new QLabel(this);
-    LabelVersion_->setObjectName(QStringLiteral("LabelVersion"));
-    LabelVersion_->setProperty("role", QStringLiteral("muted"));
+    lbl_logo_inf_->setWordWrap(true);
     btn_exit_ = make_button(QStringLiteral("btn_exit"), QStringLiteral("      Закрыть"), this, "danger");
+    set_touch_min_size(btn_exit_, 220, 64);
     connect(btn_exit_, &QPushButton::clicked, this, &TFM_MAIN::btn_exitClick);
 
     bar->addWidget(btn_settings_);
     bar->addWidget(imgEmpCode_);
     bar->addSpacing(16);
     bar->addWidget(lbl_logo_inf_, 1);
-    bar->addWidget(LabelVersion_);
     bar->addSpacing(16);
     bar->addWidget(btn_exit_);
     return bar;

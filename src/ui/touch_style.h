@@ -17,6 +17,10 @@ class QWidget;
 //   role = "danger"   an action that removes or cancels something for good: red outline
 //   role = "key"      a key of a touch keypad or keyboard: at least 80x70 px, 24 pt
 //   role = "title"    a heading label: 20 pt bold
+//   role = "logo"     the program's name as a logo: accent colour, 26 pt bold
+//   role = "muted"    secondary information (versions, contacts): grey, 11 pt
+//   role = "warning"  a label that needs attention: red, bold
+//   role = "badge"    a small status tag: white on green
 //
 // Any other value (or none) gives the plain look of the widget class.
 inline constexpr const char* touch_role_property = "role";

@@ -1,0 +1,75 @@
+// quorelpos_screens <folder>: renders the windows offscreen to PNG files so their look can be
+// reviewed without a display.
+#include "app/local_settings_window.h"
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "core/app_state.h"
+#include "core/program_log.h"
+#include "data/connect_window.h"
+#include "ui/demo_windows.h"
+#include "ui/touch_style.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+QString out_dir;
+
+void save(QWidget* w, const QString& name, QSize size = {})
+{
+    if (size.isValid())
+        w->resize(size);
+    w->show();
+    QApplication::processEvents();
+    const QString file = out_dir + '/' + name + ".png";
+    if (!w->grab().save(file))
+        qWarning("cannot write %s", qPrintable(file));
+    w->hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;  // the windows read settings; keep the user's own out of it
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QApplication app(argc, argv);
+    out_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("out/screens");
+    QDir().mkpath(out_dir);
+    apply_touch_style(app);
+
+    app_state.use_https = true;
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        TFM_MAIN main;
+        main.set_https_visible(true);
+        main.set_version(" Quorelpos.FrontOffice.1.0.0.1",
+                         " Версия от 14.12.2026 9:00:00\r\n Тип базы:sqlite\r\n\r\nПоддержка: +7 (727) 000-00-00");
+        save(&main, QStringLiteral("main_%1x%2").arg(size.width()).arg(size.height()), size);
+        main.set_disk_space_warning("Места на диске / осталось меньше 3 гб. Рекомендуется скопировать программу на другой диск!", true);
+        for (int i = 0; i < 12; ++i)
+            add_log(QStringLiteral("Сообщение программы номер %1").arg(i));
+        main.toggle_log();
+        save(&main, QStringLiteral("main_log_%1x%2").arg(size.width()).arg(size.height()), size);
+    }
+
+    TFM_CONNECT connect_window;
+    connect_window.select_base_item(0);
+    save(&connect_window, "connect_mysql", QSize(1024, 768));
+    connect_window.select_base_item(1);
+    save(&connect_window, "connect_sqlite", QSize(1024, 768));
+
+    TFM_LOCAL_SETTINGS settings;
+    save(&settings, "local_settings");
+    TFM_LOGO splash;
+    save(&splash, "splash");
+
+    for (const DemoWindow& demo : demo_windows()) {
+        std::unique_ptr<QWidget> w(demo.make());
+        save(w.get(), demo.name);
+    }
+    return 0;
+}
