@@ -24,6 +24,13 @@ struct AppState {
     QString typed_keys;              // every character typed on the main window since start
     bool no_config = false;          // workplace configuration failed to load
     qint64 local_account_id = 0;     // account the local database belongs to (option account_id)
+    // Identity of this workplace as the back office reported it at the last connection check.
+    QString point_name;
+    QString workplace_name;
+    qint64 account_id = 0;
+    QString account_name;
+    int cash_id = 0;
+    QString server_version;          // back-office program version, "0" when it reports none
 };
 
 inline AppState app_state;

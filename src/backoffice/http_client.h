@@ -1,0 +1,116 @@
+#pragma once
+
+#include "backoffice/cookie_store.h"
+#include "backoffice/http_request.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSslConfiguration>
+#include <QString>
+#include <QStringList>
+
+// What the back office told us about this workplace at the last successful connection check.
+struct WorkplaceIdentity {
+    int idap = 0;
+    int wpid = 0;
+    qint64 account_id = 0;
+    QString point_name;
+    QString workplace_name;
+    QString account_name;
+    int cash_id = 0;
+    QString server_version;
+};
+
+// The one client of the back-office server: form posts and GETs whose failures become reply
+// texts, the cookie session (kept across restarts in the per-user settings), the workplace
+// login and the connection check that reads this workplace's identity.
+//
+// Every call may come from the window thread or from the synchronisation thread, also at the
+// same time; each request has its own network manager and only the cookie store is shared.
+// Calls wait in a local event loop, so windows keep repainting while a request runs.
+class TDM_HTTP : public QObject {
+    Q_OBJECT
+public:
+    static TDM_HTTP& instance();
+
+    // Form post to the endpoint path (or to full_url when given). Failures never throw: the
+    // reply becomes "empty", "error", "" or "timeout" / "no_internet" / the error text, by path.
+    // time_out 0 waits without limit.
+    void postQuery(const QString& url, const QStringList& params, QString& reply, const QString& full_url = {},
+                   int time_out = 10000);
+    QString postQuery(const QString& url, const QStringList& params = {}, int time_out = 10000,
+                      const QString& full_url = {});
+    // GET of the endpoint path; the reply is the body, or the error text on failure.
+    void getQuery(const QString& url, QString& reply);
+    QString getQuery(const QString& url);
+
+    // The back office answers its reachability endpoint with "ok".
+    bool check_internet_connection();
+    // A TCP connection to the back-office host (its port, else 80) or to a public host opens.
+    bool checkInternetFiles();
+    // Asks the back office who this session is. not_all: only refresh the identity (the light
+    // check of the synchronisation); otherwise also persist cookies, save the offline login,
+    // record the workplace ids and announce the identity to the main window.
+    bool checkConnection(const QSqlDatabase& connect, bool not_all);
+    // Account login with workplace login and password, falling back to the offline login when
+    // the server cannot be reached. Response: the text the login window shows (empty on success).
+    bool tryLogin(const QSqlDatabase& connect, const QString& sLogin, const QString& sPass, bool checkSave,
+                  QString& Response, bool not_all);
+    // Resumes the session from the cookies stored by an earlier run.
+    bool tryLoginUseCookies(const QSqlDatabase& connect, bool not_all);
+    // Stored cookies first, then the stored credentials.
+    bool auth(const QSqlDatabase& connect);
+    // Persists the cookie store: cookie_0 ... cookie_<n-1> and cookie_count.
+    void writeCookieToFile();
+    // True when the server answered the logout with its redirect.
+    bool logout();
+    // Member key of a JSON object as text; other texts come back unchanged (with a hint to check
+    // the internet when the text says the host was not found).
+    static QString get_json_value(const QString& text, const QString& key);
+    // Usage report of this workplace's interfaces (from the synchronisation thread).
+    void send_statistics(const QSqlDatabase& connect);
+
+    // What the main window does after logout at exit: every stored cookie entry emptied and
+    // cookie_count "0".
+    void clear_stored_cookies();
+    SharedCookieStore& cookie_store() { return cookies_; }
+    // The identity as last read, copied under the lock that guards its writes (the fields of
+    // app_state are written by checkConnection from either thread).
+    WorkplaceIdentity identity() const;
+    // Second target of checkInternetFiles; tests point it elsewhere.
+    void set_public_probe_host(const QString& host, quint16 port);
+    // server_url + server_domain
+    static QString base_address();
+
+signals:
+    // The workplace was recognised: the main window shows the point and workplace names and
+    // their captions. Always delivered on the window thread, after the check returned.
+    void identity_shown(const QString& point_name, const QString& workplace_name);
+    // The server did not recognise the session: the main window hides the captions and shows
+    // "ОШИБКА АВТОРИЗАЦИИ!" / "ПРОВЕРЬТЕ ИНТЕРНЕТ!". Delivered like identity_shown.
+    void identity_failed();
+
+private:
+    TDM_HTTP();
+    QSslConfiguration tls_configuration();
+    // postQuery with the outcome of the exchange kept for callers inside this class.
+    HttpResult post_form(const QString& url, const QStringList& params, QString& reply, const QString& full_url,
+                         int time_out);
+    bool probe_tcp(const QString& host, quint16 port, int time_out_ms);
+    void save_credentials(const QString& login, const QString& password, bool remember);
+    bool offline_login(const QString& login, const QString& password, bool remember, QString& response);
+    void write_server_version();
+
+    SharedCookieStore cookies_;
+    QMutex persist_mutex_;                 // one writer of the stored cookie entries at a time
+
+    mutable QMutex mutex_;                 // guards what follows
+    QString tls_ca_file_;                  // the CA file the cached configuration was built from
+    bool tls_ready_ = false;
+    QSslConfiguration tls_;
+    QString probe_host_;
+    quint16 probe_port_ = 80;
+    QString accepted_login_;               // the credentials the server last accepted in this run
+    QString accepted_password_;
+};
