@@ -1,8 +1,10 @@
 #include "data/shift.h"
 
 #include "core/app_state.h"
+#include "core/program_log.h"
 #include "data/db_base.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -19,3 +21,36 @@ qint64 get_change_id(const QSqlDatabase& db)
 }
 
 qint64 get_change_id() { return get_change_id(QSqlDatabase::database(db_names::main, false)); }
+
+qint64 get_change_idlink(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("select idlink from d_changes where idautomated_point=? order by id desc limit 1")))
+        return 0;
+    q.addBindValue(app_state.idap);
+    if (!q.exec() || !q.next())
+        return 0;
+    // NULL until the upload, and whatever else is not a whole number, counts as not uploaded.
+    bool ok = false;
+    const qint64 idlink = q.value(0).toString().trimmed().toLongLong(&ok);
+    return ok ? idlink : 0;
+}
+
+qint64 get_change_idlink() { return get_change_idlink(QSqlDatabase::database(db_names::main, false)); }
+
+int get_change_status(const QSqlDatabase& db)
+{
+    const qint64 id = get_change_id(db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select closed from d_changes where id=?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        add_log(QStringLiteral("Ошибка чтения состояния смены: ") + q.lastError().text().trimmed());
+        return -1;
+    }
+    if (!q.next())
+        return 1;
+    return q.value(0).toInt();
+}
+
+int get_change_status() { return get_change_status(QSqlDatabase::database(db_names::main, false)); }

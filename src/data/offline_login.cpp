@@ -1,0 +1,160 @@
+#include "data/offline_login.h"
+
+#include "core/app_state.h"
+#include "core/password_hash.h"
+#include "core/program_log.h"
+#include "data/db_base.h"
+#include "data/local_settings.h"
+#include "data/workplace_identity.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+const QString first_start_needs_internet =
+    QStringLiteral("Для первого запуска программы необходимо подключение к интернету!");
+
+QString error_text(const QSqlQuery& q) { return q.lastError().text().trimmed(); }
+
+bool is_mysql(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QMYSQL"); }
+
+// SQLite says "no such table: t_workplace", MySQL "Table '...t_workplace' doesn't exist".
+bool is_missing_table(const QString& error)
+{
+    return error.contains(QLatin1String("no such table: t_workplace")) || error.contains(QLatin1String("t exist"));
+}
+
+QString create_statement(const QSqlDatabase& db)
+{
+    if (is_mysql(db))
+        return QStringLiteral(
+            "CREATE TABLE `t_workplace` (  `id` int(11) NOT NULL AUTO_INCREMENT, `workplaceid` int(11) NOT NULL, "
+            "`login` varchar(255) COLLATE utf8_bin DEFAULT NULL, `password` varchar(255) COLLATE utf8_bin DEFAULT "
+            "NULL, `isonline` int(11) DEFAULT NULL, `lastaction` int(11) DEFAULT NULL, `cashid` int(11) DEFAULT NULL, "
+            "`bankid` int(11) DEFAULT NULL, `typeinoutid` int(11) DEFAULT NULL, PRIMARY KEY (`id`), UNIQUE KEY "
+            "`workplaceid` (`workplaceid`) )");
+    return QStringLiteral(
+        "CREATE TABLE t_workplace (  id           integer PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE,   workplaceid  "
+        "int NOT NULL UNIQUE,  login        varchar(255) DEFAULT NULL,  password     varchar(255) DEFAULT NULL,  "
+        "isonline     integer DEFAULT NULL,  lastaction   integer DEFAULT NULL,  cashid       integer,  bankid       "
+        "integer,  typeinoutid  integer)");
+}
+
+struct CopyRow {
+    int wpid;
+    QString login;
+    QString password_hash;
+    int cash_id;
+    int bank_id;
+    int typeinout_id;
+};
+
+bool insert_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO t_workplace (workplaceid,login,password,cashid,bankid,typeinoutid) VALUES (?,?,?,?,?,?)"));
+    q.addBindValue(r.wpid);
+    q.addBindValue(r.login);
+    q.addBindValue(r.password_hash);
+    q.addBindValue(r.cash_id);
+    q.addBindValue(r.bank_id);
+    q.addBindValue(r.typeinout_id);
+    if (q.exec())
+        return true;
+    error = error_text(q);
+    return false;
+}
+
+// Inserts or updates the workplace's row; false with the error text when a statement fails.
+bool write_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT login,password FROM t_workplace WHERE workplaceid=?"));
+    q.addBindValue(r.wpid);
+    if (!q.exec()) {
+        error = error_text(q);
+        return false;
+    }
+    const bool exists = q.next();
+    q.finish();
+    if (!exists)
+        return insert_copy(db, r, error);
+    QSqlQuery u(db);
+    u.prepare(QStringLiteral(
+        "UPDATE t_workplace SET login=?,password=?,cashid=?,bankid=?,typeinoutid=? WHERE workplaceid=?"));
+    u.addBindValue(r.login);
+    u.addBindValue(r.password_hash);
+    u.addBindValue(r.cash_id);
+    u.addBindValue(r.bank_id);
+    u.addBindValue(r.typeinout_id);
+    u.addBindValue(r.wpid);
+    if (u.exec())
+        return true;
+    error = error_text(u);
+    return false;
+}
+
+}  // namespace
+
+QString offline_auth(const QString& login, const QString& password)
+{
+    QString result = QStringLiteral("Локальная авторизация провалилась!");
+    QSqlQuery q(QSqlDatabase::database(db_names::main, false));
+    // Only the login selects the row: the password is compared with its stored hash below.
+    q.prepare(QStringLiteral("SELECT workplaceid as  id,login,password FROM t_workplace WHERE login=?"));
+    q.addBindValue(login);
+    if (!q.exec()) {
+        add_log(QStringLiteral("Ошибка при выборе данных для локальной авторизации...") + error_text(q));
+        return first_start_needs_internet;
+    }
+    bool any_row = false;
+    while (q.next()) {
+        any_row = true;
+        // A case-insensitive collation may find a login typed in other letter case.
+        if (q.value(1).toString() != login || !workplace_password_matches(password, q.value(2).toString())) {
+            result = QStringLiteral("Неверный логин или пароль!");
+            continue;
+        }
+        bool ok = false;
+        const int wpid = q.value(0).toInt(&ok);
+        if (!ok || wpid <= 0) {
+            result = QStringLiteral("Локальная авторизация провалилась!");
+            continue;
+        }
+        app_state.wpid = wpid;
+        emit WorkplaceNotifier::instance().identity_failed();
+        return QStringLiteral("ok");
+    }
+    return any_row ? result : first_start_needs_internet;
+}
+
+void save_offline_pass(const QSqlDatabase& db, const QString& login, int typeinout_id, int bank_id, int cash_id,
+                       const QString& password)
+{
+    const CopyRow row{app_state.wpid, login, workplace_password_hash(password), cash_id, bank_id, typeinout_id};
+    const QString workplace = QString::number(app_state.wpid);
+    QString error;
+    if (write_copy(db, row, error)) {
+        set_local_setting(QStringLiteral("workplace"), workplace);
+        return;
+    }
+    if (!is_missing_table(error)) {
+        // The online login does not depend on the local copy; the next check tries again.
+        add_log(QStringLiteral("Не удалось сохранить данные для локальной авторизации: ") + error);
+        return;
+    }
+    QSqlQuery create(db);
+    if (!create.exec(create_statement(db))) {
+        add_log(QStringLiteral("Не удалось создать таблицу t_workplace: ") + error_text(create));
+        return;
+    }
+    if (!insert_copy(db, row, error)) {
+        add_log(QStringLiteral("Не удалось сохранить данные для локальной авторизации: ") + error);
+        return;
+    }
+    set_local_setting(QStringLiteral("workplace"), workplace);
+}

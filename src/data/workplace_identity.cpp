@@ -1,0 +1,121 @@
+#include "data/workplace_identity.h"
+
+#include "core/app_state.h"
+#include "core/program_log.h"
+#include "core/prompts.h"
+#include "data/db_base.h"
+#include "data/local_settings.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QSqlDatabase main_db() { return QSqlDatabase::database(db_names::main, false); }
+
+QString error_text(const QSqlQuery& q) { return q.lastError().text().trimmed(); }
+
+// The "idap" option written on the given connection; false with the error text on failure.
+bool store_idap(const QSqlDatabase& db, int idap, QString& error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"));
+    q.addBindValue(QStringLiteral("idap"));
+    if (!q.exec()) {
+        error = error_text(q);
+        return false;
+    }
+    const bool exists = q.next();
+    q.finish();
+    QSqlQuery write(db);
+    if (exists) {
+        write.prepare(QStringLiteral("UPDATE c_base SET key_value=? WHERE key_name=?"));
+        write.addBindValue(QString::number(idap));
+        write.addBindValue(QStringLiteral("idap"));
+    } else {
+        write.prepare(QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (?,?)"));
+        write.addBindValue(QStringLiteral("idap"));
+        write.addBindValue(QString::number(idap));
+    }
+    if (!write.exec()) {
+        error = error_text(write);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+WorkplaceNotifier& WorkplaceNotifier::instance()
+{
+    static WorkplaceNotifier notifier;
+    return notifier;
+}
+
+void get_IDAP_WPID()
+{
+    QSqlQuery q(main_db());
+    q.prepare(QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"));
+    q.addBindValue(QStringLiteral("idap"));
+    if (!q.exec()) {
+        add_log(QStringLiteral("Ошибка чтения торговой точки: ") + error_text(q));
+        return;
+    }
+    if (!q.next())
+        return;
+    bool ok = false;
+    const int idap = q.value(0).toString().trimmed().toInt(&ok);
+    if (ok)
+        app_state.idap = idap;
+    else
+        add_log(QStringLiteral("Торговая точка в настройках базы не число: ") + q.value(0).toString());
+}
+
+void write_IDAP_WPID(const QSqlDatabase& db, int idap, int wpid)
+{
+    QString error;
+    if (!store_idap(db, idap, error)) {
+        show_message(error);
+        return;
+    }
+    set_local_setting(QStringLiteral("workplace"), QString::number(wpid));
+
+    // The local database file is named after the workplace login; without a local copy of the
+    // login the name is empty and the next start falls back to the default file name.
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT login FROM t_workplace WHERE workplaceid=?"));
+    q.addBindValue(wpid);
+    if (!q.exec()) {
+        show_message(error_text(q));
+        return;
+    }
+    const QString login = q.next() ? q.value(0).toString() : QString();
+    set_local_setting(QStringLiteral("sqlite_base_name"), login);
+}
+
+bool is_sync_workplace(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT id FROM c_base WHERE key_name=?"));
+    q.addBindValue(QStringLiteral("who_sync"));
+    if (!q.exec()) {
+        add_log(QStringLiteral("Ошибка чтения синхронизирующего рабочего места: ") + error_text(q));
+        return false;
+    }
+    const bool recorded = q.next();
+    q.finish();
+    if (app_state.wpid == 0)
+        return false;
+    if (!recorded) {
+        set_option(QStringLiteral("who_sync"), QString::number(app_state.wpid), db);
+        return true;
+    }
+    bool ok = false;
+    const int who = get_option(QStringLiteral("who_sync"), QStringLiteral("0"), db).trimmed().toInt(&ok);
+    return ok && who == app_state.wpid;
+}
+
+bool is_sync_workplace() { return is_sync_workplace(main_db()); }
+
+void set_sync_workplace(int id) { set_option(QStringLiteral("who_sync"), QString::number(id)); }
