@@ -88,6 +88,8 @@ HttpResult run_http_request(const HttpRequest& request)
     QTimer read_timer;
     connect_timer.setSingleShot(true);
     read_timer.setSingleShot(true);
+    connect_timer.setTimerType(Qt::PreciseTimer);
+    read_timer.setTimerType(Qt::PreciseTimer);
     bool connected = false;
     HttpResult::Failure timed_out = HttpResult::Failure::none;
     QList<QSslError> tls_errors;
@@ -134,7 +136,8 @@ HttpResult run_http_request(const HttpRequest& request)
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.status = status.isValid() ? status.toInt() : 0;
-    result.body = QString::fromUtf8(reply->readAll());
+    if (reply->isOpen())
+        result.body = QString::fromUtf8(reply->readAll());
     const QNetworkReply::NetworkError error = reply->error();
 
     if (timed_out == HttpResult::Failure::connect_timeout) {
