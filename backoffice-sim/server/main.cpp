@@ -1,0 +1,84 @@
+// backoffice-sim: the development back office the workstation logs in to. See README.md.
+#include "demo/demo_data.h"
+#include "sim_server.h"
+#include "sim_store.h"
+#include "tls_files.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("backoffice-sim"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Development back office for Quorelpos Front (listens on 127.0.0.1)."));
+    cli.addHelpOption();
+    const QCommandLineOption data_opt(QStringLiteral("data"), QStringLiteral("Data of a new store: demo or empty."),
+                                      QStringLiteral("demo|empty"), QStringLiteral("demo"));
+    const QCommandLineOption port_opt(QStringLiteral("port"), QStringLiteral("Port; 0 picks a free one."),
+                                      QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption tls_opt(QStringLiteral("tls"), QStringLiteral("Serve HTTPS with a certificate of our own CA."));
+    const QCommandLineOption tls_dir_opt(QStringLiteral("tls-dir"), QStringLiteral("Folder of the CA and server certificate."),
+                                         QStringLiteral("DIR"));
+    const QCommandLineOption store_opt(QStringLiteral("store"), QStringLiteral("SQLite file of the store (default: in memory)."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption verbose_opt(QStringLiteral("verbose"), QStringLiteral("One line per request on stderr."));
+    const QCommandLineOption describe_opt(QStringLiteral("describe-demo"), QStringLiteral("Print the demo logins and codes and exit."));
+    cli.addOptions({data_opt, port_opt, tls_opt, tls_dir_opt, store_opt, verbose_opt, describe_opt});
+    cli.process(app);
+
+    if (cli.isSet(describe_opt)) {
+        std::printf("%s\n", qPrintable(demo::description()));
+        return 0;
+    }
+    const QString data = cli.value(data_opt);
+    if (data != QLatin1String("demo") && data != QLatin1String("empty")) {
+        std::fprintf(stderr, "backoffice-sim: --data must be demo or empty\n");
+        return 2;
+    }
+    bool port_ok = false;
+    const uint port = cli.value(port_opt).toUInt(&port_ok);
+    if (!port_ok || port > 65535) {
+        std::fprintf(stderr, "backoffice-sim: bad --port\n");
+        return 2;
+    }
+
+    SimStore store;
+    const QString store_path = cli.isSet(store_opt) ? cli.value(store_opt) : QStringLiteral(":memory:");
+    QString error = store.open(store_path);
+    if (error.isEmpty() && data == QLatin1String("demo") && !store.has_accounts())
+        error = store.fill_demo();
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "backoffice-sim: store %s: %s\n", qPrintable(store_path), qPrintable(error));
+        return 1;
+    }
+
+    SimServer server(store);
+    server.set_verbose(cli.isSet(verbose_opt));
+    if (cli.isSet(tls_opt)) {
+        const QString dir = cli.isSet(tls_dir_opt)
+            ? cli.value(tls_dir_opt)
+            : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/tls");
+        TlsFiles files;
+        error = ensure_tls_files(dir, &files);
+        if (error.isEmpty())
+            error = server.use_tls(files);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "backoffice-sim: TLS: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("ca file %s\n", qPrintable(QDir::toNativeSeparators(files.ca_file)));
+    }
+    if (server.listen(quint16(port)) == 0) {
+        std::fprintf(stderr, "backoffice-sim: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("listening on %s\n", qPrintable(server.base_url()));
+    std::fflush(stdout);
+    return app.exec();
+}
