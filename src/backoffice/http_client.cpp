@@ -528,7 +528,20 @@ void TDM_HTTP::clear_stored_cookies()
     set_local_setting(QStringLiteral("cookie_count"), QStringLiteral("0"));
 }
 
-bool TDM_HTTP::logout() { return getQuery(logout_path).contains(QLatin1String("302 Found")); }
+bool TDM_HTTP::logout()
+{
+    const bool done = getQuery(logout_path).contains(QLatin1String("302 Found"));
+    if (done)
+        forget_login();
+    return done;
+}
+
+void TDM_HTTP::forget_login()
+{
+    QMutexLocker lock(&mutex_);
+    accepted_login_.clear();
+    accepted_password_.clear();
+}
 
 QString TDM_HTTP::get_json_value(const QString& text, const QString& key)
 {

@@ -71,6 +71,8 @@ public:
     // Usage report of this workplace's interfaces (from the synchronisation thread).
     void send_statistics(const QSqlDatabase& connect);
 
+    // Forgets the credentials the server accepted in this run (done by a successful logout).
+    void forget_login();
     // What the main window does after logout at exit: every stored cookie entry emptied and
     // cookie_count "0".
     void clear_stored_cookies();
