@@ -4,6 +4,7 @@
 #include "core/password_hash.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
+#include "data/bound_query.h"
 #include "data/db_base.h"
 
 #include <QHash>
@@ -92,9 +93,7 @@ EmployeeLoginResult refuse(const QString& text, const QString& help)
 QString get_pwd_emp_result(const QString& code)
 {
     QSqlQuery q(main_db());
-    q.prepare(QStringLiteral("SELECT id FROM s_employee WHERE password=?"));
-    q.addBindValue(employee_code_hash(code));
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT id FROM s_employee WHERE password=?"), {employee_code_hash(code)})) {
         log_query_error(q);
         return QStringLiteral("0");
     }
@@ -108,9 +107,8 @@ bool get_pwd_result(const QString& column, const QString& title)
         return false;
     }
     QSqlQuery q(main_db());
-    q.prepare(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM s_automated_point WHERE id=?"));
-    q.addBindValue(app_state.idap);
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM s_automated_point WHERE id=?"),
+                    {app_state.idap})) {
         // Unreadable is not the same as "no password": the action stays closed.
         log_query_error(q);
         return false;
@@ -139,9 +137,8 @@ bool check_front_right(const QString& right, const QString& column, const QStrin
         return false;
     }
     QSqlQuery q(main_db());
-    q.prepare(QStringLiteral("SELECT ") + right + QStringLiteral(" FROM t_employee_front_rights WHERE empid=?"));
-    q.addBindValue(app_state.employee_id);
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT ") + right + QStringLiteral(" FROM t_employee_front_rights WHERE empid=?"),
+                    {app_state.employee_id})) {
         log_query_error(q);
         show_message(texts::no_rights);
         return false;
@@ -181,10 +178,9 @@ EmployeeLoginResult employee_login(const QString& code)
     const QSqlDatabase db = main_db();
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT  e.id as employeeid,e.name as emp_name,e.mark_deleted,e.isuser  FROM s_employee "
-                                 "as e   WHERE e.id=?"));
-        q.addBindValue(id);
-        if (!q.exec()) {
+        if (!exec_bound(q, QStringLiteral("SELECT  e.id as employeeid,e.name as emp_name,e.mark_deleted,e.isuser  FROM "
+                                          "s_employee as e   WHERE e.id=?"),
+                        {id})) {
             log_query_error(q);
             return outcome(Outcome::failed);
         }
@@ -195,10 +191,8 @@ EmployeeLoginResult employee_login(const QString& code)
     }
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT id FROM t_employee_workplace WHERE employeeid=? and wpid=?"));
-        q.addBindValue(id);
-        q.addBindValue(app_state.wpid);
-        if (!q.exec()) {
+        if (!exec_bound(q, QStringLiteral("SELECT id FROM t_employee_workplace WHERE employeeid=? and wpid=?"),
+                        {id, app_state.wpid})) {
             log_query_error(q);
             return outcome(Outcome::failed);
         }
@@ -208,10 +202,9 @@ EmployeeLoginResult employee_login(const QString& code)
     {
         // Interface code 1 is not a working interface of its own: it does not count.
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT ei.id FROM t_employee_interface  as ei LEFT JOIN s_interfaces as i ON "
-                                 "i.id=ei.rollid  WHERE ei.employeeid=? and i.value>1"));
-        q.addBindValue(id);
-        if (!q.exec()) {
+        if (!exec_bound(q, QStringLiteral("SELECT ei.id FROM t_employee_interface  as ei LEFT JOIN s_interfaces as i "
+                                          "ON i.id=ei.rollid  WHERE ei.employeeid=? and i.value>1"),
+                        {id})) {
             log_query_error(q);
             return outcome(Outcome::failed);
         }
@@ -220,14 +213,11 @@ EmployeeLoginResult employee_login(const QString& code)
     }
 
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
+    if (!exec_bound(q, QStringLiteral(
         "SELECT  i.value as interface,i.name as interfacename, i.value as i_value, e.id as employeeid,e.name as "
         "emp_name,e.mark_deleted,e.isuser  FROM s_employee as e   LEFT JOIN t_employee_interface as tei ON "
         "tei.employeeid=e.id   LEFT JOIN s_interfaces as i ON i.id=tei.rollid   LEFT JOIN t_employee_workplace as tew "
-        "ON tew.employeeid=e.id   WHERE e.id=? AND i.value>1 AND tew.wpid=? ORDER BY i.value"));
-    q.addBindValue(id);
-    q.addBindValue(app_state.wpid);
-    if (!q.exec()) {
+        "ON tew.employeeid=e.id   WHERE e.id=? AND i.value>1 AND tew.wpid=? ORDER BY i.value"), {id, app_state.wpid})) {
         log_query_error(q);
         return outcome(Outcome::failed);
     }

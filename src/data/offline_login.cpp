@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/password_hash.h"
 #include "core/program_log.h"
+#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/workplace_identity.h"
@@ -55,15 +56,10 @@ struct CopyRow {
 bool insert_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO t_workplace (workplaceid,login,password,cashid,bankid,typeinoutid) VALUES (?,?,?,?,?,?)"));
-    q.addBindValue(r.wpid);
-    q.addBindValue(r.login);
-    q.addBindValue(r.password_hash);
-    q.addBindValue(r.cash_id);
-    q.addBindValue(r.bank_id);
-    q.addBindValue(r.typeinout_id);
-    if (q.exec())
+    const bool ok = exec_bound(
+        q, QStringLiteral("INSERT INTO t_workplace (workplaceid,login,password,cashid,bankid,typeinoutid) VALUES (?,?,?,?,?,?)"),
+        {r.wpid, r.login, r.password_hash, r.cash_id, r.bank_id, r.typeinout_id});
+    if (ok)
         return true;
     error = error_text(q);
     return false;
@@ -73,9 +69,7 @@ bool insert_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
 bool write_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT login,password FROM t_workplace WHERE workplaceid=?"));
-    q.addBindValue(r.wpid);
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT login,password FROM t_workplace WHERE workplaceid=?"), {r.wpid})) {
         error = error_text(q);
         return false;
     }
@@ -84,15 +78,10 @@ bool write_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
     if (!exists)
         return insert_copy(db, r, error);
     QSqlQuery u(db);
-    u.prepare(QStringLiteral(
-        "UPDATE t_workplace SET login=?,password=?,cashid=?,bankid=?,typeinoutid=? WHERE workplaceid=?"));
-    u.addBindValue(r.login);
-    u.addBindValue(r.password_hash);
-    u.addBindValue(r.cash_id);
-    u.addBindValue(r.bank_id);
-    u.addBindValue(r.typeinout_id);
-    u.addBindValue(r.wpid);
-    if (u.exec())
+    const bool ok = exec_bound(
+        u, QStringLiteral("UPDATE t_workplace SET login=?,password=?,cashid=?,bankid=?,typeinoutid=? WHERE workplaceid=?"),
+        {r.login, r.password_hash, r.cash_id, r.bank_id, r.typeinout_id, r.wpid});
+    if (ok)
         return true;
     error = error_text(u);
     return false;
@@ -105,9 +94,8 @@ QString offline_auth(const QString& login, const QString& password)
     QString result = QStringLiteral("Локальная авторизация провалилась!");
     QSqlQuery q(QSqlDatabase::database(db_names::main, false));
     // Only the login selects the row: the password is compared with its stored hash below.
-    q.prepare(QStringLiteral("SELECT workplaceid as  id,login,password FROM t_workplace WHERE login=?"));
-    q.addBindValue(login);
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT workplaceid as  id,login,password FROM t_workplace WHERE login=?"),
+                    {login})) {
         add_log(QStringLiteral("Ошибка при выборе данных для локальной авторизации...") + error_text(q));
         return first_start_needs_internet;
     }

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/program_log.h"
+#include "data/bound_query.h"
 #include "data/db_base.h"
 
 #include <QSqlError>
@@ -12,10 +13,9 @@ qint64 get_change_id(const QSqlDatabase& db)
 {
     // A missing d_changes (before the first synchronisation) means no shift as well.
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("select id from d_changes where idautomated_point=? order by id desc limit 1")))
-        return 0;
-    q.addBindValue(app_state.idap);
-    if (!q.exec() || !q.next())
+    if (!exec_bound(q, QStringLiteral("select id from d_changes where idautomated_point=? order by id desc limit 1"),
+                    {app_state.idap})
+        || !q.next())
         return 0;
     return q.value(0).toLongLong();
 }
@@ -25,10 +25,9 @@ qint64 get_change_id() { return get_change_id(QSqlDatabase::database(db_names::m
 qint64 get_change_idlink(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("select idlink from d_changes where idautomated_point=? order by id desc limit 1")))
-        return 0;
-    q.addBindValue(app_state.idap);
-    if (!q.exec() || !q.next())
+    if (!exec_bound(q, QStringLiteral("select idlink from d_changes where idautomated_point=? order by id desc limit 1"),
+                    {app_state.idap})
+        || !q.next())
         return 0;
     // NULL until the upload, and whatever else is not a whole number, counts as not uploaded.
     bool ok = false;
@@ -42,9 +41,7 @@ int get_change_status(const QSqlDatabase& db)
 {
     const qint64 id = get_change_id(db);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select closed from d_changes where id=?"));
-    q.addBindValue(id);
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("select closed from d_changes where id=?"), {id})) {
         add_log(QStringLiteral("Ошибка чтения состояния смены: ") + q.lastError().text().trimmed());
         return -1;
     }

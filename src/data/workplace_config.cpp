@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
+#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/workplace_identity.h"
@@ -199,9 +200,10 @@ void read_columns(const QSqlQuery& q, WorkplaceConfig& c)
 void read_urv_point(const QSqlDatabase& db, const QVariant& idpointurv, WorkplaceConfig& c)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT id_location as urv_location,id as urv_point_location FROM s_pointurv WHERE id=?"));
-    q.addBindValue(idpointurv);
-    if (!q.exec()) {
+    if (!exec_bound(q,
+                    QStringLiteral("SELECT id_location as urv_location,id as urv_point_location FROM s_pointurv "
+                                   "WHERE id=?"),
+                    {idpointurv})) {
         c.urv_location = 0;
         c.urv_point_location = 0;
         c.useURV = 0;
@@ -220,9 +222,8 @@ void read_urv_point(const QSqlDatabase& db, const QVariant& idpointurv, Workplac
 int read_allowdividepaytype(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT allowdividepaytype FROM s_automated_point WHERE id=?"));
-    q.addBindValue(app_state.idap);
-    if (!q.exec() || !q.next())
+    if (!exec_bound(q, QStringLiteral("SELECT allowdividepaytype FROM s_automated_point WHERE id=?"), {app_state.idap})
+        || !q.next())
         return 0;
     return column_int(q, QStringLiteral("allowdividepaytype"));
 }
@@ -253,9 +254,7 @@ QString load_workplace_config()
 
     QSqlQuery q(db);
     bool found = false;
-    q.prepare(workplace_query);
-    q.addBindValue(app_state.idap);
-    if (!q.exec()) {
+    if (!exec_bound(q, workplace_query, {app_state.idap})) {
         result = error_text(q);
         add_log(QStringLiteral("Ошибка загрузки конфигураций программы. Возможна нужна синхронизация. ") + result);
     } else {

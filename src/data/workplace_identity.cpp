@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
+#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 
@@ -20,25 +21,19 @@ QString error_text(const QSqlQuery& q) { return q.lastError().text().trimmed(); 
 bool store_idap(const QSqlDatabase& db, int idap, QString& error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"));
-    q.addBindValue(QStringLiteral("idap"));
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"), {QStringLiteral("idap")})) {
         error = error_text(q);
         return false;
     }
     const bool exists = q.next();
     q.finish();
     QSqlQuery write(db);
-    if (exists) {
-        write.prepare(QStringLiteral("UPDATE c_base SET key_value=? WHERE key_name=?"));
-        write.addBindValue(QString::number(idap));
-        write.addBindValue(QStringLiteral("idap"));
-    } else {
-        write.prepare(QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (?,?)"));
-        write.addBindValue(QStringLiteral("idap"));
-        write.addBindValue(QString::number(idap));
-    }
-    if (!write.exec()) {
+    const bool written = exists
+        ? exec_bound(write, QStringLiteral("UPDATE c_base SET key_value=? WHERE key_name=?"),
+                     {QString::number(idap), QStringLiteral("idap")})
+        : exec_bound(write, QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (?,?)"),
+                     {QStringLiteral("idap"), QString::number(idap)});
+    if (!written) {
         error = error_text(write);
         return false;
     }
@@ -56,9 +51,7 @@ WorkplaceNotifier& WorkplaceNotifier::instance()
 void get_IDAP_WPID()
 {
     QSqlQuery q(main_db());
-    q.prepare(QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"));
-    q.addBindValue(QStringLiteral("idap"));
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"), {QStringLiteral("idap")})) {
         add_log(QStringLiteral("Ошибка чтения торговой точки: ") + error_text(q));
         return;
     }
@@ -84,9 +77,7 @@ void write_IDAP_WPID(const QSqlDatabase& db, int idap, int wpid)
     // The local database file is named after the workplace login; without a local copy of the
     // login the name is empty and the next start falls back to the default file name.
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT login FROM t_workplace WHERE workplaceid=?"));
-    q.addBindValue(wpid);
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT login FROM t_workplace WHERE workplaceid=?"), {wpid})) {
         show_message(error_text(q));
         return;
     }
@@ -97,9 +88,7 @@ void write_IDAP_WPID(const QSqlDatabase& db, int idap, int wpid)
 bool is_sync_workplace(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT id FROM c_base WHERE key_name=?"));
-    q.addBindValue(QStringLiteral("who_sync"));
-    if (!q.exec()) {
+    if (!exec_bound(q, QStringLiteral("SELECT id FROM c_base WHERE key_name=?"), {QStringLiteral("who_sync")})) {
         add_log(QStringLiteral("Ошибка чтения синхронизирующего рабочего места: ") + error_text(q));
         return false;
     }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "db_test_support.h"
+
+// The main database on one engine with the local tables of the workplace, the employees and the
+// shifts, and a clean workplace state: no identity, no configuration loaded.
+class WorkplaceDbTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs one statement and fails the test when it fails.
+    void run(const QString& sql, const QVariantList& values = {});
+};
