@@ -401,9 +401,14 @@ QStringList schema_sql(const QString& base_type)
 
 QList<Script> structure_scripts(const QString& base_type, int after_version)
 {
+    return structure_scripts(local_tables(), base_type, after_version);
+}
+
+QList<Script> structure_scripts(const QList<Table>& tables, const QString& base_type, int after_version)
+{
     const bool mysql = is_mysql(base_type);
     QList<Script> out;
-    for (const Table& t : local_tables()) {
+    for (const Table& t : tables) {
         if (t.since > after_version)
             out.append({t.since, create_table_sql(t, base_type)});
         for (const Column& c : t.columns)
@@ -427,6 +432,11 @@ QList<Script> data_scripts(const QString& base_type, int after_version)
 
 QString create_local_schema(QSqlDatabase& db, const QString& base_type)
 {
+    return create_local_schema(db, base_type, local_tables());
+}
+
+QString create_local_schema(QSqlDatabase& db, const QString& base_type, const QList<Table>& tables)
+{
     const QString type = normalized_base_type(base_type);
     if (type.isEmpty())
         return QStringLiteral("unknown base type: ") + base_type;
@@ -435,7 +445,7 @@ QString create_local_schema(QSqlDatabase& db, const QString& base_type)
     for (const QString& name : db.tables())
         existing << name.toLower();
     QSqlQuery q(db);
-    for (const Table& t : local_tables()) {
+    for (const Table& t : tables) {
         if (!existing.contains(t.name.toLower())) {
             const QString sql = create_table_sql(t, type);
             if (!q.exec(sql))

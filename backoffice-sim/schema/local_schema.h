@@ -71,11 +71,13 @@ struct Script {
 };
 // Structure statements newer than after_version, oldest first (the whole structure for -1).
 QList<Script> structure_scripts(const QString& base_type, int after_version);
+QList<Script> structure_scripts(const QList<Table>& tables, const QString& base_type, int after_version);
 // Data scripts shipped with the definition, newer than after_version.
 QList<Script> data_scripts(const QString& base_type, int after_version);
 
 // Creates the tables of the definition that db does not have yet. Returns an empty text on
 // success, else the failing statement's error.
 QString create_local_schema(QSqlDatabase& db, const QString& base_type);
+QString create_local_schema(QSqlDatabase& db, const QString& base_type, const QList<Table>& tables);
 
 }  // namespace schema
