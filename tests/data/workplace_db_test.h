@@ -2,8 +2,8 @@
 
 #include "db_test_support.h"
 
-// The main database on one engine with the local tables of the workplace, the employees and the
-// shifts, and a clean workplace state: no identity, no configuration loaded.
+// The main database on one engine with every local table of the shared schema definition, and a
+// clean workplace state: no identity, no configuration loaded, no device drivers.
 class WorkplaceDbTest : public EngineTest {
 protected:
     void SetUp() override;
