@@ -102,7 +102,8 @@ SimHttpClient::Reply SimHttpClient::run(QNetworkReply* reply, int timeout_ms)
         loop.exec();
     Reply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.body = reply->readAll();
+    if (!timed_out)
+        out.body = reply->readAll();
     out.headers = reply->rawHeaderPairs();
     out.network_error = int(reply->error());
     if (timed_out)
