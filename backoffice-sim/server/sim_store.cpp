@@ -471,7 +471,7 @@ QJsonObject SimStore::exec_sql(const QString& statement)
             const QSqlRecord r = q.record();
             QJsonObject row;
             for (int i = 0; i < r.count(); ++i)
-                row.insert(r.fieldName(i), QJsonValue::fromVariant(q.value(i)));
+                row.insert(r.fieldName(i), q.isNull(i) ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(q.value(i)));
             rows.append(row);
         }
         out.insert(QStringLiteral("rows"), rows);
