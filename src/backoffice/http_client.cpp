@@ -446,7 +446,8 @@ bool TDM_HTTP::tryLogin(const QSqlDatabase& connect, const QString& sLogin, cons
         const bool refused = sent.ok() || (sent.failure == HttpResult::Failure::status && sent.status >= 400 && sent.status < 500);
         if (!refused)
             return offline_login(sLogin, sPass, checkSave, Response);
-        if (!sent.ok() && !sent.body.isEmpty())
+        // A JSON refusal carries the message the login window shows; an error page does not.
+        if (!sent.ok() && QJsonDocument::fromJson(sent.body.toUtf8()).isObject())
             Response = sent.body;
         add_log(QStringLiteral("Авторизация провалилась! Аккаунт: ") + sLogin);
         return false;

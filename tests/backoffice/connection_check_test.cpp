@@ -11,6 +11,8 @@
 #include "db_test_support.h"
 
 #include <QSettings>
+#include <QThread>
+#include <memory>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -200,6 +202,44 @@ TEST_P(ConnectionCheck, NoInternetMeansNoQuestion)
     expect_identity(earlier);
     settle();
     EXPECT_EQ(shown.size() + failed.size(), 0);
+}
+
+TEST_P(ConnectionCheck, EveryStoredCookieIsSentWithTheCheck)
+{
+    server.answer(check_path, good_reply);
+    set_local_setting("cookie_count", "2");
+    set_local_setting("cookie_0", "PHPSESSID=abc; path=/; HttpOnly");
+    set_local_setting("cookie_1", "remember=42; path=/front/; expires=Wed, 01-Jan-2048 10:00:00 GMT");
+    set_local_setting("cookie_2", "ignored=1; path=/");
+    ASSERT_TRUE(http.tryLoginUseCookies(db(), true));
+    const QList<CannedServer::Seen> checks = server.seen(check_path);
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_TRUE(checks[0].cookie.contains("PHPSESSID=abc")) << checks[0].cookie.toStdString();
+    EXPECT_TRUE(checks[0].cookie.contains("remember=42")) << checks[0].cookie.toStdString();
+    EXPECT_FALSE(checks[0].cookie.contains("ignored"));
+}
+
+// The synchronisation thread runs the light check on its own connection; the window hears of
+// the failure on its own thread.
+TEST_P(ConnectionCheck, CheckFromAnotherThreadTellsTheWindowThread)
+{
+    server.answer(check_path, "empty");
+    QThread* heard_on = nullptr;
+    QObject receiver;
+    QObject::connect(&http, &TDM_HTTP::identity_failed, &receiver, [&] { heard_on = QThread::currentThread(); });
+    bool result = true;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        QSqlDatabase own = TDM_BASE::instance().ConnectSync();
+        result = TDM_HTTP::instance().checkConnection(own, true);
+        TDM_BASE::release_connection(own);
+    }));
+    worker->start();
+    while (!worker->wait(10))
+        QCoreApplication::processEvents();
+    settle();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(heard_on, QCoreApplication::instance()->thread());
+    expect_identity(earlier);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionCheck, ::testing::Values("sqlite", "mysql"), EngineName());

@@ -420,3 +420,53 @@ TEST_F(SimWire, TwoThreadsShareTheSession)
         for (const QString& r : *replies)
             EXPECT_TRUE(r.startsWith("ConnectionSuccessfull;")) << r.toStdString();
 }
+
+TEST_P(SimSession, LoginEndpointFailuresChooseBetweenOfflineAndRefusal)
+{
+    QString response;
+    ASSERT_TRUE(login(kassa_password, true, response));  // leaves the local copy
+
+    // a broken server is no answer: the local copy lets the workplace in
+    ASSERT_TRUE(sim.set_error_status(500, "/login_ajax.php"));
+    restart_program();
+    EXPECT_TRUE(login(kassa_password, true, response));
+    EXPECT_EQ(response, "");
+
+    // a server that forbids is an answer: no way around it
+    ASSERT_TRUE(sim.set_error_status(403, "/login_ajax.php"));
+    restart_program();
+    EXPECT_FALSE(login(kassa_password, true, response));
+    EXPECT_EQ(response, "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(app_state.wpid, 0);
+}
+
+TEST_F(SimWire, AnswersAreLoggedWithAddressAndLineNumber)
+{
+    ProgramLog::instance().clear();
+    add_log("first");
+    ASSERT_EQ(http.getQuery("/front/php_local/inet_status.php"), "ok");
+    // the number is the count of log lines before this one
+    EXPECT_EQ(log_lines_starting("Ответ... "),
+              QStringList({"Ответ... " + sim.base_url() + "/front/php_local/inet_status.php   1) ok"}));
+
+    ProgramLog::instance().clear();
+    const QString reply = http.postQuery(check_path);
+    EXPECT_EQ(reply, "empty");
+    EXPECT_EQ(log_lines_starting("Ответ... "), QStringList({"Ответ... " + sim.base_url() + check_path + "   empty"}));
+}
+
+TEST_F(SimWire, FileServerReachabilityTriesTheBackOfficeThenThePublicHost)
+{
+    const quint16 sim_port = sim.port();
+    http.set_public_probe_host("127.0.0.1", 1);  // nothing listens on port 1
+    EXPECT_TRUE(http.checkInternetFiles());
+
+    sim.stop();
+    EXPECT_FALSE(http.checkInternetFiles());
+    ASSERT_TRUE(sim.restart()) << sim.error().toStdString();
+    set_local_setting("proxy_url", "https://127.0.0.1:1");
+    resolve_server_address();
+    http.set_public_probe_host("127.0.0.1", sim_port);
+    EXPECT_TRUE(http.checkInternetFiles());
+    http.set_public_probe_host(QString(), 80);
+}
