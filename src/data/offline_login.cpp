@@ -57,7 +57,9 @@ bool insert_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
 {
     QSqlQuery q(db);
     const bool ok = exec_bound(
-        q, QStringLiteral("INSERT INTO t_workplace (workplaceid,login,password,cashid,bankid,typeinoutid) VALUES (?,?,?,?,?,?)"),
+        q,
+        QStringLiteral(
+            "INSERT INTO t_workplace (workplaceid,login,password,cashid,bankid,typeinoutid) VALUES (?,?,?,?,?,?)"),
         {r.wpid, r.login, r.password_hash, r.cash_id, r.bank_id, r.typeinout_id});
     if (ok)
         return true;
@@ -79,7 +81,9 @@ bool write_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
         return insert_copy(db, r, error);
     QSqlQuery u(db);
     const bool ok = exec_bound(
-        u, QStringLiteral("UPDATE t_workplace SET login=?,password=?,cashid=?,bankid=?,typeinoutid=? WHERE workplaceid=?"),
+        u,
+        QStringLiteral(
+            "UPDATE t_workplace SET login=?,password=?,cashid=?,bankid=?,typeinoutid=? WHERE workplaceid=?"),
         {r.login, r.password_hash, r.cash_id, r.bank_id, r.typeinout_id, r.wpid});
     if (ok)
         return true;

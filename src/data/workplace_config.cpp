@@ -77,8 +77,8 @@ QDateTime column_datetime(const QSqlQuery& q, const QString& name)
         break;
     }
     const QString text = v.toString().trimmed();
-    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
-                               "dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm"}) {
+    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss",
+                               "yyyy-MM-dd HH:mm:ss.zzz", "dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm"}) {
         const QDateTime t = QDateTime::fromString(text, QLatin1String(format));
         if (t.isValid())
             return t;
@@ -303,7 +303,8 @@ QString load_workplace_config()
         }
     }
     // The ATOL driver also serves as a plain printer, with or without fiscal use.
-    if (atol && !atol_made && get_option(QStringLiteral("useFRLikePrinter"), QStringLiteral("0"), db) == QLatin1String("1"))
+    if (atol && !atol_made
+        && get_option(QStringLiteral("useFRLikePrinter"), QStringLiteral("0"), db) == QLatin1String("1"))
         make_registrar_driver(QStringLiteral("AddIn.FprnM45"));
 
     c.micro_F = setting_int(QStringLiteral("micro-F"), 0,

@@ -9,7 +9,6 @@
 #include <QCryptographicHash>
 
 using db_test::count;
-namespace texts = employee_access_texts;
 using Outcome = EmployeeLoginResult::Outcome;
 
 namespace {
@@ -125,11 +124,25 @@ struct RefusalCase {
 
 TEST_P(EmployeeAccess, LoginRefusalsShowTheirHelp)
 {
+    const QString not_a_user_help =
+        "HELP: Для установки этой опции нужно:\r\n1) Зайти в личный кабинет;\r\n2) На рабочем столе выбрать "
+        "справочник \"Сотрудники\";\r\n3) Выбрать нужного сотрудника и на вкладке \"Основное\" включить опцию "
+        "\"пользователь системы\".";
+    const QString other_workplace_help =
+        "HELP: Чтобы сотрудник мог работать на этом рабочем месте нужно:\r\n1) Зайти в личный кабинет;\r\n2) На "
+        "рабочем столе выбрать справочник \"Сотрудники\";\r\n3) Выбрать нужного сотрудника и на вкладке \"Доступы\" "
+        "в разделе \"Рабочие места\", указать те рабочие места на которых может работать сотрудник.";
+    const QString no_interfaces_help =
+        "HELP: Чтобы сотрудник мог работать ему нужно установить интерфейсы для этого нужно:\r\n1) Зайти в личный "
+        "кабинет;\r\n2) На рабочем столе выбрать справочник \"Сотрудники\";\r\n3) Выбрать нужного сотрудника и на "
+        "вкладке \"Доступы\" в разделе \"Интерфейсы\", указать те интерфейсы, в которых должен работать этот "
+        "сотрудник.";
+    const QString no_interfaces = "Сотрудник не может работать, так как у него не выбраны интерфейсы!";
     const RefusalCase cases[] = {
-        {"2222", texts::not_a_user, texts::not_a_user_help},
-        {"3333", texts::other_workplace, texts::other_workplace_help},
-        {"4444", texts::no_interfaces, texts::no_interfaces_help},
-        {"6666", texts::no_interfaces, texts::no_interfaces_help},
+        {"2222", "У сотрудника не включена опция \"пользователь системы\"!", not_a_user_help},
+        {"3333", "Сотрудник не может работать на данном рабочем месте!", other_workplace_help},
+        {"4444", no_interfaces, no_interfaces_help},  // only interface code 1
+        {"6666", no_interfaces, no_interfaces_help},  // no interface at all
     };
     for (const RefusalCase& c : cases) {
         const size_t before = prompts_.shown().size();
@@ -141,7 +154,6 @@ TEST_P(EmployeeAccess, LoginRefusalsShowTheirHelp)
         EXPECT_EQ(prompts_.shown().back().text, c.message) << c.code;
         EXPECT_EQ(prompts_.shown().back().mode, c.help) << c.code;
     }
-    EXPECT_TRUE(texts::not_a_user_help.contains("\r\n2) На рабочем столе"));
 }
 
 TEST_P(EmployeeAccess, UnknownCodeShowsNothing)
@@ -153,6 +165,14 @@ TEST_P(EmployeeAccess, UnknownCodeShowsNothing)
     EXPECT_TRUE(prompts_.shown().empty());
 }
 
+TEST_P(EmployeeAccess, QueryErrorIsLoggedNotShown)
+{
+    run("DROP TABLE t_employee_workplace");
+    EXPECT_EQ(employee_login("1111").outcome, Outcome::failed);
+    EXPECT_EQ(db_test::log_lines_starting("Ошибка выполнения запроса ").size(), 1);
+    EXPECT_TRUE(prompts_.shown().empty());
+}
+
 TEST_P(EmployeeAccess, WithoutConfigurationTheKeypadAsksForASynchronisation)
 {
     app_state.no_config = true;
@@ -161,12 +181,13 @@ TEST_P(EmployeeAccess, WithoutConfigurationTheKeypadAsksForASynchronisation)
     QObject running_sync;
     app_state.sync_thread = &running_sync;
     EXPECT_EQ(employee_login("1111").outcome, Outcome::sync_retry);
-    EXPECT_EQ(prompts_.messages(), QStringList{texts::sync_retry});
+    const QString retry = "Программа пытается сделать синхронизацию повторно, ожидайте!";
+    EXPECT_EQ(prompts_.messages(), QStringList{retry});
     EXPECT_EQ(get_option("base_version", ""), "12") << "the running synchronisation is left alone";
 
     app_state.sync_thread = nullptr;
     EXPECT_EQ(employee_login("1111").outcome, Outcome::sync_requested);
-    EXPECT_EQ(prompts_.messages(), (QStringList{texts::sync_retry, texts::sync_again}));
+    EXPECT_EQ(prompts_.messages(), (QStringList{retry, "Пожалуйста выполните синхронизацию еще раз..."}));
     EXPECT_EQ(get_option("base_version", ""), "-1");
     EXPECT_EQ(get_option("base_script_version", ""), "-1");
 }
@@ -177,7 +198,7 @@ TEST_P(EmployeeAccess, RightsRowDecidesEvenWithAPasswordSet)
     set_password("pwdDiscount", back_office_password_hash("777"));
     set_right("can_discount", 0);
     EXPECT_FALSE(check_front_right("can_discount", "pwdDiscount", "\"Скидки\""));
-    EXPECT_EQ(prompts_.messages(), QStringList{texts::no_rights});
+    EXPECT_EQ(prompts_.messages(), QStringList{QString("Нет прав!")});
     EXPECT_EQ(prompts_.shown().size(), 1u) << "no password asked";
 
     set_right("can_discount", 1);
@@ -222,13 +243,17 @@ TEST_P(EmployeeAccess, PasswordsThatMustBeSet)
         {"pwdReportRemains", "Для просмотра отчета об \"остатках\", необходимо установить пароль!"},
         {"pwdReportMaterial", "Для просмотра отчета \"материальная ведомость\", необходимо установить пароль!"},
     };
+    const QString password_help =
+        "HELP: Для установки пароля нужно: \r\n1) Зайти в \"Личный кабинет\"; \r\n2) На рабочем столе зайти в "
+        "справочник \"Торговые точки\" и выбрать нужную торговую точку;\r\n3) Перейти на вкладку пароли и "
+        "установить нужный пароль.";
     for (const auto& r : required) {
         const size_t before = prompts_.shown().size();
         EXPECT_FALSE(get_pwd_result(r.column, "\"Действия\"")) << r.column;
         ASSERT_EQ(prompts_.shown().size(), before + 1) << r.column;
         EXPECT_EQ(prompts_.shown().back().kind, "message") << r.column;
         EXPECT_EQ(prompts_.shown().back().text, r.message);
-        EXPECT_EQ(prompts_.shown().back().mode, texts::password_help);
+        EXPECT_EQ(prompts_.shown().back().mode, password_help);
     }
 
     // The discount without rights row and without password.
@@ -270,7 +295,7 @@ TEST_P(EmployeeAccess, UnreadableRightsRefuse)
     app_state.employee_id = 1;
     run("DROP TABLE t_employee_front_rights");
     EXPECT_FALSE(check_front_right("can_return"));
-    EXPECT_EQ(prompts_.messages(), QStringList{texts::no_rights});
+    EXPECT_EQ(prompts_.messages(), QStringList{QString("Нет прав!")});
     EXPECT_FALSE(db_test::log_lines_starting("Ошибка выполнения запроса ").isEmpty());
 }
 
