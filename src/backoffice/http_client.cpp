@@ -41,6 +41,8 @@ constexpr int post_timeout_ms = 10000;
 constexpr int get_timeout_ms = 1500;
 constexpr int slow_get_timeout_ms = 10000;
 constexpr int probe_timeout_ms = 5000;
+// Second target of the file-server reachability check: a host that is up whenever the internet is.
+const QString public_probe_host = QStringLiteral("www.google.com");
 // A damaged cookie_count must not make the program read settings for ever.
 constexpr int max_stored_cookies = 1000;
 
@@ -257,7 +259,7 @@ bool TDM_HTTP::checkInternetFiles()
     quint16 port = 80;
     {
         QMutexLocker lock(&mutex_);
-        host = probe_host_.isNull() ? QStringLiteral("www.google.com") : probe_host_;
+        host = probe_host_.isEmpty() ? public_probe_host : probe_host_;
         port = probe_port_;
     }
     return probe_tcp(host, port, probe_timeout_ms);
@@ -293,7 +295,8 @@ bool TDM_HTTP::checkConnection(const QSqlDatabase& connect, bool not_all)
 
     bool cookies_written = false;
     try {
-        QString reply = postQuery(check_connection_path, {}, post_timeout_ms);
+        // A line break after the one line must not turn "error" into an unknown status.
+        QString reply = postQuery(check_connection_path, {}, post_timeout_ms).trimmed();
         if (reply.isEmpty())
             reply = QStringLiteral("empty");
         if (reply == QLatin1String("error")) {
@@ -325,6 +328,7 @@ bool TDM_HTTP::checkConnection(const QSqlDatabase& connect, bool not_all)
             writeCookieToFile();
             cookies_written = true;
         }
+        const int cash_id = whole_number_or_zero(f.at(6));
         {
             QMutexLocker lock(&mutex_);
             app_state.idap = idap;
@@ -334,7 +338,7 @@ bool TDM_HTTP::checkConnection(const QSqlDatabase& connect, bool not_all)
             app_state.workplace_name = f.at(5);
             app_state.server_version = f.at(11);
             app_state.account_name = f.at(12);
-            app_state.cash_id = whole_number_or_zero(f.at(6));
+            app_state.cash_id = cash_id;
         }
         set_option(QStringLiteral("account_id"), QString::number(account_id), connect);
         if (not_all)
@@ -363,7 +367,7 @@ bool TDM_HTTP::checkConnection(const QSqlDatabase& connect, bool not_all)
         }
         // An empty password would let anybody in offline.
         if (!login.isEmpty() && !password.isEmpty())
-            save_offline_pass(connect, login, typeinout_id, bank_id, app_state.cash_id, password);
+            save_offline_pass(connect, login, typeinout_id, bank_id, cash_id, password);
         write_IDAP_WPID(connect, idap, wpid);
         write_server_version();
         return true;

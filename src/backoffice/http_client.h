@@ -80,7 +80,7 @@ public:
     // The identity as last read, copied under the lock that guards its writes (the fields of
     // app_state are written by checkConnection from either thread).
     WorkplaceIdentity identity() const;
-    // Second target of checkInternetFiles; tests point it elsewhere.
+    // Second target of checkInternetFiles; an empty host restores the built-in public one.
     void set_public_probe_host(const QString& host, quint16 port);
     // server_url + server_domain
     static QString base_address();

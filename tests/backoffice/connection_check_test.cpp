@@ -184,8 +184,9 @@ TEST_P(ConnectionCheck, RefusalsLeaveTheIdentityAlone)
         EXPECT_EQ(shown.size(), 0);
         const QStringList logged = log_lines_starting("Ошибка при проверке соединения с аккаунтом... ");
         EXPECT_EQ(logged.size(), c.logged ? 1 : 0) << c.reply.toStdString();
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(logged[0].endsWith(" TryLoginUseCookies"));
+        }
     }
     EXPECT_EQ(get_option("account_id", "none", db()), "none");
     // the version known before is kept in the settings for the launcher

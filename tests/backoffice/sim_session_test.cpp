@@ -206,7 +206,7 @@ TEST_P(SimSession, MissingOrBrokenCookieCountLoadsNoCookie)
     QString response;
     ASSERT_TRUE(login(kassa_password, true, response));
     const QString stored = get_local_setting("cookie_0");
-    for (const QString count : {QString(), QStringLiteral("two"), QStringLiteral("-1")}) {
+    for (const QString& count : {QString(), QStringLiteral("two"), QStringLiteral("-1")}) {
         restart_program();
         if (count.isNull())
             remove_local_setting("cookie_count");
