@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -28,10 +31,18 @@ int main(int argc, char** argv)
     const QCommandLineOption store_opt(QStringLiteral("store"), QStringLiteral("SQLite file of the store (default: in memory)."),
                                        QStringLiteral("FILE"));
     const QCommandLineOption verbose_opt(QStringLiteral("verbose"), QStringLiteral("One line per request on stderr."));
+    const QCommandLineOption parent_opt(QStringLiteral("exit-with-parent"),
+                                        QStringLiteral("End when the process that started it ends (test fixtures)."));
     const QCommandLineOption describe_opt(QStringLiteral("describe-demo"), QStringLiteral("Print the demo logins and codes and exit."));
-    cli.addOptions({data_opt, port_opt, tls_opt, tls_dir_opt, store_opt, verbose_opt, describe_opt});
+    cli.addOptions({data_opt, port_opt, tls_opt, tls_dir_opt, store_opt, verbose_opt, parent_opt, describe_opt});
     cli.process(app);
 
+    if (cli.isSet(parent_opt)) {
+        // A test program killed by a time-out must not leave its server listening forever.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1)
+            return 1;
+    }
     if (cli.isSet(describe_opt)) {
         std::printf("%s\n", qPrintable(demo::description()));
         return 0;

@@ -157,11 +157,11 @@ void BackofficeSim::stop()
 bool BackofficeSim::launch()
 {
     QStringList args{QStringLiteral("--data"), data_, QStringLiteral("--port"), QString::number(port_),
-                     QStringLiteral("--store"), dir_.filePath(QStringLiteral("store.sqlite"))};
+                     QStringLiteral("--store"), dir_.filePath(QStringLiteral("store.sqlite")),
+                     QStringLiteral("--exit-with-parent")};
     if (tls_)
         args << QStringLiteral("--tls") << QStringLiteral("--tls-dir") << shared_tls_dir();
     process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     process_->setReadChannel(QProcess::StandardOutput);
     // The server's own complaints go straight to the test's output.
