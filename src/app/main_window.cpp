@@ -7,6 +7,13 @@
 #include "core/prompts.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "data/action_journal.h"
+#include "data/shift.h"
+#include "data/workplace_config.h"
+#include "data/workplace_identity.h"
+#include "backoffice/http_client.h"
+#include "app/interfaces.h"
+#include "core/formats.h"
 #include "ui/touch_style.h"
 
 #include <QApplication>
@@ -15,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,10 +80,12 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     top->addWidget(img_logo);
     top->addStretch();
     auto* place = new QGridLayout;
-    auto* cap1 = new QLabel(QStringLiteral("Торговая точка"), this);
+    auto* cap1 = lbl_ap_wp_cap1_ = new QLabel(QStringLiteral("Торговая точка"), this);
     cap1->setObjectName(QStringLiteral("lbl_ap_wp_cap1"));
-    auto* cap2 = new QLabel(QStringLiteral("Рабочее место"), this);
+    auto* cap2 = lbl_ap_wp_cap2_ = new QLabel(QStringLiteral("Рабочее место"), this);
     cap2->setObjectName(QStringLiteral("lbl_ap_wp_cap2"));
+    cap1->setProperty("role", QStringLiteral("muted"));
+    cap2->setProperty("role", QStringLiteral("muted"));
     lbl_ap_wp1_ = new QLabel(this);
     lbl_ap_wp1_->setObjectName(QStringLiteral("lbl_ap_wp1"));
     lbl_ap_wp2_ = new QLabel(this);
@@ -123,7 +133,9 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
 
     div_interface_btn_ = new QWidget(this);
     div_interface_btn_->setObjectName(QStringLiteral("div_interface_btn"));
-    new QGridLayout(div_interface_btn_);
+    auto* choice = new QGridLayout(div_interface_btn_);
+    choice->setSpacing(16);
+    choice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     div_interface_btn_->hide();
     btn_interface_ = make_button(QStringLiteral("btn_interface"), QString(), this);
     btn_interface_->setFixedSize(420, 96);
@@ -132,6 +144,11 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     Memo1_ = new LogMemo(this);
     Memo1_->hide();
 
+    connect(&TDM_HTTP::instance(), &TDM_HTTP::identity_shown, this, &TFM_MAIN::show_identity);
+    connect(&TDM_HTTP::instance(), &TDM_HTTP::identity_failed, this, &TFM_MAIN::show_identity_failed);
+    // Queued like the back office's identity signals, so the names show in the order they came.
+    connect(&WorkplaceNotifier::instance(), &WorkplaceNotifier::identity_failed, this, &TFM_MAIN::show_identity_failed,
+            Qt::QueuedConnection);
     qApp->installEventFilter(this);
 }
 
@@ -241,9 +258,93 @@ bool TFM_MAIN::checkPassword(const QString& code)
         btn_settingsClick();
         return false;
     }
-    // Employees, their interfaces and workplaces arrive with the back-office login; until this
-    // workplace has them no code can match, and an unknown code shows nothing.
-    return false;
+    const EmployeeLoginResult result = employee_login(code);
+    if (result.outcome != EmployeeLoginResult::Outcome::interfaces)
+        return false;
+    login_rows_ = result.interfaces;
+    if (login_rows_.size() == 1)
+        open_Interface(login_rows_.first());
+    else
+        construct_interface(login_rows_);
+    return true;
+}
+
+void TFM_MAIN::construct_interface(const QList<EmployeeInterfaceRow>& rows)
+{
+    auto* grid = static_cast<QGridLayout*>(div_interface_btn_->layout());
+    for (QPushButton* old : div_interface_btn_->findChildren<QPushButton*>())
+        delete old;
+    int n = 0;
+    for (const EmployeeInterfaceRow& row : rows) {
+        if (row.interface_code <= 1)
+            continue;
+        ++n;
+        auto* b = make_button(QStringLiteral("btn_interface_%1").arg(n),
+                              QString::number(n) + QStringLiteral(") ") + row.interface_name, div_interface_btn_);
+        b->setFont(touch_font(20, true));
+        set_touch_min_size(b, btn_interface_->width(), btn_interface_->height());
+        b->setProperty("interface_code", row.interface_code);
+        b->setProperty("key_number", n);
+        grid->addWidget(b, (n - 1) / 2, (n - 1) % 2);
+        connect(b, &QPushButton::clicked, this, [this, row] { open_Interface(row); });
+    }
+    div_interface_btn_->show();
+    div_interface_btn_->raise();
+    pnl_calc_->hide();
+    label2_->hide();
+    setFocus();
+}
+
+void TFM_MAIN::open_interface_by_key(int key_number)
+{
+    for (QPushButton* b : div_interface_btn_->findChildren<QPushButton*>())
+        if (b->property("key_number").toInt() == key_number) {
+            b->click();
+            return;
+        }
+}
+
+void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
+{
+    apply_program_formats();
+    div_interface_btn_->hide();
+    app_state.employee_id = row.employee_id;
+    app_state.employee_name = row.employee_name;
+    app_state.interface_code = row.interface_code;
+
+    if (interface_needs_open_shift(row.interface_code) && get_change_status() != 0) {
+        show_message(QStringLiteral("Смена не открыта!"));
+    } else {
+        record_interface_use(row.interface_code, row.interface_name);
+        add_action_log(interface_entry_text(row.interface_code) + row.employee_name, log_interface_enter);
+        if (const InterfaceScreen screen = interface_screen(row.interface_code))
+            screen();
+        add_action_log(interface_leave_text(row.interface_code) + row.employee_name, log_interface_leave);
+    }
+
+    app_state.employee_id = 0;
+    app_state.employee_name.clear();
+    app_state.interface_code = 0;
+    label2_->show();
+    pnl_calc_->show();
+    if (edit1_->isVisible())
+        edit1_->setFocus();
+}
+
+void TFM_MAIN::show_identity(const QString& point_name, const QString& workplace_name)
+{
+    lbl_ap_wp1_->setText(point_name);
+    lbl_ap_wp2_->setText(workplace_name);
+    lbl_ap_wp_cap1_->show();
+    lbl_ap_wp_cap2_->show();
+}
+
+void TFM_MAIN::show_identity_failed()
+{
+    lbl_ap_wp_cap1_->hide();
+    lbl_ap_wp_cap2_->hide();
+    lbl_ap_wp1_->setText(identity_failed_point_text);
+    lbl_ap_wp2_->setText(identity_failed_workplace_text);
 }
 
 void TFM_MAIN::show_keypad()
@@ -285,15 +386,31 @@ void TFM_MAIN::btn_exitClick()
     }
     pnl_calc_->hide();
     label2_->hide();
+    // A workplace whose row cannot be read (no tables before the first synchronisation) has no
+    // exit password to ask for; a failure on the way never keeps the program from ending.
+    bool unreadable = false;
+    if (!get_pwd_result(QStringLiteral("pwdexit"), QStringLiteral("\"Выход\""), &unreadable) && !unreadable) {
+        label2_->show();
+        pnl_calc_->show();
+        edit1_->setFocus();
+        return;
+    }
     exit_program();
 }
 
 void TFM_MAIN::exit_program()
 {
     try {
+        TDM_HTTP& http = TDM_HTTP::instance();
+        if (http.check_internet_connection()) {
+            http.logout();
+            http.clear_stored_cookies();
+        }
         TDM_BASE::instance().stop_watchdog();
         TDM_BASE::instance().disconnectDB();
         resolve_base_file_name();
+        if (workplace_config.switchOffCompAfterClose)
+            QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
     } catch (const std::exception& e) {
         add_log(QStringLiteral("Ошибка при выходе из программы... ") + QString::fromUtf8(e.what()));
     }
@@ -358,9 +475,16 @@ bool TFM_MAIN::handle_typed_key(QKeyEvent* event)
         }
         return false;
     }
-    if (key == Qt::Key_Escape && div_interface_btn_->isVisible()) {
-        show_keypad();
-        return true;
+    if (div_interface_btn_->isVisible()) {
+        if (key == Qt::Key_Escape) {
+            show_keypad();
+            return true;
+        }
+        if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+            app_state.typed_keys += event->text();
+            open_interface_by_key(key - Qt::Key_0);
+            return true;
+        }
     }
     app_state.typed_keys += event->text();
     return false;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/employee_access.h"
+
+#include <QList>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -32,6 +35,13 @@ public:
     // Employee login with a typed or swiped code. True once an employee was found.
     bool checkPassword(const QString& code);
 
+    // Interface choice after a login with several interfaces: one numbered button each.
+    void construct_interface(const QList<EmployeeInterfaceRow>& rows);
+    // Opens the interface button with this number (digit keys 1..9 while the buttons show).
+    void open_interface_by_key(int key_number);
+    // Opens one interface for the logged-in employee and returns when it closes.
+    void open_Interface(const EmployeeInterfaceRow& row);
+
     void show_keypad();
     void toggle_log();
     void set_disk_space_warning(const QString& text, bool visible);
@@ -39,6 +49,8 @@ public:
     void set_https_visible(bool visible);
 
 public slots:
+    void show_identity(const QString& point_name, const QString& workplace_name);
+    void show_identity_failed();
     void btn_exitClick();
     void btn_settingsClick();
 
@@ -73,6 +85,9 @@ private:
     QLabel* lblHTTPS_ = nullptr;
     QLabel* LabelVersion_ = nullptr;
     QLabel* lbl_logo_inf_ = nullptr;
+    QList<EmployeeInterfaceRow> login_rows_;  // the employee login's interfaces
+    QLabel* lbl_ap_wp_cap1_ = nullptr;
+    QLabel* lbl_ap_wp_cap2_ = nullptr;
     QLabel* lbl_ap_wp1_ = nullptr;
     QLabel* lbl_ap_wp2_ = nullptr;
     LogMemo* Memo1_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/server_address.h"
 #include "app/single_instance.h"
 #include "app/splash_window.h"
+#include "app/workplace_login.h"
 #include "app/window_mode.h"
 #include "core/app_state.h"
 #include "core/build_info.h"
@@ -14,12 +15,16 @@
 #include "core/program_log.h"
 #include "data/connect_window.h"
 #include "data/db_base.h"
+#include "data/workplace_config.h"
+#include "data/workplace_identity.h"
 #include "data/local_settings.h"
 #include "ui/touch_prompts.h"
 #include "ui/touch_style.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QMessageBox>
 
 namespace {
@@ -34,9 +39,36 @@ void system_message(const QString& text)
         QMessageBox::critical(nullptr, QStringLiteral("Ошибка"), text);
 }
 
+// The launcher lives one level up when the program sits in its "bin32" folder.
+void start_launcher()
+{
+    QString dir = app_state.program_dir;
+    const qsizetype bin = dir.indexOf(QStringLiteral("bin32"));
+    if (bin >= 0)
+        dir.remove(bin, 5);
+    const QString launcher = QDir::cleanPath(dir) + QStringLiteral("/quorelpos_start");
+    if (!QProcess::startDetached(launcher, {}))
+        show_message(QStringLiteral("Ошибка при запуске файла \"") + launcher + QStringLiteral("\""));
+}
+
 QString support_text()
 {
     return QStringLiteral("Поддержка: +7 (727) 000-00-00\r\n+7 (700) 000-00-00\r\nsupport@quorelpos.kz");
+}
+
+// A shared MySQL database that belongs to another back-office account than the one this
+// workplace logged in to: carry on only when the user says so; otherwise switch to the account's
+// own database and let the launcher set it up.
+bool confirm_account(TFM_CONNECT& connect_window)
+{
+    if (app_state.base_type != QLatin1String("mysql") || app_state.local_account_id == 0 || app_state.account_id == 0
+        || app_state.local_account_id == app_state.account_id)
+        return true;
+    if (ask_yes_no(QStringLiteral("Обнаружено не соответсвие данных текущего \"Аккаунта\" с данными в \"Локальной Базе\". Продолжить?")))
+        return true;
+    set_local_setting(QStringLiteral("base_name"), QStringLiteral("quorelpos_") + QString::number(app_state.account_id));
+    start_launcher();
+    return connect_window.connectForm();
 }
 
 }  // namespace
@@ -74,9 +106,23 @@ bool run_startup_gates(TFM_MAIN& main)
     TFM_CONNECT connect_window;
     if (!connect_window.connectForm())
         return false;
-    splash.hide();
 
-    TDM_BASE::instance().start_watchdog();
+    splash.show_step(QStringLiteral("Авторизация в облаке..."));
+    if (!workplace_login(TDM_BASE::instance().dbConnect(), true, &splash))
+        return false;
+    if (!confirm_account(connect_window))
+        return false;
+    splash.hide();
+    get_IDAP_WPID();
+    is_sync_workplace();
+
+    apply_program_formats();
+    const QString config_error = load_workplace_config();
+    if (config_error.isEmpty())
+        TDM_BASE::instance().start_watchdog();
+    else
+        add_log(QStringLiteral("Конфигурация рабочего места не загружена: ") + config_error);
+
     main.set_version(QStringLiteral(" Quorelpos.FrontOffice.") + build_info::version(),
                      QStringLiteral(" ") + app_state.version_text + QStringLiteral("\r\n Тип базы:") + app_state.base_type
                          + QStringLiteral("\r\n\r\n") + support_text());

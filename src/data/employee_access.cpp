@@ -100,8 +100,10 @@ QString get_pwd_emp_result(const QString& code)
     return q.next() ? q.value(0).toString() : QStringLiteral("0");
 }
 
-bool get_pwd_result(const QString& column, const QString& title)
+bool get_pwd_result(const QString& column, const QString& title, bool* unreadable)
 {
+    if (unreadable)
+        *unreadable = false;
     if (!known_password_columns().contains(column)) {
         add_log(QStringLiteral("Неизвестный пароль действия: ") + column);
         return false;
@@ -111,6 +113,8 @@ bool get_pwd_result(const QString& column, const QString& title)
                     {app_state.idap})) {
         // Unreadable is not the same as "no password": the action stays closed.
         log_query_error(q);
+        if (unreadable)
+            *unreadable = true;
         return false;
     }
     const QString stored = q.next() ? q.value(0).toString() : QString();

@@ -13,7 +13,8 @@ QString get_pwd_emp_result(const QString& code);
 // password matches; a wrong or empty entry gives false without a message. Without a password
 // set, the unlock, refusal, discount, return, remains and material statement actions are
 // refused with a message; every other action is free. Unknown columns are refused.
-bool get_pwd_result(const QString& column, const QString& title);
+// unreadable (optional) tells the caller that the workplace row could not be read at all.
+bool get_pwd_result(const QString& column, const QString& title, bool* unreadable = nullptr);
 
 // The right of the logged-in employee (app_state.employee_id), a column of
 // t_employee_front_rights. A rights row decides alone ("Нет прав!" when the value is not above

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/server_address.h"
 #include "core/app_state.h"
 #include "core/build_info.h"
 #include "core/program_log.h"
@@ -19,6 +20,9 @@ protected:
     void SetUp() override
     {
         test_env::clear_local_settings();
+        // Nothing listens there: the exit's internet check fails at once.
+        set_local_setting("proxy_url", "http://127.0.0.1:9");
+        resolve_server_address();
         app_state.typed_keys.clear();
         window.resize(1024, 768);
         window.show();

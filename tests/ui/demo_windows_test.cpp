@@ -1,5 +1,5 @@
 #include "ui/demo_windows.h"
-#include "ui_test_support.h"
+#include "support/ui_test_support.h"
 
 #include <QImage>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ui/hint_popup.h"
 #include "ui/touch_prompts.h"
-#include "ui_test_support.h"
+#include "support/ui_test_support.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/info_window.h"
 #include "ui/touch_prompts.h"
-#include "ui_test_support.h"
+#include "support/ui_test_support.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #include "ui/keypad_window.h"
 #include "ui/scale_weight.h"
 #include "ui/touch_prompts.h"
-#include "ui_test_support.h"
+#include "support/ui_test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "ui/message_window.h"
 #include "ui/touch_prompts.h"
-#include "ui_test_support.h"
+#include "support/ui_test_support.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

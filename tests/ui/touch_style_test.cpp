@@ -1,5 +1,5 @@
 #include "ui/touch_style.h"
-#include "ui_test_support.h"
+#include "support/ui_test_support.h"
 
 #include <QImage>
 #include <QLabel>

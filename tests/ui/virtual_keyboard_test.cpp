@@ -1,6 +1,6 @@
 #include "ui/touch_prompts.h"
 #include "ui/virtual_keyboard.h"
-#include "ui_test_support.h"
+#include "support/ui_test_support.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The working interfaces an employee can open from the main window, by the code the back office
+// gives them (s_interfaces.value).
+enum InterfaceCode {
+    interface_cashier = 2, interface_waiter = 3, interface_sales = 4, interface_hall_admin = 5,
+    interface_salon = 6, interface_receipts = 7, interface_cook = 8, interface_tariffs = 11,
+    interface_requests = 12, interface_packing = 14,
+};
+
+// Name used in the journal and the statistics ("Кассир", ...); empty for an unknown code.
+QString interface_name(int code);
+// Journal lines written when the interface is entered and left (followed by the employee name).
+QString interface_entry_text(int code);
+QString interface_leave_text(int code);
+
+// Only these interfaces open while the shift is closed: the cashier opens it, packing needs none.
+bool interface_needs_open_shift(int code);
+
+// Remembers when the interface was last opened (p_interface_statistic). Errors are only logged.
+void record_interface_use(int code, const QString& name);
+
+// The screen of an interface: opens it and returns when it closes. Screens register themselves
+// as they are built; a code without a screen opens nothing.
+using InterfaceScreen = std::function<void()>;
+void register_interface_screen(int code, InterfaceScreen screen);
+InterfaceScreen interface_screen(int code);

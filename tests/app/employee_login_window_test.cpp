@@ -1,0 +1,138 @@
+// An employee types a personal code on the main window of a workplace of the demo account.
+#include "app/interfaces.h"
+#include "app/main_window.h"
+#include "app/server_address.h"
+#include "core/app_state.h"
+#include "data/db_base.h"
+#include "data/local_settings.h"
+#include "demo/demo_data.h"
+#include "schema/local_schema.h"
+#include "db_test_support.h"
+#include "support/ui_test_support.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using db_test::exec;
+using db_test::scalar;
+
+class EmployeeAtMainWindow : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QSqlDatabase main = db();
+        ASSERT_EQ(schema::create_local_schema(main, engine()), QString());
+        ASSERT_EQ(demo::fill_local_reference_data(main, engine()), QString());
+        app_state.idap = demo::account().point_id;
+        app_state.wpid = demo::account().workplaces.at(0).id;
+        app_state.no_config = false;
+        set_local_setting("proxy_url", "http://127.0.0.1:9");
+        resolve_server_address();
+        window.resize(1024, 768);
+        window.show();
+        window.show_keypad();
+    }
+    void TearDown() override
+    {
+        register_interface_screen(interface_cashier, {});
+        EngineTest::TearDown();
+    }
+
+    void type_code(const QString& code)
+    {
+        auto* edit1 = named<QLineEdit>(&window, "edit1");
+        edit1->setText(code);
+        QTest::mouseClick(named<QPushButton>(&window, "key_enter"), Qt::LeftButton);
+    }
+    QStringList journal()
+    {
+        QStringList lines;
+        QSqlQuery q(TDM_BASE::instance().dbLogs());
+        q.exec("SELECT front_descr, type, userid FROM z_logs ORDER BY id");
+        while (q.next())
+            lines << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return lines;
+    }
+
+    TFM_MAIN window;
+};
+
+TEST_P(EmployeeAtMainWindow, OneInterfaceOpensAtOnceAndIsJournaled)
+{
+    int seen_employee = -1;
+    register_interface_screen(interface_cashier, [&] { seen_employee = app_state.employee_id; });
+    type_code("2222");  // Борис Кассир: the cashier interface only
+
+    EXPECT_EQ(seen_employee, 22);
+    EXPECT_EQ(journal(), (QStringList{"Кассир : Вход - Борис Кассир|15|22", "Кассир : Выход - Борис Кассир|16|22"}));
+    EXPECT_EQ(scalar(db(), "SELECT interface_name FROM p_interface_statistic WHERE interface=2").toString(), "Кассир");
+    EXPECT_EQ(app_state.employee_id, 0) << "leaving the interface logs the employee out";
+    EXPECT_EQ(app_state.interface_code, 0);
+    EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
+    EXPECT_EQ(named<QLineEdit>(&window, "edit1")->text(), "");
+}
+
+TEST_P(EmployeeAtMainWindow, SeveralInterfacesOfferNumberedButtonsAndDigitKeys)
+{
+    type_code("1111");  // Анна Администратор: cashier, waiter, sales, hall administrator
+    auto* choice = named<QWidget>(&window, "div_interface_btn");
+    ASSERT_TRUE(choice->isVisible());
+    EXPECT_FALSE(named<QWidget>(&window, "pnl_calc")->isVisible());
+    QStringList captions;
+    for (int n = 1; n <= 4; ++n)
+        captions << named<QPushButton>(choice, QStringLiteral("btn_interface_%1").arg(n).toLatin1().constData())->text();
+    EXPECT_EQ(captions, (QStringList{"1) Кассир", "2) Официант", "3) Режим продаж", "4) Администратор зала"}));
+
+    // The waiter interface needs an open shift; there is none yet.
+    QTest::keyClick(&window, Qt::Key_2);
+    EXPECT_EQ(prompts_.messages(), QStringList{"Смена не открыта!"});
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_FALSE(choice->isVisible());
+    EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
+}
+
+TEST_P(EmployeeAtMainWindow, EscapeReturnsFromTheChoiceToTheKeypad)
+{
+    type_code("1111");
+    ASSERT_TRUE(named<QWidget>(&window, "div_interface_btn")->isVisible());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(named<QWidget>(&window, "div_interface_btn")->isVisible());
+    EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
+}
+
+TEST_P(EmployeeAtMainWindow, RefusalsShowTheirTextsAndUnknownCodesNothing)
+{
+    type_code("3333");  // not a user of the system
+    type_code("4444");  // allowed on the other workplace only
+    type_code("5555");  // interfaces of code 1 only
+    type_code("0000");  // nobody
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"У сотрудника не включена опция \"пользователь системы\"!",
+                           "Сотрудник не может работать на данном рабочем месте!",
+                           "Сотрудник не может работать, так как у него не выбраны интерфейсы!"}));
+    for (const auto& shown : prompts_.shown())
+        EXPECT_TRUE(shown.mode.startsWith("HELP: ")) << shown.text.toStdString();
+    EXPECT_TRUE(journal().isEmpty());
+}
+
+TEST_P(EmployeeAtMainWindow, ExitAsksForTheWorkplaceExitPassword)
+{
+    exec(db(), "UPDATE s_automated_point SET pwdexit=? WHERE id=?",
+         {QVariant(QStringLiteral("d41d8cd98f00b204e9800998ecf8427e")), app_state.idap});
+    QSignalSpy exit(&window, &TFM_MAIN::exit_requested);
+    prompts_.type("<cancel>");
+    QTest::mouseClick(named<QPushButton>(&window, "btn_exit"), Qt::LeftButton);
+    EXPECT_EQ(exit.count(), 0);
+    ASSERT_EQ(prompts_.shown().size(), 1u);
+    EXPECT_EQ(prompts_.shown()[0].text, "Введите пароль для \"Выход\"");
+    EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EmployeeAtMainWindow, ::testing::Values("sqlite", "mysql"), EngineName());
