@@ -1,6 +1,6 @@
 #include "app/local_settings_window.h"
 
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 #include "core/prompts.h"
 #include "data/local_settings.h"
 

@@ -4,7 +4,7 @@
 #include "app/local_settings_window.h"
 #include "app/main_window.h"
 #include "app/key_bindings.h"
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 #include "app/single_instance.h"
 #include "app/splash_window.h"
 #include "app/workplace_login.h"

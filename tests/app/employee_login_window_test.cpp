@@ -1,13 +1,13 @@
 // An employee types a personal code on the main window of a workplace of the demo account.
 #include "app/interfaces.h"
 #include "app/main_window.h"
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "demo/demo_data.h"
 #include "schema/local_schema.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 #include "support/ui_test_support.h"
 
 #include <QLineEdit>

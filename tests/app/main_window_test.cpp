@@ -1,5 +1,5 @@
 #include "app/main_window.h"
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 #include "core/app_state.h"
 #include "core/build_info.h"
 #include "core/program_log.h"

@@ -1,7 +1,7 @@
 // The workplace login at start-up and the employee login on the main window, against the
 // development back office and its demo account.
 #include "app/main_window.h"
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 #include "app/workplace_login.h"
 #include "backoffice/http_client.h"
 #include "core/app_state.h"
@@ -10,7 +10,7 @@
 #include "demo/demo_data.h"
 #include "schema/local_schema.h"
 #include "support/backoffice_sim_fixture.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 #include "support/ui_test_support.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The connection check against replies the real back office rarely sends: broken fields, "error",
 // "empty". Runs on both database engines because the check writes options and the offline copy.
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
 #include "canned_server.h"
 #include "core/app_state.h"
@@ -8,7 +8,7 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/offline_login.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 
 #include <QSettings>
 #include <QThread>

@@ -1,13 +1,13 @@
 // The client against the development back office: login, the cookie session across runs,
 // logout, statistics, certificate checks and the faults the back office can show.
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/offline_login.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 #include "demo/demo_data.h"
 #include "support/backoffice_sim_fixture.h"
 

@@ -1,11 +1,11 @@
 // Failures of the wire itself: nobody listening, an unknown host, a server that accepts and then
 // stays silent. None needs a working back office.
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/local_settings.h"
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>

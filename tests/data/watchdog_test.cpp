@@ -1,4 +1,4 @@
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 
 #include "core/app_state.h"
 #include "core/prompts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db_test_support.h"
+#include "support/db_test_support.h"
 
 // The main database on one engine with every local table of the shared schema definition, and a
 // clean workplace state: no identity, no configuration loaded, no device drivers.

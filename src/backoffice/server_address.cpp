@@ -1,4 +1,4 @@
-#include "app/server_address.h"
+#include "backoffice/server_address.h"
 
 #include "core/app_state.h"
 #include "data/local_settings.h"
