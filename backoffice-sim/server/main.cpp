@@ -1,5 +1,6 @@
 // backoffice-sim: the development back office the workstation logs in to. See README.md.
 #include "demo/demo_data.h"
+#include "schema/local_schema.h"
 #include "sim_server.h"
 #include "sim_store.h"
 #include "tls_files.h"
@@ -7,11 +8,40 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QStandardPaths>
 #include <cstdio>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+namespace {
+
+// A demo workstation gets its reference data this way while it cannot download it itself.
+int fill_local_database(const QString& path)
+{
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill_local"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            error = db.lastError().text();
+        if (error.isEmpty())
+            error = schema::create_local_schema(db, QStringLiteral("sqlite"));
+        if (error.isEmpty())
+            error = demo::fill_local_reference_data(db, QStringLiteral("sqlite"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill_local"));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "backoffice-sim: %s: %s\n", qPrintable(path), qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,7 +64,11 @@ int main(int argc, char** argv)
     const QCommandLineOption parent_opt(QStringLiteral("exit-with-parent"),
                                         QStringLiteral("End when the process that started it ends (test fixtures)."));
     const QCommandLineOption describe_opt(QStringLiteral("describe-demo"), QStringLiteral("Print the demo logins and codes and exit."));
-    cli.addOptions({data_opt, port_opt, tls_opt, tls_dir_opt, store_opt, verbose_opt, parent_opt, describe_opt});
+    const QCommandLineOption fill_opt(QStringLiteral("fill-local"),
+                                      QStringLiteral("Create the workstation tables in this SQLite file, fill them with the "
+                                                     "demo reference rows, and exit."),
+                                      QStringLiteral("file"));
+    cli.addOptions({data_opt, port_opt, tls_opt, tls_dir_opt, store_opt, verbose_opt, parent_opt, describe_opt, fill_opt});
     cli.process(app);
 
     if (cli.isSet(parent_opt)) {
@@ -47,6 +81,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(demo::description()));
         return 0;
     }
+    if (cli.isSet(fill_opt))
+        return fill_local_database(cli.value(fill_opt));
     const QString data = cli.value(data_opt);
     if (data != QLatin1String("demo") && data != QLatin1String("empty")) {
         std::fprintf(stderr, "backoffice-sim: --data must be demo or empty\n");
