@@ -138,7 +138,7 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     choice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     div_interface_btn_->hide();
     btn_interface_ = make_button(QStringLiteral("btn_interface"), QString(), this);
-    btn_interface_->setFixedSize(420, 96);
+    btn_interface_->setFixedSize(380, 96);
     btn_interface_->hide();
 
     Memo1_ = new LogMemo(this);

@@ -3,6 +3,7 @@
 #include "app/local_settings_window.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
+#include "app/workplace_login.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/connect_window.h"
@@ -54,7 +55,16 @@ int main(int argc, char** argv)
             add_log(QStringLiteral("Сообщение программы номер %1").arg(i));
         main.toggle_log();
         save(&main, QStringLiteral("main_log_%1x%2").arg(size.width()).arg(size.height()), size);
+        TFM_MAIN choice;
+        choice.set_https_visible(true);
+        choice.show_identity("Демо-кафе на Набережной", "Касса 1");
+        choice.construct_interface({{2, "Кассир", 21, "Анна"}, {3, "Официант", 21, "Анна"}, {4, "Режим продаж", 21, "Анна"},
+                                  {5, "Администратор зала", 21, "Анна"}});
+        save(&choice, QStringLiteral("main_interfaces_%1x%2").arg(size.width()).arg(size.height()), size);
     }
+
+    TFM_LOGIN login(QSqlDatabase{});
+    save(&login, "login");
 
     TFM_CONNECT connect_window;
     connect_window.select_base_item(0);

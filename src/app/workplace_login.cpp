@@ -39,6 +39,8 @@ QWidget* with_keyboard_button(QLineEdit* edit, QWidget* parent)
     auto* keyboard = new QPushButton(QStringLiteral("⌨"), row);
     keyboard->setObjectName(edit->objectName() + QStringLiteral("_keyboard"));
     keyboard->setFocusPolicy(Qt::NoFocus);
+    set_touch_min_size(keyboard, 72, 56);
+    keyboard->setMaximumWidth(96);
     QObject::connect(keyboard, &QPushButton::clicked, edit, [edit] {
         const QString typed = ask_virtual_keyboard();
         if (!typed.isEmpty())
@@ -55,7 +57,7 @@ TFM_LOGIN::TFM_LOGIN(const QSqlDatabase& db, QWidget* parent) : QDialog(parent, 
 {
     setObjectName(QStringLiteral("TFM_LOGIN"));
     setWindowTitle(QStringLiteral("Авторизация"));
-    setMinimumSize(720, 460);
+    setMinimumSize(820, 460);
 
     auto* title = new QLabel(QStringLiteral("Авторизация"), this);
     title->setProperty("role", QStringLiteral("title"));
