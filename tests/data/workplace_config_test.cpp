@@ -5,6 +5,7 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
+#include "demo/demo_data.h"
 
 using db_test::log_lines_starting;
 
@@ -412,3 +413,42 @@ TEST_P(WorkplaceConfigLoad, WithoutDeviceLayersTheLoadLogsAndGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkplaceConfigLoad, ::testing::Values("sqlite", "mysql"), EngineName());
+
+// The workplace of the demo account, as the development back office serves it.
+class DemoWorkplaceConfig : public WorkplaceDbTest {};
+
+TEST_P(DemoWorkplaceConfig, LoadsTheDemoPointRow)
+{
+    QSqlDatabase main = db();
+    ASSERT_EQ(demo::fill_local_reference_data(main, engine()), QString());
+    const demo::Account& a = demo::account();
+    app_state.idap = a.point_id;
+    app_state.wpid = a.workplaces.at(0).id;
+
+    EXPECT_EQ(load_workplace_config(), QString());
+    EXPECT_FALSE(app_state.no_config);
+    const WorkplaceConfig& c = workplace_config;
+    EXPECT_EQ(c.menu_id, 1);
+    EXPECT_FALSE(c.no_menu);
+    EXPECT_EQ(c.cash_id, 1);
+    EXPECT_EQ(c.slip_id, 2);
+    EXPECT_EQ(c.cash_client_id, a.cash_client_id);
+    EXPECT_EQ(c.cash_client_name, a.cash_client_name);
+    EXPECT_EQ(c.service_percent, 10);
+    EXPECT_EQ(c.printsubord, 1);
+    EXPECT_EQ(c.use_location, 1);
+    EXPECT_EQ(c.useTableDesign, 1);
+    EXPECT_EQ(c.search_in_menu, 1);
+    EXPECT_EQ(c.jHourStart, 8);
+    EXPECT_EQ(c.jHourEnd, 23);
+    EXPECT_EQ(c.sell_price_id, 1);
+    EXPECT_EQ(c.buy_price_id, 2);
+    EXPECT_EQ(c.cash_can_change_order, 1);
+    EXPECT_EQ(c.allowdividepaytype, 1);
+    EXPECT_EQ(c.urv_point_location, a.pointurv_id);
+    EXPECT_EQ(c.urv_location, a.pointurv_location);
+    EXPECT_TRUE(c.pwdexit.isEmpty());
+    EXPECT_EQ(c.prefix_w, "22");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DemoWorkplaceConfig, ::testing::Values("sqlite", "mysql"), EngineName());
