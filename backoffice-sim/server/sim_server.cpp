@@ -1,5 +1,6 @@
 #include "sim_server.h"
 
+#include "backoffice/endpoints.h"
 #include "schema/local_schema.h"
 
 #include <QDateTime>
@@ -20,13 +21,6 @@
 
 namespace {
 
-const QString p_inet_status = QStringLiteral("/front/php_local/inet_status.php");
-const QString p_login_ajax = QStringLiteral("/login_ajax.php");
-const QString p_login = QStringLiteral("/login.php");
-const QString p_check_connection = QStringLiteral("/front/php_local/answerToCheckConnection.php");
-const QString p_statistic = QStringLiteral("/front/php_local/statistic.php");
-const QString p_actual_base_struct = QStringLiteral("/front/php_local/actualBaseStruct.php");
-const QString p_base_changes = QStringLiteral("/front/php_local/base_changes.php");
 
 // What a broken back office might send: not text, not JSON, none of the expected words.
 const QByteArray malformed_body = QByteArray("\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]", 24);
@@ -166,13 +160,13 @@ QList<int> int_list(const QString& text)
 
 SimServer::SimServer(SimStore& store, QObject* parent) : QObject(parent), store_(store)
 {
-    add_endpoint(p_inet_status, [this](const Request& r) { return inet_status(r); });
-    add_endpoint(p_login_ajax, [this](const Request& r) { return login_ajax(r); });
-    add_endpoint(p_login, [this](const Request& r) { return login_page(r); });
-    add_endpoint(p_check_connection, [this](const Request& r) { return check_connection(r); });
-    add_endpoint(p_statistic, [this](const Request& r) { return statistic(r); });
-    add_endpoint(p_actual_base_struct, [this](const Request& r) { return actual_base_struct(r); });
-    add_endpoint(p_base_changes, [this](const Request& r) { return base_changes(r); });
+    add_endpoint(endpoints::inet_status, [this](const Request& r) { return inet_status(r); });
+    add_endpoint(endpoints::login_ajax, [this](const Request& r) { return login_ajax(r); });
+    add_endpoint(endpoints::login_page, [this](const Request& r) { return login_page(r); });
+    add_endpoint(endpoints::check_connection, [this](const Request& r) { return check_connection(r); });
+    add_endpoint(endpoints::statistic, [this](const Request& r) { return statistic(r); });
+    add_endpoint(endpoints::actual_base_struct, [this](const Request& r) { return actual_base_struct(r); });
+    add_endpoint(endpoints::base_changes, [this](const Request& r) { return base_changes(r); });
     add_admin_routes();
 }
 

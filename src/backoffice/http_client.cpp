@@ -1,5 +1,7 @@
 #include "backoffice/http_client.h"
 
+#include "backoffice/endpoints.h"
+
 #include "backoffice/http_request.h"
 #include "core/app_state.h"
 #include "core/build_info.h"
@@ -28,11 +30,6 @@
 
 namespace {
 
-const QString inet_status_path = QStringLiteral("/front/php_local/inet_status.php");
-const QString check_connection_path = QStringLiteral("/front/php_local/answerToCheckConnection.php");
-const QString login_path = QStringLiteral("/login_ajax.php");
-const QString logout_path = QStringLiteral("/login.php?do=logout");
-const QString statistic_path = QStringLiteral("/front/php_local/statistic.php");
 const QString check_error_text = QStringLiteral("Ошибка при проверке соединения с аккаунтом... ");
 const QString check_error_suffix = QStringLiteral(" TryLoginUseCookies");
 const QString no_data_text = QStringLiteral("Не хватает данных! Для продолжения работы подключитесь к интернету!");
@@ -55,11 +52,11 @@ struct Substitute {
 Substitute substitute_for(const QString& path)
 {
     static const QHash<QString, QString> replies = {
-        {QStringLiteral("/front/php_local/base_changes.php"), QStringLiteral("empty")},
-        {QStringLiteral("/front/php_local/actualBaseStruct.php"), QStringLiteral("empty")},
-        {QStringLiteral("/front/php_local/need_download.php"), QString()},
-        {QStringLiteral("/front/php_local/delete_.php"), QStringLiteral("error")},
-        {QStringLiteral("/front/php_local/getDataToLocal.php"), QStringLiteral("empty")},
+        {endpoints::base_changes, QStringLiteral("empty")},
+        {endpoints::actual_base_struct, QStringLiteral("empty")},
+        {endpoints::need_download, QString()},
+        {endpoints::delete_rows, QStringLiteral("error")},
+        {endpoints::data_to_local, QStringLiteral("empty")},
     };
     const auto it = replies.constFind(path);
     if (it == replies.constEnd())
@@ -215,7 +212,7 @@ QString TDM_HTTP::getQuery(const QString& url)
 bool TDM_HTTP::check_internet_connection()
 {
     try {
-        return getQuery(inet_status_path) == QLatin1String("ok");
+        return getQuery(endpoints::inet_status) == QLatin1String("ok");
     } catch (const std::exception& e) {
         add_log(QStringLiteral("Проверка интернета...") + what_text(e));
         return false;
@@ -296,7 +293,7 @@ bool TDM_HTTP::checkConnection(const QSqlDatabase& connect, bool not_all)
     bool cookies_written = false;
     try {
         // A line break after the one line must not turn "error" into an unknown status.
-        QString reply = postQuery(check_connection_path, {}, post_timeout_ms).trimmed();
+        QString reply = postQuery(endpoints::check_connection, {}, post_timeout_ms).trimmed();
         if (reply.isEmpty())
             reply = QStringLiteral("empty");
         if (reply == QLatin1String("error")) {
@@ -413,7 +410,7 @@ bool TDM_HTTP::tryLogin(const QSqlDatabase& connect, const QString& sLogin, cons
         const QStringList fields = {QStringLiteral("login=") + sLogin, QStringLiteral("password=") + sPass,
                                     checkSave ? QStringLiteral("chk=1") : QStringLiteral("chk=0")};
         QString reply;
-        const HttpResult sent = post_form(login_path, fields, reply, {}, post_timeout_ms);
+        const HttpResult sent = post_form(endpoints::login_ajax, fields, reply, {}, post_timeout_ms);
         Response = reply;
 
         if (sent.ok() && login_accepted(reply)) {
@@ -535,7 +532,7 @@ void TDM_HTTP::clear_stored_cookies()
 
 bool TDM_HTTP::logout()
 {
-    const bool done = getQuery(logout_path).contains(QLatin1String("302 Found"));
+    const bool done = getQuery(endpoints::logout).contains(QLatin1String("302 Found"));
     if (done)
         forget_login();
     return done;
@@ -612,7 +609,7 @@ void TDM_HTTP::send_statistics(const QSqlDatabase& connect)
             for (int i = 0; i < items.size(); ++i)
                 fields << QStringLiteral("interface") + QString::number(i) + QLatin1Char('=') + items.at(i);
         }
-        add_log(postQuery(statistic_path, fields, post_timeout_ms));
+        add_log(postQuery(endpoints::statistic, fields, post_timeout_ms));
     } catch (const std::exception& e) {
         add_log(QStringLiteral("Ошибка при отправке статистики... ") + what_text(e));
     }

@@ -1,5 +1,7 @@
 #include "local_db.h"
 
+#include "support/db_test_support.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -76,27 +78,9 @@ QString LocalDb::open(const QString& engine)
 
 QSqlDatabase LocalDb::db() const { return QSqlDatabase::database(connection_, false); }
 
-QString LocalDb::exec(const QString& sql, const QVariantList& values) const
-{
-    QSqlQuery q(db());
-    if (!q.prepare(sql))
-        return q.lastError().text();
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    return q.exec() ? QString() : q.lastError().text();
-}
+QString LocalDb::exec(const QString& sql, const QVariantList& values) const { return db_test::exec(db(), sql, values); }
 
-QVariant LocalDb::scalar(const QString& sql, const QVariantList& values) const
-{
-    QSqlQuery q(db());
-    if (!q.prepare(sql))
-        return {};
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.value(0);
-}
+QVariant LocalDb::scalar(const QString& sql, const QVariantList& values) const { return db_test::scalar(db(), sql, values); }
 
 QStringList LocalDb::columns(const QString& table) const
 {
