@@ -56,9 +56,8 @@ QString support_text()
     return QStringLiteral("Поддержка: +7 (727) 000-00-00\r\n+7 (700) 000-00-00\r\nsupport@quorelpos.kz");
 }
 
-// A shared MySQL database that belongs to another back-office account than the one this
-// workplace logged in to: carry on only when the user says so; otherwise switch to the account's
-// own database and let the launcher set it up.
+}  // namespace
+
 bool confirm_account(TFM_CONNECT& connect_window)
 {
     if (app_state.base_type != QLatin1String("mysql") || app_state.local_account_id == 0 || app_state.account_id == 0
@@ -70,8 +69,6 @@ bool confirm_account(TFM_CONNECT& connect_window)
     start_launcher();
     return connect_window.connectForm();
 }
-
-}  // namespace
 
 void prepare_main_window(TFM_MAIN& main)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class TFM_CONNECT;
 class TFM_MAIN;
 
 // The program's start: one copy per program file, then the windows and data modules in their
@@ -10,6 +11,11 @@ int run_program(QApplication& app);
 // What the main window does when it is created: addresses, version, first-start settings,
 // program folder, disk space, database file name.
 void prepare_main_window(TFM_MAIN& main);
+
+// A MySQL database that belongs to another back-office account than the one the workplace logged
+// in to: carry on when the user says so, otherwise switch to the account's own database (the
+// launcher prepares it) and connect again. False when that connection fails.
+bool confirm_account(TFM_CONNECT& connect_window);
 
 // The start-up gates in order. False when a gate refused: the program ends (exit code 0).
 bool run_startup_gates(TFM_MAIN& main);
