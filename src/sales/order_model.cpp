@@ -2,6 +2,8 @@
 
 #include "core/money.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -226,4 +228,95 @@ void recalc_order(order_header_struct& header, order_table_type& table, const or
     for (auto& row : table)
         if (!row.complex_array.isEmpty())
             calc_complex_rows(header, row, options);
+}
+
+void init_order_header(order_header_struct& header, const new_order_settings& settings)
+{
+    const int service_percent = header.service_percent;
+    header = order_header_struct{};
+    header.change_id = settings.change_id;
+    header.employee_id = settings.interface_code == 6 ? 0 : settings.employee_id;  // the master is chosen later
+    header.client_id = settings.cash_client_id;
+    header.guest_count = 1;
+    switch (settings.interface_code) {
+    case 3:
+    case 11:
+        header.service_percent = settings.service_percent;
+        break;
+    case 4:
+        header.service_percent = settings.use_service_percent == 1 ? settings.service_percent : 0;
+        break;
+    default:
+        header.service_percent = service_percent;
+    }
+    header.type_price_id = settings.sell_price_id;
+    header.idap = settings.idap;
+    header.wpid = settings.wpid;
+}
+
+order_table_struct make_order_line(const order_line_source& source, const complex_array_type& components,
+                                   const QString& measure_name, int measure_id, int certificate_id, double price,
+                                   double count, std::optional<double> chosen_price, double remain_count)
+{
+    order_table_struct row;
+    row.pos_id = source.pos_id;
+    row.item_id = source.item_id;
+    row.division_id = source.division_id;
+    row.weight = source.weight;
+    row.complex = source.complex;
+    row.isservice = source.isservice;
+    row.prot_item_name = source.name;
+    row.count = count;
+    if (source.complex == 1 || source.has_specification == 1)
+        row.price = price;
+    else
+        row.price = chosen_price.value_or(source.price);
+    row.sum = round_money(row.count * row.price);
+    row.certificate_id = certificate_id;
+    row.remain_count = remain_count;
+    row.measure_id = measure_id >= 1 ? measure_id : 0;
+
+    if (source.complex == 1 && !components.isEmpty()) {
+        QStringList names;
+        for (const auto& c : components)
+            names << c.item_name;
+        row.item_name = source.name + " " + "(" + names.join(",") + ")";
+    } else if (!measure_name.isEmpty()) {
+        row.item_name = source.name + " (" + measure_name + ")";
+    } else {
+        row.item_name = source.name;
+    }
+
+    if (source.complex == 1) {
+        for (qsizetype i = 0; i < components.size(); ++i) {
+            complex_array c = components[i];
+            c.pos_id = static_cast<int>(i);
+            c.parent_id = 0;
+            c.printed = 0;
+            c.complex = 0;
+            c.measure_id = 0;
+            c.new_service = 0;
+            c.new_discount = 0;
+            c.group_id = 0;
+            row.complex_array.append(c);
+        }
+    }
+    return row;
+}
+
+order_table_struct repeat_of_line(const order_table_struct& line, double count)
+{
+    order_table_struct row;
+    row.item_id = line.item_id;
+    row.division_id = line.division_id;
+    row.item_name = line.item_name;
+    row.prot_item_name = line.prot_item_name;
+    row.price = line.price;
+    row.weight = line.weight;
+    row.note = line.note;
+    row.measure_id = line.measure_id;
+    row.count = count;
+    row.status = 0;
+    row.printed = 0;
+    return row;
 }

@@ -160,3 +160,44 @@ double sum_discount_ratio(double discount, double base);
 // What is left of a fixed discount for the last line once the others took their whole-unit shares.
 double sum_discount_remainder(const order_table_type& table, double sum_value, double ratio);
 double complex_discount_remainder(const complex_array_type& components, double sum_value, double ratio);
+
+// What a new order header takes from the workplace, the shift and the logged-in employee.
+struct new_order_settings {
+    int interface_code = 0;        // open interface (2 cashier, 3 waiter, 4 fast food, 6 salon, 11 tariffs ...)
+    int change_id = 0;             // current shift
+    int employee_id = 0;           // employee logged in
+    int cash_client_id = 0;        // the workplace's default "cash" client
+    int service_percent = 0;       // the workplace's service percent
+    int use_service_percent = 0;   // fast food: 1 = charge that service percent too
+    int sell_price_id = 0;         // the workplace's price type
+    int idap = 0;
+    int wpid = 0;
+};
+
+// Starts a new order in header. The service percent is left as it was in the interfaces that do
+// not set one.
+void init_order_header(order_header_struct& header, const new_order_settings& settings);
+
+// The fields of a menu row that a new line is built from.
+struct order_line_source {
+    int pos_id = 0;
+    int item_id = 0;
+    QString name;
+    double price = 0;
+    int division_id = 0;
+    int weight = 0;
+    int complex = 0;
+    int isservice = 0;
+    int has_specification = 0;   // the item is sold in units chosen at sale
+};
+
+// A new line from a menu row: combos and items sold in units take the given price, other items
+// the menu price (or a price type chosen at sale, passed as chosen_price). The stock comes in as
+// remain_count. Not yet recalculated.
+order_table_struct make_order_line(const order_line_source& source, const complex_array_type& components,
+                                   const QString& measure_name, int measure_id, int certificate_id, double price,
+                                   double count, std::optional<double> chosen_price = std::nullopt,
+                                   double remain_count = 0);
+
+// The new line a repeat of a saved or deferred line appends.
+order_table_struct repeat_of_line(const order_table_struct& line, double count);

@@ -342,3 +342,118 @@ TEST(OrderModel, InvariantsHoldOnRandomOrders)
         }
     }
 }
+
+TEST(OrderModel, NewHeaderTakesTheWorkplaceDefaultsByInterface)
+{
+    struct service_case {
+        int interface_code;
+        int use_service_percent;
+        int expected_service;
+        int expected_employee;
+    };
+    // The previous order had 4 % service: interfaces that set none keep it.
+    const service_case cases[] = {{3, 0, 12, 5}, {11, 0, 12, 5}, {4, 1, 12, 5}, {4, 0, 0, 5},
+                                  {2, 1, 4, 5}, {5, 1, 4, 5}, {6, 1, 4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "interface " << c.interface_code);
+        order_header_struct header = percents(4, 30);
+        header.id = 77;
+        header.total_sum = 500;
+        header.note = "old";
+        header.payTypes = {{1, 500, 500}};
+        new_order_settings settings;
+        settings.interface_code = c.interface_code;
+        settings.change_id = 9;
+        settings.employee_id = 5;
+        settings.cash_client_id = 3;
+        settings.service_percent = 12;
+        settings.use_service_percent = c.use_service_percent;
+        settings.sell_price_id = 2;
+        settings.idap = 10;
+        settings.wpid = 11;
+        init_order_header(header, settings);
+        EXPECT_EQ(header.service_percent, c.expected_service);
+        EXPECT_EQ(header.employee_id, c.expected_employee);
+        EXPECT_EQ(header.id, 0);
+        EXPECT_EQ(header.change_id, 9);
+        EXPECT_EQ(header.client_id, 3);
+        EXPECT_EQ(header.guest_count, 1);
+        EXPECT_EQ(header.type_price_id, 2);
+        EXPECT_EQ(header.discount_percent, 0);
+        EXPECT_EQ(header.total_sum, 0);
+        EXPECT_EQ(header.idap, 10);
+        EXPECT_EQ(header.wpid, 11);
+        EXPECT_TRUE(header.note.isEmpty());
+        EXPECT_TRUE(header.payTypes.isEmpty());
+    }
+}
+
+TEST(OrderModel, NewLineFromAMenuRow)
+{
+    order_line_source tea{.pos_id = 4, .item_id = 40, .name = "Чай", .price = 50, .division_id = 2, .weight = 0,
+                          .complex = 0, .isservice = 0, .has_specification = 0};
+    auto row = make_order_line(tea, {}, "", 0, 0, 999, 2, std::nullopt, 7);
+    EXPECT_EQ(row.item_name, "Чай");
+    EXPECT_EQ(row.prot_item_name, "Чай");
+    EXPECT_EQ(row.price, 50);  // the price argument is for combos and units only
+    EXPECT_EQ(row.sum, 100);
+    EXPECT_EQ(row.remain_count, 7);
+    EXPECT_EQ(row.division_id, 2);
+    EXPECT_EQ(row.pos_id, 4);
+    EXPECT_EQ(row.status, 0);
+
+    EXPECT_EQ(make_order_line(tea, {}, "", 0, 0, 0, 1, 45.5).price, 45.5);  // a price type chosen at sale
+
+    auto juice = tea;
+    juice.has_specification = 1;
+    row = make_order_line(juice, {}, "0,5 л", 3, 0, 80, 1);
+    EXPECT_EQ(row.item_name, "Чай (0,5 л)");
+    EXPECT_EQ(row.price, 80);
+    EXPECT_EQ(row.measure_id, 3);
+    EXPECT_EQ(make_order_line(juice, {}, "", -1, 0, 80, 1).measure_id, 0);
+
+    auto combo = tea;
+    combo.name = "Обед";
+    combo.complex = 1;
+    complex_array soup = component(1, 100), salad = component(1, 60);
+    soup.item_name = "Суп";
+    salad.item_name = "Салат";
+    soup.new_discount = 1;
+    soup.group_id = 8;
+    soup.measure_id = 5;
+    row = make_order_line(combo, {soup, salad}, "", 0, 0, 150, 1);
+    EXPECT_EQ(row.item_name, "Обед (Суп,Салат)");
+    EXPECT_EQ(row.price, 150);
+    ASSERT_EQ(row.complex_array.size(), 2);
+    EXPECT_EQ(row.complex_array[1].pos_id, 1);
+    EXPECT_EQ(row.complex_array[0].new_discount, 0);
+    EXPECT_EQ(row.complex_array[0].group_id, 0);
+    EXPECT_EQ(row.complex_array[0].measure_id, 0);
+    EXPECT_EQ(row.complex_array[0].price, 100);
+}
+
+TEST(OrderModel, RepeatOfASavedLineIsANewUnsavedLine)
+{
+    auto saved = line(2, 35.5, 12);
+    saved.item_name = "Кофе (с сиропом)";
+    saved.prot_item_name = "Кофе";
+    saved.note = "без сахара";
+    saved.status = 1;
+    saved.printed = 1;
+    saved.temp = 1;
+    saved.measure_id = 4;
+    saved.discount_percent = 10;
+    saved.new_discount = 1;
+    const auto repeat = repeat_of_line(saved, 3);
+    EXPECT_EQ(repeat.item_id, 12);
+    EXPECT_EQ(repeat.item_name, saved.item_name);
+    EXPECT_EQ(repeat.prot_item_name, "Кофе");
+    EXPECT_EQ(repeat.note, "без сахара");
+    EXPECT_EQ(repeat.measure_id, 4);
+    EXPECT_EQ(repeat.price, 35.5);
+    EXPECT_EQ(repeat.count, 3);
+    EXPECT_EQ(repeat.status, 0);
+    EXPECT_EQ(repeat.printed, 0);
+    EXPECT_EQ(repeat.temp, 0);
+    EXPECT_EQ(repeat.new_discount, 0);  // the order's percentages apply to the new line
+}
