@@ -8,6 +8,7 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/action_journal.h"
+#include "data/sessions.h"
 #include "data/shift.h"
 #include "data/workplace_config.h"
 #include "data/workplace_identity.h"
@@ -314,12 +315,16 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
 
     if (interface_needs_open_shift(row.interface_code) && get_change_status() != 0) {
         show_message(QStringLiteral("Смена не открыта!"));
+    } else if (check_status_employee_session() != 0) {
+        show_message(QStringLiteral("Сессия данного сотрудника занята!"));
     } else {
+        create_employee_session();
         record_interface_use(row.interface_code, row.interface_name);
         add_action_log(interface_entry_text(row.interface_code) + row.employee_name, log_interface_enter);
         if (const InterfaceScreen screen = interface_screen(row.interface_code))
             screen();
         add_action_log(interface_leave_text(row.interface_code) + row.employee_name, log_interface_leave);
+        kill_employee_session();
     }
 
     app_state.employee_id = 0;
@@ -329,6 +334,12 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
     pnl_calc_->show();
     if (edit1_->isVisible())
         edit1_->setFocus();
+}
+
+void TFM_MAIN::start_sessions()
+{
+    create_workplace_session();
+    heartbeats_.start();
 }
 
 void TFM_MAIN::show_identity(const QString& point_name, const QString& workplace_name)
@@ -406,6 +417,8 @@ void TFM_MAIN::exit_program()
             http.logout();
             http.clear_stored_cookies();
         }
+        heartbeats_.stop();
+        kill_workplace_session();
         TDM_BASE::instance().stop_watchdog();
         TDM_BASE::instance().disconnectDB();
         resolve_base_file_name();

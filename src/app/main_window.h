@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/employee_access.h"
+#include "data/sessions.h"
 
 #include <QList>
 #include <QPlainTextEdit>
@@ -41,6 +42,9 @@ public:
     void open_interface_by_key(int key_number);
     // Opens one interface for the logged-in employee and returns when it closes.
     void open_Interface(const EmployeeInterfaceRow& row);
+
+    // The workplace is online from the end of start-up to the exit; heartbeats keep it so.
+    void start_sessions();
 
     void show_keypad();
     void toggle_log();
@@ -85,6 +89,7 @@ private:
     QLabel* lblHTTPS_ = nullptr;
     QLabel* LabelVersion_ = nullptr;
     QLabel* lbl_logo_inf_ = nullptr;
+    SessionHeartbeats heartbeats_;
     QList<EmployeeInterfaceRow> login_rows_;  // the employee login's interfaces
     QLabel* lbl_ap_wp_cap1_ = nullptr;
     QLabel* lbl_ap_wp_cap2_ = nullptr;

@@ -111,6 +111,7 @@ bool run_startup_gates(TFM_MAIN& main)
         return false;
     splash.hide();
     get_IDAP_WPID();
+    main.start_sessions();
     is_sync_workplace();
 
     apply_program_formats();

@@ -10,6 +10,7 @@
 #include "support/db_test_support.h"
 #include "support/ui_test_support.h"
 
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -120,6 +121,22 @@ TEST_P(EmployeeAtMainWindow, RefusalsShowTheirTextsAndUnknownCodesNothing)
     for (const auto& shown : prompts_.shown())
         EXPECT_TRUE(shown.mode.startsWith("HELP: ")) << shown.text.toStdString();
     EXPECT_TRUE(journal().isEmpty());
+}
+
+TEST_P(EmployeeAtMainWindow, AnEmployeeWorkingElsewhereIsRefused)
+{
+    if (!mysql())
+        GTEST_SKIP() << "sessions are shared only through a MySQL database";
+    exec(db(), "UPDATE s_employee SET isonline=1, lastaction=? WHERE id=22",
+         {QDateTime::currentSecsSinceEpoch() - 30});
+    type_code("2222");
+    EXPECT_EQ(prompts_.messages(), QStringList{"Сессия данного сотрудника занята!"});
+    EXPECT_TRUE(journal().isEmpty());
+
+    exec(db(), "UPDATE s_employee SET isonline=0 WHERE id=22");
+    type_code("2222");
+    EXPECT_EQ(journal().size(), 2);
+    EXPECT_EQ(scalar(db(), "SELECT isonline FROM s_employee WHERE id=22").toInt(), 0) << "left the interface";
 }
 
 TEST_P(EmployeeAtMainWindow, ExitAsksForTheWorkplaceExitPassword)
