@@ -426,14 +426,26 @@ QByteArray script_lines(const QList<schema::Script>& scripts)
 
 }  // namespace
 
+namespace {
+
+// The database type and the version a client says it has; false when either is unusable.
+bool script_request(const SimServer::Request& r, QString* type, int* version)
+{
+    *type = schema::normalized_base_type(r.fields.value(QStringLiteral("base_type")));
+    bool ok = false;
+    *version = r.fields.value(QStringLiteral("version")).trimmed().toInt(&ok);
+    return ok && !type->isEmpty();
+}
+
+}  // namespace
+
 SimServer::Reply SimServer::actual_base_struct(const Request& r)
 {
     if (!session_workplace(r))
         return text_reply("empty");
-    const QString type = schema::normalized_base_type(r.fields.value(QStringLiteral("base_type")));
-    bool ok = false;
-    const int version = r.fields.value(QStringLiteral("version")).trimmed().toInt(&ok);
-    if (type.isEmpty() || !ok)
+    QString type;
+    int version = 0;
+    if (!script_request(r, &type, &version))
         return text_reply("error");
     const QList<schema::Script> scripts = schema::structure_scripts(type, version);
     if (scripts.isEmpty())
@@ -448,10 +460,9 @@ SimServer::Reply SimServer::base_changes(const Request& r)
 {
     if (!session_workplace(r))
         return text_reply("empty");
-    const QString type = schema::normalized_base_type(r.fields.value(QStringLiteral("base_type")));
-    bool ok = false;
-    const int version = r.fields.value(QStringLiteral("version")).trimmed().toInt(&ok);
-    if (type.isEmpty() || !ok)
+    QString type;
+    int version = 0;
+    if (!script_request(r, &type, &version))
         return text_reply("error");
     QList<schema::Script> scripts = schema::data_scripts(type, version) + store_.extra_data_scripts(type, version);
     std::stable_sort(scripts.begin(), scripts.end(),
