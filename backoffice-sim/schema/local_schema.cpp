@@ -1,4 +1,5 @@
 #include "schema/local_schema.h"
+#include "schema/table_blocks.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,26 +9,8 @@
 namespace schema {
 namespace {
 
-Column col(const QString& name, ColumnType type, int length = 0, int scale = 0)
-{
-    Column c;
-    c.name = name;
-    c.type = type;
-    c.length = length;
-    c.scale = scale;
-    return c;
-}
-Column integer(const QString& name) { return col(name, ColumnType::Integer); }
-[[maybe_unused]] Column bigint(const QString& name) { return col(name, ColumnType::BigInt); }
-Column real(const QString& name) { return col(name, ColumnType::Double); }
-Column text(const QString& name, int length) { return col(name, ColumnType::Text, length); }
-Column long_text(const QString& name) { return col(name, ColumnType::LongText); }
-Column datetime(const QString& name) { return col(name, ColumnType::DateTime); }
-// 0/1 switches the back office sends; a missing value reads as off.
-Column flag(const QString& name) { return integer(name).def(QStringLiteral("0")); }
-
-// One block per table. A new table takes the next free version; a column added to an existing
-// table gets .added_in(next free version) instead of a new block.
+// One block per table. A new table takes its area's next free version (table_blocks.h); a column
+// added to an existing table gets .added_in(that version) instead of a new block.
 QList<Table> build_tables()
 {
     QList<Table> t;
@@ -249,6 +232,9 @@ QList<Table> build_tables()
         integer("parentid").def("0"),
     }});
 
+    append_menu_tables(t);
+    append_order_tables(t);
+    append_print_tables(t);
     return t;
 }
 

@@ -6,6 +6,7 @@
 #include "schema/local_schema.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,13 +85,23 @@ TEST(LocalSchema, ServedStatementsFitOnOneLineWithoutSeparators)
 
 TEST(LocalSchema, StructureScriptsStartAfterTheGivenVersion)
 {
+    // Every version the definition uses: a table's, or a column's added later. Areas leave gaps.
+    QList<int> versions;
+    for (const schema::Table& t : schema::local_tables()) {
+        versions << t.since;
+        for (const schema::Column& c : t.columns)
+            if (c.since > t.since)
+                versions << c.since;
+    }
+    std::sort(versions.begin(), versions.end());
+    ASSERT_GE(versions.size(), 3);
     struct Case {
         int after;
         int expected_count;
     } cases[] = {
-        {-1, int(schema::local_tables().size())},
-        {0, int(schema::local_tables().size())},
-        {schema::schema_version() - 2, 2},
+        {-1, int(versions.size())},
+        {0, int(versions.size())},
+        {versions.at(versions.size() - 3), 2},
         {schema::schema_version(), 0},
         {schema::schema_version() + 5, 0},
     };

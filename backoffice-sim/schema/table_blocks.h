@@ -1,0 +1,40 @@
+#pragma once
+
+#include "schema/local_schema.h"
+
+// Building blocks of the table definition, shared by the files that hold each area's tables.
+//
+// Structure versions are grouped by area so that areas can grow independently:
+//   1-16   start-up, logins, sessions, shifts, journals (local_schema.cpp)
+//   17-39  menu and item lookup (tables_menu.cpp)
+//   40-59  stored orders (tables_orders.cpp)
+//   60-69  printing (tables_print.cpp)
+// Inside an area a new table or added column takes the area's next free number; numbers are
+// never reused or renumbered.
+namespace schema {
+
+inline Column col(const QString& name, ColumnType type, int length = 0, int scale = 0)
+{
+    Column c;
+    c.name = name;
+    c.type = type;
+    c.length = length;
+    c.scale = scale;
+    return c;
+}
+inline Column integer(const QString& name) { return col(name, ColumnType::Integer); }
+inline Column bigint(const QString& name) { return col(name, ColumnType::BigInt); }
+inline Column real(const QString& name) { return col(name, ColumnType::Double); }
+inline Column decimal(const QString& name, int precision, int scale) { return col(name, ColumnType::Decimal, precision, scale); }
+inline Column text(const QString& name, int length) { return col(name, ColumnType::Text, length); }
+inline Column long_text(const QString& name) { return col(name, ColumnType::LongText); }
+inline Column datetime(const QString& name) { return col(name, ColumnType::DateTime); }
+inline Column date(const QString& name) { return col(name, ColumnType::Date); }
+// 0/1 switches the back office sends; a missing value reads as off.
+inline Column flag(const QString& name) { return integer(name).def(QStringLiteral("0")); }
+
+void append_menu_tables(QList<Table>& t);
+void append_order_tables(QList<Table>& t);
+void append_print_tables(QList<Table>& t);
+
+}  // namespace schema
