@@ -187,14 +187,7 @@ QList<Table> build_tables()
         long_text("note"),
     }});
 
-    // Order headers; unsent while idlink (idlink_online for open orders) is empty.
-    t.append({QStringLiteral("d_order"), 12, Key::LocalId, {
-        integer("idout").def("0"),
-        integer("changeid").def("0"),
-        integer("employeeid").def("0"),
-        integer("idlink"),
-        integer("idlink_online"),
-    }});
+    // d_order (version 12) is defined with the other order tables in tables_orders.cpp.
 
     // Journal of sensitive order actions.
     t.append({QStringLiteral("z_strange_actions"), 13, Key::LocalId, {
