@@ -1,12 +1,17 @@
 #include "data/shift.h"
 
 #include "core/app_state.h"
+#include "core/clock.h"
 #include "core/program_log.h"
+#include "core/prompts.h"
+#include "data/action_journal.h"
 #include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql_text.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 qint64 get_change_id(const QSqlDatabase& db)
@@ -51,3 +56,102 @@ int get_change_status(const QSqlDatabase& db)
 }
 
 int get_change_status() { return get_change_status(QSqlDatabase::database(db_names::main, false)); }
+
+namespace {
+
+QSqlDatabase main_db() { return QSqlDatabase::database(db_names::main, false); }
+
+const char* const orders_without_employee_help =
+    "HELP: Для того, чтобы установить сотрудников к счетам:\r\n"
+    "1) Зайти в интерфейс кассира;\r\n"
+    "2) Нажать на кнопку \"Все\";\r\n"
+    "3) Выбрать счет, у которого нет сотрудника (счета фиолетового цвета);\r\n"
+    "4) Нажать на кнопку \"Опции\" и выбрать функцию сменить сотрудника.";
+
+// Visible numbers of the shift's orders that have no employee; empty when there are none.
+// A failed read is an error: closing then stops rather than close over orders nobody checked.
+bool orders_without_employee(const QSqlDatabase& db, qint64 change_id, QStringList& numbers, QString& error)
+{
+    QSqlQuery q(db);
+    if (!exec_bound(q, QStringLiteral("SELECT id,idout FROM d_order WHERE changeid=? and employeeid=0 ORDER BY id"),
+                    {change_id})) {
+        error = q.lastError().text().trimmed();
+        return false;
+    }
+    while (q.next())
+        numbers << q.value(1).toString();
+    return true;
+}
+
+// Tables of the hall map stay linked to their orders only within a shift. A database made before
+// the hall map was synchronised has no link table, and then there is nothing to free.
+bool free_hall_tables(const QSqlDatabase& db, QString& error)
+{
+    const QString table = QStringLiteral("t_object_design_link");
+    if (!db.tables().contains(table, Qt::CaseInsensitive))
+        return true;
+    QSqlQuery q(db);
+    if (exec_bound(q, QStringLiteral("DELETE FROM t_object_design_link")))
+        return true;
+    error = q.lastError().text().trimmed();
+    return false;
+}
+
+}  // namespace
+
+bool open_change()
+{
+    const int status = get_change_status();
+    if (status == -1) {
+        show_message(QStringLiteral("Повторите попытку открытия смены!"));
+        return false;
+    }
+    if (status != 1)
+        return false;
+    QSqlQuery q(main_db());
+    if (!exec_bound(q, QStringLiteral("Insert Into d_changes (dtopen,employeeid,idautomated_point,idworkplace,closed) "
+                                      "Values(?,?,?,?,0)"),
+                    {sql_datetime(current_time()), app_state.employee_id, app_state.idap, app_state.wpid})) {
+        add_log(QStringLiteral("Ошибка запроса при открытии смены! ") + q.lastError().text().trimmed());
+        return false;
+    }
+    add_action_log(QStringLiteral("Открытие смены - ") + app_state.employee_name, log_shift_open);
+    return true;
+}
+
+bool close_change()
+{
+    const int status = get_change_status();
+    if (status == -1) {
+        show_message(QStringLiteral("Повторите попытку закрытия смены!"));
+        return false;
+    }
+    if (status != 0)
+        return false;
+
+    const QSqlDatabase db = main_db();
+    const qint64 change_id = get_change_id(db);
+    QStringList numbers;
+    QString error;
+    if (orders_without_employee(db, change_id, numbers, error) && !numbers.isEmpty()) {
+        show_message(QStringLiteral("В смене есть счета без сотрудников!\r\nНомера счетов № ") + numbers.join(QStringLiteral(", ")),
+                     QString::fromUtf8(orders_without_employee_help));
+        return false;
+    }
+    if (error.isEmpty()) {
+        QSqlQuery q(db);
+        if (!exec_bound(q, QStringLiteral("Update d_changes SET dtclosed=?, closed=1, idlink=NULL WHERE id=?"),
+                        {sql_datetime(current_time()), change_id}))
+            error = q.lastError().text().trimmed();
+    }
+    if (error.isEmpty()) {
+        add_action_log(QStringLiteral("Закрытие смены - ") + app_state.employee_name, log_shift_close);
+        free_hall_tables(db, error);
+    }
+    if (!error.isEmpty()) {
+        add_log(QStringLiteral("Ошибка запроса при закрытии смены! ") + error);
+        show_message(QStringLiteral("Ошибка при закрытии смены! ") + error);
+        return get_change_status(db) == 1;
+    }
+    return true;
+}

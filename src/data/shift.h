@@ -15,3 +15,14 @@ qint64 get_change_idlink(const QSqlDatabase& db);
 // -1 when the shift could not be read (the caller asks to try again).
 int get_change_status();
 int get_change_status(const QSqlDatabase& db);
+
+// Opens a new shift of this trading point for the logged-in employee when the current one is
+// closed (or there is none). An unreadable shift asks the cashier to try again; an open shift is
+// left alone. True when a new shift row was written. The caller (the cash desk) refreshes itself.
+bool open_change();
+
+// Closes the current shift when it is open. Orders of the shift that have no employee keep it
+// open: their numbers are listed so that the cashier can set one. Closing clears idlink so the
+// closed shift is uploaded again, and frees every table of the hall map. True when the shift
+// was closed; the total report is printed by the caller.
+bool close_change();
