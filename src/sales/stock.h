@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Stock of items in the workplace's warehouse (temp_remains, refreshed by synchronisation) and
+// the check made whenever a sold quantity grows.
+
+// Stock of the item in the warehouse; 0 without a warehouse, without a row, or on a database
+// error (logged).
+double get_remain_count(const QSqlDatabase& db, int item_id, int warehouseid);
+
+// What the workplace says about selling beyond the stock.
+struct stock_rules {
+    int warn_about_remains = 0;               // 1 = compare with the stock at all
+    int not_allow_negative_remains_sale = 0;  // 1 = refuse; else ask
+};
+stock_rules current_stock_rules();  // from workplace_config
+
+// How the messages name the item: the menu quotes the name and explains how to switch the ban
+// off; the order lines and the barcode field use the plain name.
+enum class stock_message_style { plain, menu };
+
+// True when new_quantity of the item may be sold. Only a watched non-service whose stock is below
+// the quantity is checked: refused with a message when selling into minus is banned, else the
+// cashier is asked (through the Prompts seam) and "Нет" refuses.
+bool stock_allows(const QString& item_name, double new_quantity, double stock, int isservice,
+                  const stock_rules& rules, stock_message_style style = stock_message_style::plain);
