@@ -2,6 +2,7 @@
 
 #include "backoffice/endpoints.h"
 #include "schema/local_schema.h"
+#include "sim_sync.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -167,6 +168,10 @@ SimServer::SimServer(SimStore& store, QObject* parent) : QObject(parent), store_
     add_endpoint(endpoints::statistic, [this](const Request& r) { return statistic(r); });
     add_endpoint(endpoints::actual_base_struct, [this](const Request& r) { return actual_base_struct(r); });
     add_endpoint(endpoints::base_changes, [this](const Request& r) { return base_changes(r); });
+    add_endpoint(endpoints::need_download, [this](const Request& r) { return text_reply(SimSync(store_).need_download(r.fields, r.session)); });
+    add_endpoint(endpoints::data_to_local, [this](const Request& r) { return text_reply(SimSync(store_).data_to_local(r.fields, r.session)); });
+    add_endpoint(endpoints::delete_rows, [this](const Request& r) { return text_reply(SimSync(store_).delete_rows(r.fields, r.session)); });
+    add_endpoint(endpoints::remains_report_data, [this](const Request& r) { return text_reply(SimSync(store_).remains_report_data(r.fields, r.session)); });
     add_admin_routes();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/password_hash.h"
 #include "sim_password.h"
+#include "sim_sync.h"
 #include "demo/demo_data.h"
 
 #include <QCryptographicHash>
@@ -92,7 +93,9 @@ QString SimStore::open(const QString& path)
             db.rollback();
             return error;
         }
-    const QString error = schema::create_local_schema(db, QStringLiteral("sqlite"));
+    QString error = schema::create_local_schema(db, QStringLiteral("sqlite"));
+    if (error.isEmpty())
+        error = prepare_sync_store(db);
     if (!error.isEmpty()) {
         db.rollback();
         return error;

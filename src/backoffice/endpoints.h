@@ -16,4 +16,5 @@ inline const QString base_changes = QStringLiteral("/front/php_local/base_change
 inline const QString need_download = QStringLiteral("/front/php_local/need_download.php");
 inline const QString delete_rows = QStringLiteral("/front/php_local/delete_.php");
 inline const QString data_to_local = QStringLiteral("/front/php_local/getDataToLocal.php");
+inline const QString remains_report_data = QStringLiteral("/front/php_local/get_remains_report_data.php");
 }  // namespace endpoints

@@ -27,8 +27,26 @@ public:
     void updateStatus();
 
     // ---- Reference-data download (run's thread): sync_download.cpp
+    // Structure, data scripts, deletions, then the changed tables.
     void sync(const SyncConnections& c);
+    // Stock remains of this workplace's warehouse into temp_remains.
     void remains_update(const SyncConnections& c);
+    // Structure scripts newer than option base_version.
+    void baseStructure(const SyncConnections& c);
+    // Data scripts newer than option base_script_version.
+    void baseScripts(const SyncConnections& c);
+    // Runs one script ("0": nothing to run) and records ver under keyName; true when recorded.
+    bool ExecBaseScript(const QString& text, const QString& ver, const QString& keyName, const SyncConnections& c);
+    // Asks which tables changed (forSync, ";"-separated) and which to check for deletions
+    // (forDelete, each name followed by ";").
+    void need_sync(QString& forSync, QString& forDelete, const SyncConnections& c);
+    // Sum of the table's ids as text; empty without rows (or without the table).
+    QString get_hash_sum(const QString& table, const SyncConnections& c);
+    // Takes over one downloaded table (reply lines); false when the reply was not taken.
+    bool insertToBase(const QStringList& response, const QString& table, const SyncConnections& c);
+    void delete_check(const QString& str_delete, const SyncConnections& c);
+    // Removes the table's rows the back office no longer has.
+    void delete_do(const QString& table, const SyncConnections& c);
 
     // ---- Document upload (run's thread): sync_upload.cpp
     void reverseSync(const SyncConnections& c);
