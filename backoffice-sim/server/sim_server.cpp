@@ -1,6 +1,7 @@
 #include "sim_server.h"
 
 #include "backoffice/endpoints.h"
+#include "sim_documents.h"
 #include "schema/local_schema.h"
 #include "sim_sync.h"
 
@@ -172,6 +173,10 @@ SimServer::SimServer(SimStore& store, QObject* parent) : QObject(parent), store_
     add_endpoint(endpoints::data_to_local, [this](const Request& r) { return text_reply(SimSync(store_).data_to_local(r.fields, r.session)); });
     add_endpoint(endpoints::delete_rows, [this](const Request& r) { return text_reply(SimSync(store_).delete_rows(r.fields, r.session)); });
     add_endpoint(endpoints::remains_report_data, [this](const Request& r) { return text_reply(SimSync(store_).remains_report_data(r.fields, r.session)); });
+    add_endpoint(endpoints::receive_doc, [this](const Request& r) {
+        const auto wp = session_workplace(r);
+        return sim_documents::receive(store_, wp ? wp->id : 0, r);
+    });
     add_admin_routes();
 }
 
@@ -570,6 +575,9 @@ void SimServer::add_admin_routes()
                                                    mysql_sql.isEmpty() ? sqlite_sql : mysql_sql));
     });
 
+    add_admin(QStringLiteral("documents"), [this](const Request& r) {
+        return json_reply(sim_documents::stored(store_, r.fields.value(QStringLiteral("kind"))));
+    });
     add_admin(QStringLiteral("statistics"), [this](const Request&) { return json_reply(store_.statistics()); });
     add_admin(QStringLiteral("requests"), [this](const Request&) { return json_reply(store_.requests()); });
     add_admin(QStringLiteral("requests_clear"), [this](const Request&) {

@@ -1,6 +1,7 @@
 #include "sim_store.h"
 
 #include "core/password_hash.h"
+#include "sim_documents.h"
 #include "sim_password.h"
 #include "sim_sync.h"
 #include "demo/demo_data.h"
@@ -31,6 +32,7 @@ const char* const own_tables[] = {
     "CREATE TABLE IF NOT EXISTS sim_request (id integer PRIMARY KEY AUTOINCREMENT NOT NULL, entry text NOT NULL)",
     "CREATE TABLE IF NOT EXISTS sim_data_script (version integer PRIMARY KEY NOT NULL, sqlite_sql text NOT NULL, "
     "mysql_sql text NOT NULL)",
+    sim_documents::table_sql,
 };
 
 QString token_hash(const QString& token)

@@ -17,4 +17,5 @@ inline const QString need_download = QStringLiteral("/front/php_local/need_downl
 inline const QString delete_rows = QStringLiteral("/front/php_local/delete_.php");
 inline const QString data_to_local = QStringLiteral("/front/php_local/getDataToLocal.php");
 inline const QString remains_report_data = QStringLiteral("/front/php_local/get_remains_report_data.php");
+inline const QString receive_doc = QStringLiteral("/front/php_local/recieveDoc.php");
 }  // namespace endpoints
