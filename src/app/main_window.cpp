@@ -16,6 +16,7 @@
 #include "app/interfaces.h"
 #include "core/formats.h"
 #include "ui/touch_style.h"
+#include "sync/tdm_sync.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,6 +42,11 @@ const QString help_employee_code = QStringLiteral(
     "1) Зайдите в личный кабинет и откройте справочник \"Сотрудники\";\r\n"
     "2) Выберите сотрудника и откройте вкладку \"Основное\";\r\n"
     "3) В поле \"Пароль\" укажите код сотрудника (только цифры).");
+
+const QString no_internet_caption = QStringLiteral("Нет соединения с личным кабинетом");
+const QString help_no_internet = QStringLiteral(
+    "ВНИМАНИЕ! При отсутсвии интернета пропадает связь с личным кабинетом. В связи с этим программа не может "
+    "выгрузить данные в личный кабинет, а также получить изменения данных с сервера!");
 
 QPushButton* make_button(const QString& name, const QString& text, QWidget* parent, const char* role = nullptr)
 {
@@ -109,6 +117,7 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     top->addSpacing(24);
     top->addLayout(badges);
     root->addLayout(top);
+    root->addLayout(build_sync_status());
 
     root->addStretch(1);
     label2_ = new QLabel(QStringLiteral("Для входа проведите картой или введите пароль"), this);
@@ -123,6 +132,32 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     centre->addStretch();
     root->addLayout(centre);
     root->addStretch(1);
+
+    // The progress of a run; the row keeps its height while the indicator is hidden, so the
+    // keypad does not move when a run starts or ends.
+    auto* indicator = new QWidget(this);
+    indicator->setFixedHeight(44);
+    auto* indicator_row = new QHBoxLayout(indicator);
+    indicator_row->setContentsMargins(0, 0, 0, 0);
+    indicator_row->setSpacing(12);
+    img_glass_ = new QLabel(QStringLiteral("⌛"), indicator);
+    img_glass_->setObjectName(QStringLiteral("img_glass"));
+    lbl_inf_download_ = new QLabel(sync_texts::indicator, indicator);
+    lbl_inf_download_->setObjectName(QStringLiteral("lbl_inf_download"));
+    pb_download_ = new QProgressBar(indicator);
+    pb_download_->setObjectName(QStringLiteral("pb_download"));
+    pb_download_->setRange(0, 5);
+    pb_download_->setTextVisible(false);
+    pb_download_->setFixedSize(200, 16);
+    indicator_row->addStretch();
+    indicator_row->addWidget(img_glass_);
+    indicator_row->addWidget(lbl_inf_download_);
+    indicator_row->addWidget(pb_download_);
+    indicator_row->addStretch();
+    img_glass_->hide();
+    lbl_inf_download_->hide();
+    pb_download_->hide();
+    root->addWidget(indicator);
 
     lblDiskSpace_ = new QLabel(this);
     lblDiskSpace_->setObjectName(QStringLiteral("lblDiskSpace"));
@@ -151,9 +186,28 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     connect(&WorkplaceNotifier::instance(), &WorkplaceNotifier::identity_failed, this, &TFM_MAIN::show_identity_failed,
             Qt::QueuedConnection);
     qApp->installEventFilter(this);
+
+    // Children of the window, so that they can be found by name like its controls.
+    Timer_.setParent(this);
+    tmr_pb_.setParent(this);
+    Timer_.setObjectName(QStringLiteral("Timer"));
+    Timer_.setInterval(sync_interval_ms);
+    connect(&Timer_, &QTimer::timeout, this, &TFM_MAIN::TimerTimer);
+    tmr_pb_.setObjectName(QStringLiteral("tmr_pb"));
+    tmr_pb_.setInterval(1000);
+    connect(&tmr_pb_, &QTimer::timeout, this, [this] {
+        const int next = pb_download_->value() + 1;
+        pb_download_->setValue(next > pb_download_->maximum() ? 0 : next);
+    });
+    set_sync_view(this);
 }
 
-TFM_MAIN::~TFM_MAIN() { qApp->removeEventFilter(this); }
+TFM_MAIN::~TFM_MAIN()
+{
+    qApp->removeEventFilter(this);
+    if (sync_view() == this)
+        set_sync_view(nullptr);
+}
 
 void TFM_MAIN::build_keypad()
 {
@@ -211,6 +265,11 @@ QHBoxLayout* TFM_MAIN::build_bottom_bar()
     lbl_logo_inf_->setObjectName(QStringLiteral("lbl_logo_inf"));
     lbl_logo_inf_->setProperty("role", QStringLiteral("muted"));
     lbl_logo_inf_->setWordWrap(true);
+    btn_sync_mf_ = make_button(QStringLiteral("btn_sync_mf"), QStringLiteral("Синхронизация  "), this);
+    btn_sync_mf_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btn_sync_mf_->setIconSize(QSize(28, 28));
+    set_touch_min_size(btn_sync_mf_, 240, 64);
+    connect(btn_sync_mf_, &QPushButton::clicked, this, &TFM_MAIN::btn_sync_mfClick);
     btn_exit_ = make_button(QStringLiteral("btn_exit"), QStringLiteral("      Закрыть"), this, "danger");
     set_touch_min_size(btn_exit_, 220, 64);
     connect(btn_exit_, &QPushButton::clicked, this, &TFM_MAIN::btn_exitClick);
@@ -220,8 +279,37 @@ QHBoxLayout* TFM_MAIN::build_bottom_bar()
     bar->addSpacing(16);
     bar->addWidget(lbl_logo_inf_, 1);
     bar->addSpacing(16);
+    bar->addWidget(btn_sync_mf_);
     bar->addWidget(btn_exit_);
     return bar;
+}
+
+QHBoxLayout* TFM_MAIN::build_sync_status()
+{
+    auto* row = new QHBoxLayout;
+    pnlNoInternet_ = new QWidget(this);
+    pnlNoInternet_->setObjectName(QStringLiteral("pnlNoInternet"));
+    auto* panel = new QHBoxLayout(pnlNoInternet_);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(sync_texts::no_internet, pnlNoInternet_);
+    caption->setObjectName(QStringLiteral("lblNoInternet"));
+    caption->setProperty("role", QStringLiteral("warning"));
+    auto* help = make_button(QStringLiteral("imgNoInternt"), QStringLiteral("?"), pnlNoInternet_);
+    set_touch_min_size(help, 56, 56);
+    help->setToolTip(no_internet_caption);
+    connect(help, &QPushButton::clicked, this, [] { show_message(no_internet_caption, help_no_internet); });
+    panel->addWidget(caption);
+    panel->addWidget(help);
+    pnlNoInternet_->hide();
+
+    lbl_last_sync_ = new QLabel(this);
+    lbl_last_sync_->setObjectName(QStringLiteral("lbl_last_sync"));
+    lbl_last_sync_->setProperty("role", QStringLiteral("muted"));
+    lbl_last_sync_->setMinimumHeight(56);
+    row->addWidget(pnlNoInternet_);
+    row->addStretch();
+    row->addWidget(lbl_last_sync_);
+    return row;
 }
 
 void TFM_MAIN::calc_click(int key)
@@ -260,6 +348,8 @@ bool TFM_MAIN::checkPassword(const QString& code)
         return false;
     }
     const EmployeeLoginResult result = employee_login(code);
+    if (result.outcome == EmployeeLoginResult::Outcome::sync_retry)
+        TimerTimer();
     if (result.outcome != EmployeeLoginResult::Outcome::interfaces)
         return false;
     login_rows_ = result.interfaces;
@@ -392,7 +482,7 @@ void TFM_MAIN::btn_exitClick()
 {
     edit1_->setFocus();
     if (app_state.sync_thread) {
-        show_message(QStringLiteral("Дождитесь окончания синхронизации..."));
+        show_message(sync_texts::wait_for_end);
         return;
     }
     pnl_calc_->hide();
@@ -445,6 +535,66 @@ void TFM_MAIN::btn_settingsClick()
     lblHTTPS_->setVisible(app_state.use_https);
     apply_window_mode(this);  // the settings may have switched the window mode
     edit1_->setFocus();
+}
+
+void TFM_MAIN::start_sync_schedule(bool config_missing)
+{
+    const bool runs_here = is_sync_workplace() || app_state.base_type == QLatin1String("sqlite");
+    btn_sync_mf_->setVisible(runs_here && app_state.off_sync == 0);
+    Timer_.setInterval(config_missing ? sync_first_interval_no_config_ms : sync_interval_ms);
+    Timer_.start();
+}
+
+void TFM_MAIN::TimerTimer()
+{
+    Timer_.stop();
+    if (isVisible())
+        TDM_SYNC::instance().start();
+    Timer_.start();
+}
+
+void TFM_MAIN::btn_sync_mfClick()
+{
+    // Also when runs are off here: the button is hidden then, and a yes would change nothing.
+    if (app_state.sync_thread || app_state.off_sync != 0)
+        return;
+    if (ask_yes_no(sync_texts::ask_manual))
+        TimerTimer();
+}
+
+bool TFM_MAIN::indicator_visible() const { return lbl_inf_download_->isVisibleTo(this); }
+
+void TFM_MAIN::set_indicator_visible(bool visible)
+{
+    if (visible)
+        pb_download_->setValue(0);
+    lbl_inf_download_->setVisible(visible);
+    img_glass_->setVisible(visible);
+    pb_download_->setVisible(visible);
+    if (visible)
+        tmr_pb_.start();
+    else
+        tmr_pb_.stop();
+}
+
+void TFM_MAIN::set_indicator_text(const QString& text) { lbl_inf_download_->setText(text); }
+
+void TFM_MAIN::show_auth_error()
+{
+    show_identity_failed();
+    pnlNoInternet_->show();
+}
+
+void TFM_MAIN::hide_no_internet() { pnlNoInternet_->hide(); }
+
+void TFM_MAIN::set_last_sync(const QString& text) { lbl_last_sync_->setText(text); }
+
+void TFM_MAIN::set_sync_interval(int ms)
+{
+    // A new interval counts from now, as the next run starts a full interval after this one ended.
+    Timer_.setInterval(ms);
+    if (Timer_.isActive())
+        Timer_.start();
 }
 
 void TFM_MAIN::on_edit1_return()

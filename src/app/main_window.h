@@ -2,9 +2,11 @@
 
 #include "data/employee_access.h"
 #include "data/sessions.h"
+#include "sync/sync_thread.h"
 
 #include <QList>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -12,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QGridLayout;
 class QHBoxLayout;
+class QProgressBar;
 
 // The program log shown on the main window for support staff; a double click empties it.
 class LogMemo : public QPlainTextEdit {
@@ -24,8 +27,9 @@ protected:
 };
 
 // The workstation's first window: a full-screen keypad on which an employee types or swipes a
-// personal code. Owns the exit procedure, the settings entry and the hidden typed commands.
-class TFM_MAIN : public QWidget {
+// personal code. Owns the exit procedure, the settings entry and the hidden typed commands, and
+// starts the background synchronisation and shows its progress.
+class TFM_MAIN : public QWidget, public SyncView {
     Q_OBJECT
 public:
     explicit TFM_MAIN(QWidget* parent = nullptr);
@@ -52,11 +56,28 @@ public:
     void set_version(const QString& version_label, const QString& info_text);
     void set_https_visible(bool visible);
 
+    // End of start-up: the synchronisation button is offered where this workplace synchronises,
+    // and the timer starts (after one second when the configuration is missing).
+    void start_sync_schedule(bool config_missing);
+    // The synchronisation timer's tick: starts a run while the window is visible.
+    void TimerTimer();
+
+    // What a synchronisation run shows (called on the window thread).
+    bool indicator_visible() const override;
+    void set_indicator_visible(bool visible) override;
+    void set_indicator_text(const QString& text) override;
+    void show_auth_error() override;
+    void hide_no_internet() override;
+    void set_last_sync(const QString& text) override;
+    void set_sync_interval(int ms) override;
+
 public slots:
-    void show_identity(const QString& point_name, const QString& workplace_name);
+    void show_identity(const QString& point_name, const QString& workplace_name) override;
     void show_identity_failed();
     void btn_exitClick();
     void btn_settingsClick();
+    // Manual synchronisation, after a yes to the question; nothing while a run goes on.
+    void btn_sync_mfClick();
 
 signals:
     // The settings password was typed correctly: open the local settings.
@@ -72,6 +93,7 @@ protected:
 private:
     void build_keypad();
     QHBoxLayout* build_bottom_bar();
+    QHBoxLayout* build_sync_status();
     void place_panels();
     void on_edit1_return();
     bool handle_typed_key(QKeyEvent* event);
@@ -96,4 +118,12 @@ private:
     QLabel* lbl_ap_wp1_ = nullptr;
     QLabel* lbl_ap_wp2_ = nullptr;
     LogMemo* Memo1_ = nullptr;
+    QTimer Timer_;                       // starts the synchronisation runs
+    QTimer tmr_pb_;                      // moves the progress bar during a run
+    QPushButton* btn_sync_mf_ = nullptr;
+    QLabel* lbl_inf_download_ = nullptr;
+    QLabel* img_glass_ = nullptr;
+    QProgressBar* pb_download_ = nullptr;
+    QLabel* lbl_last_sync_ = nullptr;
+    QWidget* pnlNoInternet_ = nullptr;
 };

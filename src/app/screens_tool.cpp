@@ -50,6 +50,15 @@ int main(int argc, char** argv)
         main.set_version(" Quorelpos.FrontOffice.1.0.0.1",
                          " Версия от 14.12.2026 9:00:00\r\n Тип базы:sqlite\r\n\r\nПоддержка: +7 (727) 000-00-00");
         save(&main, QStringLiteral("main_%1x%2").arg(size.width()).arg(size.height()), size);
+        TFM_MAIN syncing;
+        syncing.show_identity("Демо-кафе на Набережной", "Касса 1");
+        syncing.set_indicator_visible(true);
+        syncing.set_indicator_text("Удаление чеков из прошлых смен");
+        syncing.set_last_sync("  Данные получены:    14.12.2026 9:00:00\n  Данные отправлены: НЕТ ДАННЫХ\n");
+        save(&syncing, QStringLiteral("main_sync_%1x%2").arg(size.width()).arg(size.height()), size);
+        syncing.set_indicator_visible(false);
+        syncing.show_auth_error();
+        save(&syncing, QStringLiteral("main_no_internet_%1x%2").arg(size.width()).arg(size.height()), size);
         main.set_disk_space_warning("Места на диске / осталось меньше 3 гб. Рекомендуется скопировать программу на другой диск!", true);
         for (int i = 0; i < 12; ++i)
             add_log(QStringLiteral("Сообщение программы номер %1").arg(i));

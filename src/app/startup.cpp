@@ -120,6 +120,7 @@ bool run_startup_gates(TFM_MAIN& main)
         TDM_BASE::instance().start_watchdog();
     else
         add_log(QStringLiteral("Конфигурация рабочего места не загружена: ") + config_error);
+    main.start_sync_schedule(!config_error.isEmpty());
 
     main.set_version(QStringLiteral(" Quorelpos.FrontOffice.") + build_info::version(),
                      QStringLiteral(" ") + app_state.version_text + QStringLiteral("\r\n Тип базы:") + app_state.base_type
