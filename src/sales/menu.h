@@ -90,7 +90,7 @@ QList<price_choice> price_type_choices(const menu_context& ctx, int item_id, dou
 struct item_unit {
     int measure_id = 0;
     QString measure_name;
-    double price = 0;  // whole number: a unit price is sold rounded
+    double price = 0;  // as the back office set it, kopecks included
 };
 QList<item_unit> get_item_specifications(const menu_context& ctx, int item_id);
 

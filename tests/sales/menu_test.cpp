@@ -1,0 +1,233 @@
+#include "menu_fixture.h"
+
+#include "sales/item_discount.h"
+#include "sales/stock.h"
+
+using namespace menu_fixture;
+
+TEST_P(MenuTest, TopLevelShowsGroupsFirstThenItemsByNameWithoutDeletedOrHiddenOnes)
+{
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0));
+    EXPECT_EQ(names(rows), (QStringList{"Горячее", "Напитки", "Доставка", "Сертификат 5000"}));
+    const menu_struct* cert = find_row(rows, certificate);
+    ASSERT_TRUE(cert);
+    EXPECT_EQ(cert->certificate, 1);
+    EXPECT_EQ(cert->certificate_id, 5);
+    EXPECT_EQ(find_row(rows, delivery)->isservice, 1);
+    EXPECT_EQ(find_row(rows, delivery)->certificate, 0);
+}
+
+TEST_P(MenuTest, InsideAGroupRowsStartWithAllThenThePathThenTheGroupsContent)
+{
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(), rows, shashlik_group));
+    EXPECT_EQ(names(rows), (QStringList{"Все", "Горячее", "Шашлыки", "Шашлык из баранины", "Шашлык куриный"}));
+    EXPECT_EQ(rows[0].pos_id, 0);
+    EXPECT_EQ(rows[0].isgroup, 1);
+    EXPECT_EQ(rows[1].division_id, menu_path_division);
+    EXPECT_EQ(rows[2].division_id, menu_path_division);
+    EXPECT_EQ(rows[2].pos_id, shashlik_group);
+
+    const menu_struct* l = find_row(rows, lamb);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->price, 2500);
+    EXPECT_EQ(l->weight, 1);
+    EXPECT_EQ(l->division_id, 2);
+    EXPECT_EQ(l->remain_count, 3.5);  // this workplace's warehouse, not the other one
+    EXPECT_EQ(l->in_stop_list, 0);
+    EXPECT_EQ(find_row(rows, chicken)->in_stop_list, 1);
+}
+
+TEST_P(MenuTest, AWorkplaceMenuSellsItsOwnRowsAtItsOwnPrices)
+{
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(menu), rows, 0));
+    EXPECT_EQ(names(rows), QStringList{"Горячее"});
+    EXPECT_EQ(rows[0].pos_id, 100);
+
+    ASSERT_TRUE(menu_sql(ctx(menu), rows, 100));
+    EXPECT_EQ(names(rows), (QStringList{"Все", "Горячее", "Лагман", "Шашлык из баранины"}));
+    const menu_struct* l = find_row(rows, lagman);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->pos_id, 101);
+    EXPECT_EQ(l->price, 1600);
+    EXPECT_EQ(l->division_id, 4);
+    EXPECT_EQ(get_item_price(ctx(menu), lagman, 101), 1600);
+}
+
+TEST_P(MenuTest, NameSearchIgnoresCaseInRussianAndKazakhAndTheOpenGroup)
+{
+    const struct {
+        const char* typed;
+        QStringList found;
+    } cases[] = {
+        {"шаш", {"Шашлыки", "Шашлык из баранины", "Шашлык куриный"}},
+        {"ШАШЛЫК К", {"Шашлык куриный"}},
+        {"қым", {"Қымыз"}},
+        {"ҚЫМЫЗ", {"Қымыз"}},
+        {"өрік", {"Өрік компоті"}},
+        {"sh-01", {"Шашлык из баранины"}},  // article code
+        {"пицца", {}},
+    };
+    for (const auto& c : cases) {
+        menu_store_type rows;
+        ASSERT_TRUE(menu_sql(ctx(), rows, 0, QString::fromUtf8(c.typed))) << c.typed;
+        EXPECT_EQ(names(rows), c.found) << c.typed;
+    }
+}
+
+TEST_P(MenuTest, SearchByCodeTypesAndTheSixtyRowLimit)
+{
+    const struct {
+        menu_search_type type;
+        const char* text;
+        QStringList found;
+    } cases[] = {
+        {menu_search_type::item_code, "12345", {"Шашлык из баранины"}},
+        {menu_search_type::item_code, "999", {}},  // deleted
+        {menu_search_type::plu, "45", {"Шашлык из баранины"}},
+        {menu_search_type::barcode, "4870001234562", {"Чай зелёный"}},
+        {menu_search_type::barcode, "2000000000015", {"Өрік компоті"}},
+        {menu_search_type::articul, "sh", {"Шашлык из баранины"}},
+    };
+    for (const auto& c : cases) {
+        menu_store_type rows;
+        ASSERT_TRUE(menu_sql(ctx(), rows, 0, QString::fromUtf8(c.text), c.type)) << c.text;
+        EXPECT_EQ(names(rows), c.found) << c.text;
+    }
+
+    QList<demo::Row> pies;
+    for (int i = 0; i < 70; ++i)
+        pies << item(1000 + i, drinks, QStringLiteral("Пирог %1").arg(i, 2, 10, QLatin1Char('0')), 100);
+    QSqlDatabase d = db();
+    ASSERT_EQ(demo::insert_rows(d, pies), QString());
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("пирог")));
+    EXPECT_EQ(rows.size(), menu_search_limit);
+    EXPECT_EQ(rows.last().name, QStringLiteral("Пирог 59"));
+}
+
+TEST_P(MenuTest, TimeOfDayPriceHoldsOnlyInItsHoursDaysDatesAndPoint)
+{
+    const struct {
+        QDateTime now;
+        int idap;
+        double price;
+    } cases[] = {
+        {monday(13), point, 1200},
+        {monday(12, 0), point, 1200},
+        {monday(15, 1), point, 1500},
+        {QDateTime(QDate(2026, 12, 13), QTime(13, 0)), point, 1500},  // Sunday is not ticked
+        {QDateTime(QDate(2026, 12, 12), QTime(13, 0)), point, 1200},  // Saturday is
+        {QDateTime(QDate(2027, 1, 4), QTime(13, 0)), point, 1500},    // past the period
+        {monday(13), point + 1, 1500},                                // another trading point
+    };
+    for (const auto& c : cases) {
+        set_fixed_time(c.now);
+        menu_context cx = ctx();
+        cx.idap = c.idap;
+        menu_store_type rows;
+        ASSERT_TRUE(menu_sql(cx, rows, hot));
+        ASSERT_TRUE(find_row(rows, lagman));
+        EXPECT_EQ(find_row(rows, lagman)->price, c.price) << c.now.toString().toStdString();
+        EXPECT_EQ(get_item_price(cx, lagman, lagman), c.price) << c.now.toString().toStdString();
+    }
+}
+
+TEST_P(MenuTest, PriceTypeShowsTheLatestPriceInForceOnTheMenuAndTheEarliestOnAScan)
+{
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(), rows, shashlik_group));
+    apply_price_type_to_menu(ctx(), rows, wholesale);
+    EXPECT_EQ(find_row(rows, lamb)->price, 2200);
+    EXPECT_EQ(find_row(rows, chicken)->price, 1800);  // no price of the type: keeps its own
+    EXPECT_EQ(get_type_price(ctx(), lamb, wholesale, 2500), 2300);
+    EXPECT_EQ(get_type_price(ctx(), chicken, wholesale, 1800), 1800);
+
+    // Back to the card prices when the order has no price type any more.
+    apply_price_type_to_menu(ctx(), rows, 0);
+    EXPECT_EQ(find_row(rows, lamb)->price, 2500);
+
+    order_table_type lines(2);
+    lines[0].item_id = lamb;
+    lines[0].pos_id = lamb;
+    lines[0].price = 1;
+    lines[1] = lines[0];
+    lines[1].status = 1;  // saved: keeps its price
+    apply_price_type_to_order(ctx(), lines, wholesale);
+    EXPECT_EQ(lines[0].price, 2200);
+    EXPECT_EQ(lines[1].price, 1);
+
+    const QList<price_choice> choices = price_type_choices(ctx(), lamb, 2500);
+    ASSERT_EQ(choices.size(), 4);
+    EXPECT_EQ(choices[0].name, QStringLiteral("[Карточка товара]"));
+    EXPECT_EQ(choices[0].price, 2500);
+    EXPECT_EQ(choices[1].name, QStringLiteral("Оптовая"));
+    EXPECT_EQ(price_type_choices(ctx(), chicken, 1800).size(), 1);
+}
+
+TEST_P(MenuTest, UnitsStopListAndStock)
+{
+    const QList<item_unit> units = get_item_specifications(ctx(), lagman);
+    ASSERT_EQ(units.size(), 1);
+    EXPECT_EQ(units[0].measure_name, QStringLiteral("пол порции"));
+    EXPECT_EQ(units[0].measure_id, unit_half);
+    EXPECT_DOUBLE_EQ(units[0].price, 750.5);
+    EXPECT_TRUE(get_item_specifications(ctx(), apricot).isEmpty());  // a barcode is not a unit
+
+    EXPECT_TRUE(is_in_stop_list(ctx(), chicken));
+    EXPECT_FALSE(is_in_stop_list(ctx(), lamb));
+
+    EXPECT_EQ(get_remain_count(db(), lamb, warehouse), 3.5);
+    EXPECT_EQ(get_remain_count(db(), lamb, other_warehouse), 100);
+    EXPECT_EQ(get_remain_count(db(), lamb, 0), 0);       // no warehouse chosen
+    EXPECT_EQ(get_remain_count(db(), kumys, warehouse), 0);
+
+    ASSERT_EQ(exec("DROP TABLE temp_remains"), QString());
+    EXPECT_EQ(get_remain_count(db(), lamb, warehouse), 0);
+    EXPECT_FALSE(db_test::log_lines_starting(QStringLiteral("Ошибка при выборе остатков для товара... ")).isEmpty());
+}
+
+TEST_P(MenuTest, AFailingMenuQueryIsLoggedAndGivesNoRows)
+{
+    ASSERT_EQ(exec("DROP TABLE d_stop_list"), QString());
+    menu_store_type rows(3);
+    EXPECT_FALSE(menu_sql(ctx(), rows, 0));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_FALSE(db_test::log_lines_starting(QStringLiteral("Ошибка выполнения запроса при выборе меню! ")).isEmpty());
+}
+
+TEST_P(MenuTest, PerItemDiscountOfTheItemWinsOverItsGroup)
+{
+    const auto own = get_item_discount_percents(db(), lamb, scheme);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->service_percent, 0);
+    EXPECT_EQ(own->discount_percent, 15);
+    const auto by_group = get_item_discount_percents(db(), chicken, scheme);
+    ASSERT_TRUE(by_group);
+    EXPECT_EQ(by_group->service_percent, 10);
+    EXPECT_EQ(by_group->discount_percent, 5);
+    EXPECT_FALSE(get_item_discount_percents(db(), lagman, scheme));
+    EXPECT_FALSE(get_item_discount_percents(db(), lamb, scheme + 1));
+
+    order_header_struct header;
+    header.discount_id = scheme;
+    header.use_position_discount = 1;
+    header.discount_percent = 2;
+    order_table_type lines(3);
+    const int items[] = {lamb, chicken, lagman};
+    for (int i = 0; i < 3; ++i) {
+        lines[i].item_id = items[i];
+        lines[i].count = 1;
+        lines[i].price = 1000;
+    }
+    recalc_order(header, lines, {false, database_item_discounts(db())});
+    EXPECT_EQ(lines[0].discount_sum, 150);
+    EXPECT_EQ(lines[1].discount_sum, 50);
+    EXPECT_EQ(lines[1].service_sum, 100);
+    EXPECT_EQ(lines[2].discount_sum, 20);  // the order's own percent
+    EXPECT_EQ(header.total_sum, 3000 - 150 - 50 + 100 - 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MenuTest, ::testing::Values("sqlite", "mysql"), EngineName());
