@@ -1,0 +1,119 @@
+// Upload of a backlog of closed orders (10 lines each) to the development back office on
+// loopback: total time and orders per second. QUOREL_BENCH_ORDERS overrides the backlog size.
+#include "backoffice/http_client.h"
+#include "backoffice/server_address.h"
+#include "core/app_state.h"
+#include "data/db_base.h"
+#include "data/local_settings.h"
+#include "schema/local_schema.h"
+#include "support/backoffice_sim_fixture.h"
+#include "support/test_env.h"
+#include "sync/tdm_sync.h"
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+int backlog_size()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QUOREL_BENCH_ORDERS", &ok);
+    return ok && n > 0 ? n : 10000;
+}
+
+bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values = {})
+{
+    q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+// n closed orders of one uploaded shift, ten lines each, written in one transaction.
+bool write_backlog(QSqlDatabase db, int n)
+{
+    QSqlQuery q(db);
+    db.transaction();
+    bool ok = exec(q, "INSERT INTO d_changes (id,dtopen,employeeid,idautomated_point,closed,idlink) "
+                      "VALUES (1,'2026-12-14 08:00:00',4,1,0,900)");
+    for (int id = 1; ok && id <= n; ++id) {
+        ok = exec(q, "INSERT INTO d_order (id,idout,creationdt,changeid,employeeid,objectid,totalsum,closed,wpid,"
+                     "dtclose,paymentid,sumfromclient) VALUES (?,?,'2026-12-14 09:00:00',1,4,5,1500,1,101,"
+                     "'2026-12-14 10:00:00',1,1500)",
+                  {id, id});
+        for (int line = 1; ok && line <= 10; ++line)
+            ok = exec(q, "INSERT INTO t_order (id,dt,orderid,itemid,note,price,sum,quantity,salesum,printed) "
+                         "VALUES (?,'2026-12-14 09:10:00',?,?,'без лука',150,150,1,150,1)",
+                      {id * 10 + line, id, 30 + line});
+    }
+    return ok ? db.commit() : (db.rollback(), false);
+}
+
+int pending_orders(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    return exec(q, "SELECT COUNT(*) FROM d_order WHERE idlink IS NULL") && q.next() ? q.value(0).toInt() : -1;
+}
+
+// state.range(0): 1 over HTTPS (as shipped), 0 over plain HTTP.
+void bench_upload_backlog(benchmark::State& state)
+{
+    const bool tls = state.range(0) == 1;
+    const int n = backlog_size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        test_env::ProgramDir dir;
+        TDM_BASE& base = TDM_BASE::instance();
+        BackofficeSim sim;
+        if (!base.connectToDB("sqlite") || !sim.start("demo", tls)) {
+            state.SkipWithError("no database or back office");
+            return;
+        }
+        base.checkConfigTable({}, "sqlite");
+        base.connectToLogsDb();
+        QSqlDatabase db = base.dbConnect();
+        QString response;
+        set_local_setting("proxy_url", sim.base_url());
+        set_local_setting("ca_file", sim.ca_file());
+        resolve_server_address();
+        if (!schema::create_local_schema(db, "sqlite").isEmpty() || !write_backlog(db, n)
+            || !TDM_HTTP::instance().tryLogin(db, "kassa.democafe", "demo123", true, response, false)) {
+            state.SkipWithError("setup failed");
+            return;
+        }
+        state.ResumeTiming();
+
+        TDM_SYNC::instance().reverseSync({db, base.dbLogs()});
+
+        state.PauseTiming();
+        const int left = pending_orders(db);
+        if (left != 0)
+            state.SkipWithError(qPrintable(QStringLiteral("%1 orders not acknowledged").arg(left)));
+        base.disconnectDB();
+        state.ResumeTiming();
+    }
+    state.counters["orders"] = n;
+    state.counters["orders_per_s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(bench_upload_backlog)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    test_env::isolate_user_config();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
