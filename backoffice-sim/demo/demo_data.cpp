@@ -1,4 +1,5 @@
 #include "demo/demo_data.h"
+#include "demo/demo_menu.h"
 
 #include "core/password_hash.h"
 #include "schema/local_schema.h"
@@ -197,6 +198,7 @@ QList<Row> reference_rows()
             rows.append({QStringLiteral("t_employee_front_rights"), r});
         }
     }
+    rows.append(menu_rows(a.point_id));
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "menu_fixture.h"
 
+#include "demo/demo_menu.h"
+#include "sales/barcode.h"
 #include "sales/item_discount.h"
 #include "sales/stock.h"
 
@@ -231,3 +233,61 @@ TEST_P(MenuTest, PerItemDiscountOfTheItemWinsOverItsGroup)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MenuTest, ::testing::Values("sqlite", "mysql"), EngineName());
+
+// The demo account's menu, as the demo workstation and the README show it.
+class DemoMenuTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QSqlDatabase d = db();
+        ASSERT_EQ(schema::create_local_schema(d, engine()), QString());
+        ASSERT_EQ(demo::fill_local_reference_data(d, engine()), QString());
+        set_fixed_time(monday(10));
+    }
+    menu_context ctx() const
+    {
+        menu_context c;
+        c.db = db();
+        c.base_type = engine();
+        c.menu_id = 1;
+        c.idap = demo::account().point_id;
+        c.warehouseid = 1;
+        return c;
+    }
+};
+
+TEST_P(DemoMenuTest, FoldersSearchLunchPriceStopListAndScaleLabelsWork)
+{
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0));
+    EXPECT_TRUE(names(rows).contains(QStringLiteral("Горячие блюда")));
+    EXPECT_TRUE(names(rows).contains(QStringLiteral("Подарочный сертификат 10000")));
+
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("шаш")));
+    EXPECT_TRUE(names(rows).contains(QStringLiteral("Шашлык")));
+    EXPECT_EQ(find_row(rows, 105)->in_stop_list, 1);
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("ҚЫМ")));
+    EXPECT_EQ(names(rows), QStringList{"Қымыз"});
+
+    set_fixed_time(monday(13));
+    EXPECT_EQ(get_item_price(ctx(), 111, 1111), 1500);
+    set_fixed_time(monday(18));
+    EXPECT_EQ(get_item_price(ctx(), 111, 1111), 1800);
+
+    ScriptedPrompts prompts;
+    const auto weighed = item_bar_code(ctx(), demo::demo_weight_label, lookup_kind::barcode, {}, {});
+    ASSERT_TRUE(weighed);
+    EXPECT_EQ(weighed->item_name, QStringLiteral("Конфеты Рахат"));
+    EXPECT_DOUBLE_EQ(weighed->count, 1.25);
+    const auto pieces = item_bar_code(ctx(), demo::demo_piece_label, lookup_kind::barcode, {}, {});
+    ASSERT_TRUE(pieces);
+    EXPECT_EQ(pieces->item_id, 165);
+    EXPECT_DOUBLE_EQ(pieces->count, 3);
+    EXPECT_TRUE(item_bar_code(ctx(), "5449000000996", lookup_kind::barcode, {}, {}));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DemoMenuTest, ::testing::Values("sqlite", "mysql"), EngineName());

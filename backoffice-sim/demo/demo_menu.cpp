@@ -1,0 +1,163 @@
+#include "demo/demo_menu.h"
+
+#include "core/search_text.h"
+
+namespace demo {
+namespace {
+
+enum Printer { kitchen = 1, bar = 2 };
+
+struct Good {
+    int id;
+    int parent;
+    const char* name;
+    double price;
+    int printer;
+    int weight = 0;       // sold by weight (kilograms)
+    int isservice = 0;
+    const char* barcode = "";
+};
+
+// Folders first, then the goods of each folder. Item codes (idout) are the ids, so a scale label
+// carries the id in digits 3-7.
+const Good folders[] = {
+    {1, 0, "Горячие блюда", 0, kitchen}, {2, 1, "Шашлыки", 0, kitchen}, {3, 0, "Салаты", 0, kitchen},
+    {4, 0, "Супы", 0, kitchen},          {5, 0, "Напитки", 0, bar},     {6, 0, "Выпечка", 0, kitchen},
+    {7, 0, "На развес", 0, bar},
+};
+
+const Good goods[] = {
+    {101, 2, "Шашлык", 2500, kitchen},
+    {102, 2, "Шашлык из баранины", 2800, kitchen},
+    {103, 2, "Шашлык куриный", 2000, kitchen},
+    {104, 2, "Люля-кебаб", 1900, kitchen},
+    {105, 2, "Шашлык из говядины", 2600, kitchen},
+    {111, 1, "Лагман", 1800, kitchen},
+    {112, 1, "Плов", 1700, kitchen},
+    {113, 1, "Манты", 1600, kitchen},
+    {114, 1, "Бешбармак", 3200, kitchen},
+    {115, 1, "Қуырдақ", 2400, kitchen},
+    {116, 1, "Пельмени", 1500, kitchen},
+    {121, 3, "Салат Цезарь", 1900, kitchen},
+    {122, 3, "Салат Греческий", 1700, kitchen},
+    {123, 3, "Ачичук", 900, kitchen},
+    {124, 3, "Оливье", 1200, kitchen},
+    {125, 3, "Винегрет", 900, kitchen},
+    {131, 4, "Борщ", 1300, kitchen},
+    {132, 4, "Сорпа", 1400, kitchen},
+    {133, 4, "Шурпа", 1500, kitchen},
+    {134, 4, "Солянка", 1400, kitchen},
+    {141, 5, "Қымыз", 800, bar},
+    {142, 5, "Шұбат", 900, bar},
+    {143, 5, "Чай чёрный", 300, bar},
+    {144, 5, "Чай зелёный", 300, bar},
+    {145, 5, "Кофе американо", 700, bar},
+    {146, 5, "Капучино", 900, bar},
+    {147, 5, "Айран", 500, bar},
+    {148, 5, "Кока-кола 0,5", 600, bar, 0, 0, "5449000000996"},
+    {149, 5, "Вода минеральная 0,5", 350, bar, 0, 0, "4870001000011"},
+    {151, 6, "Бауырсақ", 400, kitchen},
+    {152, 6, "Самса", 450, kitchen},
+    {153, 6, "Лепёшка", 200, kitchen, 0, 0, "4870001000028"},
+    {154, 6, "Пирожок с картошкой", 250, kitchen},
+    {161, 7, "Конфеты Рахат", 4500, bar, 1},
+    {162, 7, "Курага", 3800, bar, 1},
+    {163, 7, "Изюм", 2900, bar, 1},
+    {164, 7, "Орехи грецкие", 6000, bar, 1},
+    {165, 7, "Чак-чак (упаковка)", 1200, bar},
+    {171, 0, "Доставка", 1000, kitchen, 0, 1},
+    {172, 0, "Упаковка с собой", 100, kitchen, 0, 1},
+    {173, 0, "Подарочный сертификат 10000", 10000, bar},
+};
+
+constexpr int menu_id = 1;
+constexpr int stopped = 105;   // out of beef today
+constexpr int lunch_dish = 111;
+constexpr int half_unit_dish = 111;
+constexpr int certificate_item = 173;
+int menu_pos(int item_id) { return item_id == 0 ? 0 : 1000 + item_id; }
+
+Row catalogue_row(const Good& g, int isgroup)
+{
+    const QString name = QString::fromUtf8(g.name);
+    return {QStringLiteral("s_items"),
+            {{"id", g.id},
+             {"parentid", g.parent},
+             {"isgroup", isgroup},
+             {"name", name},
+             {"search_item_name", search_upper(name)},
+             {"price", g.price},
+             {"i_printer", g.printer},
+             {"weight", g.weight},
+             {"complex", 0},
+             {"isservice", g.isservice},
+             {"i_useInMenu", 1},
+             {"mark_deleted", 0},
+             {"articul", QStringLiteral("DC-%1").arg(g.id)},
+             {"mainShtrih", QString::fromLatin1(g.barcode)},
+             {"plu", g.weight == 1 || g.parent == 7 ? g.id : 0},
+             {"idout", QString::number(g.id)}}};
+}
+
+Row menu_row(const Good& g, int isgroup)
+{
+    return {QStringLiteral("t_menu_items"),
+            {{"id", menu_pos(g.id)},
+             {"menuid", menu_id},
+             {"parentid", menu_pos(g.parent)},
+             {"itemid", g.id},
+             {"isgroup", isgroup},
+             {"name", QString::fromUtf8(g.name)},
+             {"price", g.price},
+             {"printer", g.printer}}};
+}
+
+}  // namespace
+
+QList<Row> menu_rows(int point_id)
+{
+    QList<Row> rows;
+    rows.append({QStringLiteral("s_menu"), {{"id", menu_id}, {"name", QStringLiteral("Основное меню")}}});
+    for (const Good& g : folders) {
+        rows.append(catalogue_row(g, 1));
+        rows.append(menu_row(g, 1));
+    }
+    for (const Good& g : goods) {
+        rows.append(catalogue_row(g, 0));
+        rows.append(menu_row(g, 0));
+    }
+    rows.append({QStringLiteral("s_certificates"),
+                 {{"id", 1}, {"itemid", certificate_item}, {"name", QStringLiteral("Сертификат 10000")}, {"sum", 10000}}});
+
+    rows.append({QStringLiteral("s_units_of_measurement"), {{"id", 1}, {"name", QStringLiteral("порция")}}});
+    rows.append({QStringLiteral("s_units_of_measurement"), {{"id", 2}, {"name", QStringLiteral("пол порции")}}});
+    rows.append({QStringLiteral("s_units_of_measurement"), {{"id", 3}, {"name", QStringLiteral("кг")}}});
+    // Lagman comes as a full or a half portion, each with its price.
+    rows.append({QStringLiteral("s_shtrih"),
+                 {{"id", 1}, {"itemid", half_unit_dish}, {"shtrih", QStringLiteral("")}, {"measureid", 1}, {"price", 1800}}});
+    rows.append({QStringLiteral("s_shtrih"),
+                 {{"id", 2}, {"itemid", half_unit_dish}, {"shtrih", QStringLiteral("")}, {"measureid", 2}, {"price", 1000}}});
+    // A second barcode of the flatbread (the baker's own label).
+    rows.append({QStringLiteral("s_shtrih"),
+                 {{"id", 3}, {"itemid", 153}, {"shtrih", QStringLiteral("4870001000035")}, {"measureid", 0}, {"price", 0}}});
+
+    rows.append({QStringLiteral("s_prices_types"), {{"id", 1}, {"name", QStringLiteral("Розничная")}}});
+    rows.append({QStringLiteral("s_prices_types"), {{"id", 2}, {"name", QStringLiteral("Закупочная")}}});
+
+    // Business lunch: lagman is cheaper on weekdays from 12:00 to 15:00.
+    rows.append({QStringLiteral("s_time_price"),
+                 {{"id", 1},
+                  {"name", QStringLiteral("Бизнес-ланч")},
+                  {"datebegin", QStringLiteral("2024-01-01 00:00:00")},
+                  {"dateend", QStringLiteral("2030-12-31 23:59:59")},
+                  {"timestart", QStringLiteral("12:00:00")},
+                  {"timeend", QStringLiteral("15:00:00")},
+                  {"one", 1}, {"two", 1}, {"three", 1}, {"four", 1}, {"five", 1}, {"six", 0}, {"seven", 0}}});
+    rows.append({QStringLiteral("t_time_price_ap"), {{"id", 1}, {"timepriceid", 1}, {"idautomatedpoint", point_id}}});
+    rows.append({QStringLiteral("t_time_price_items"), {{"id", 1}, {"timepriceid", 1}, {"itemid", lunch_dish}, {"price", 1500}}});
+
+    rows.append({QStringLiteral("d_stop_list"), {{"id", 1}, {"employeeid", 0}, {"apid", point_id}, {"menu_item_id", stopped}}});
+    return rows;
+}
+
+}  // namespace demo
