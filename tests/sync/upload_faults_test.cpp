@@ -31,6 +31,9 @@ const QList<Kind> kinds = {
 
 class UploadFaults : public UploadTest {
 protected:
+    // Plain HTTP: hundreds of round trips, each of which would otherwise open its own TLS session.
+    bool tls() const override { return false; }
+
     void add_documents()
     {
         add_shift(1, 0, "смена");

@@ -48,7 +48,7 @@ protected:
         ASSERT_EQ(schema::create_local_schema(d, engine()), QString());
         ProgramLog::instance().clear();
         forget_session();
-        ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+        ASSERT_TRUE(sim.start(QStringLiteral("demo"), tls())) << sim.error().toStdString();
         point_at(sim.base_url(), sim.ca_file());
         QString response;
         ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), QStringLiteral("kassa.democafe"), QStringLiteral("demo123"),
@@ -63,6 +63,9 @@ protected:
         forget_session();
         EngineTest::TearDown();
     }
+
+    // HTTPS as shipped; a test that needs many round trips may use plain HTTP.
+    virtual bool tls() const { return true; }
 
     SyncConnections connections() const { return {db(), TDM_BASE::instance().dbLogs()}; }
     void upload() { TDM_SYNC::instance().reverseSync(connections()); }
