@@ -43,7 +43,8 @@ public:
     }
 
 private:
-    // False once the back office failed to answer its reachability check too often in a row.
+    // True when the back office answers its reachability check. Otherwise the failure is counted
+    // and *stop tells whether it failed too often in a row, which ends the run.
     bool reachable(bool* stop)
     {
         *stop = false;
@@ -60,6 +61,21 @@ private:
         return TDM_HTTP::instance().postQuery(endpoints::receive_doc, fields, post_time_out_ms);
     }
 
+    // Writes the id the back office gave a document. A reply that is no id and a failed write are
+    // logged after failure; true when the id was written.
+    bool take_id(const DocumentReply& r, ServerIdColumn where, const UploadRow& row, const QString& failure)
+    {
+        if (r.verdict == DocumentReply::Verdict::invalid)
+            add_log(failure + r.error);
+        if (r.verdict != DocumentReply::Verdict::accepted)
+            return false;
+        const QString error = set_server_id(db_, where, row.value(QStringLiteral("id")).toLongLong(), r.id);
+        if (!error.isEmpty())
+            add_log(failure + error);
+        return error.isEmpty();
+    }
+
+    // Each kind returns false when the run has to end (the back office cannot be reached).
     bool send_shifts();
     bool send_orders(bool closed);
     bool send_order(const UploadRow& order, bool closed, const QList<UploadRow>& lines,
@@ -92,16 +108,8 @@ bool UploadRun::send_shifts()
                 return false;
         const QString reply = post(fields);
         add_log(QStringLiteral("Ответ от отправки Смены № ") + id_text(shift) + QLatin1Char(' ') + reply);
-        const DocumentReply r = read_document_reply(reply, {});
-        if (r.verdict == DocumentReply::Verdict::invalid) {
-            add_log(failure + r.error);
-        } else if (r.verdict == DocumentReply::Verdict::accepted) {
-            const QString error = set_server_id(db_, ServerIdColumn::shift, shift.value("id").toLongLong(), r.id);
-            if (error.isEmpty())
-                acknowledged_ = true;
-            else
-                add_log(failure + error);
-        }
+        if (take_id(read_document_reply(reply, {}), ServerIdColumn::shift, shift, failure))
+            acknowledged_ = true;
     }
     return true;
 }
@@ -150,20 +158,12 @@ bool UploadRun::send_order(const UploadRow& order, bool closed, const QList<Uplo
     const QString reply = post(fields);
     add_log((closed ? QStringLiteral("Ответ от отправки Чека № ") : QStringLiteral("Ответ от отправки Временного Чека № "))
             + id_text(order) + QLatin1Char(':') + id_text(order, "idout") + QLatin1Char(' ') + reply);
-    const DocumentReply r = read_document_reply(reply, QStringLiteral("err"));
     const QString failure = closed ? QStringLiteral("Ошибка при выполнении запроса на установку idLink d_order ")
                                    : QStringLiteral("Ошибка при выполнении запроса на установку idLink d_order_online ");
-    if (r.verdict == DocumentReply::Verdict::invalid) {
-        add_log(failure + r.error);
-    } else if (r.verdict == DocumentReply::Verdict::accepted) {
-        const QString error = set_server_id(db_, closed ? ServerIdColumn::closed_order : ServerIdColumn::open_order,
-                                            order.value(QStringLiteral("id")).toLongLong(), r.id);
-        if (!error.isEmpty()) {
-            add_log(failure + error);
-        } else {
-            acknowledged_ = acknowledged_ || closed;
-            failed_checks_ = 0;
-        }
+    if (take_id(read_document_reply(reply, QStringLiteral("err")),
+                closed ? ServerIdColumn::closed_order : ServerIdColumn::open_order, order, failure)) {
+        acknowledged_ = acknowledged_ || closed;  // open orders do not count as delivered documents
+        failed_checks_ = 0;
     }
     return true;
 }
@@ -249,17 +249,9 @@ bool UploadRun::send_manager_messages()
         }
         const QString reply = post(manager_message_fields(message));
         add_log(QStringLiteral("Ответ от отправки z_manage_msg ") + reply);
-        const DocumentReply r = read_document_reply(reply, QStringLiteral("error"));
-        if (r.verdict == DocumentReply::Verdict::invalid) {
-            add_log(failure + r.error);
-        } else if (r.verdict == DocumentReply::Verdict::accepted) {
-            const QString error = set_server_id(db_, ServerIdColumn::manager_message,
-                                                message.value(QStringLiteral("id")).toLongLong(), r.id);
-            if (error.isEmpty())
-                failed_checks_ = 0;
-            else
-                add_log(failure + error);
-        }
+        if (take_id(read_document_reply(reply, QStringLiteral("error")), ServerIdColumn::manager_message, message,
+                    failure))
+            failed_checks_ = 0;
     }
     return true;
 }
