@@ -76,6 +76,31 @@ TEST_P(UploadTest, ShiftsAndOrdersArriveOnceAndCarryTheBackOfficeIds)
     EXPECT_EQ(posts(), before);
 }
 
+TEST_P(UploadTest, ChangedOrdersAreSentAgainAndKeepTheirIds)
+{
+    add_shift(1, 0, {}, 900);
+    add_order(80, 1, 1, 1);
+    add_order(81, 1, 0, 1);
+    upload();
+    const qint64 closed_id = idlink("d_order", 80).toLongLong();
+    const qint64 open_id = idlink("d_order", 81, "idlink_online").toLongLong();
+    ASSERT_GT(closed_id, 0);
+    ASSERT_GT(open_id, 0);
+
+    // The closed order is reopened, the open one gets a second line; both are marked unsent.
+    exec_ok("UPDATE d_order SET idlink=NULL WHERE id=80");
+    exec_ok("INSERT INTO t_order (id,dt,orderid,itemid,price,sum,quantity) VALUES (8102,'2026-12-14 09:30:00',81,40,99,99,1)");
+    exec_ok("UPDATE d_order SET idlink_online=NULL WHERE id=81");
+    upload();
+
+    EXPECT_EQ(idlink("d_order", 80).toLongLong(), closed_id);
+    EXPECT_EQ(idlink("d_order", 81, "idlink_online").toLongLong(), open_id);
+    EXPECT_EQ(documents("d_order").size(), 1);
+    const QJsonObject open = document("d_order_online", 81);
+    EXPECT_EQ(open.value("received").toInt(), 2);
+    EXPECT_EQ(body(open).value("items").toArray().size(), 2);
+}
+
 TEST_P(UploadTest, SplitOrderCarriesItsParentsIdAndCreationTime)
 {
     add_shift(1, 0, {}, 900);
