@@ -5,7 +5,35 @@ namespace schema {
 // Printers and what printing reads.
 void append_print_tables(QList<Table>& t)
 {
-    (void)t;
+    // Printers of the point; sysname is the printer's name on the workstation (a CUPS name, or
+    // "pdf:<folder>" for a folder that receives PDF files).
+    t.append({QStringLiteral("s_printers"), 60, Key::ServerId, {
+        text("sysname", 255),
+        text("name", 255),
+    }});
+
+    // Kitchen divisions (kitchen, bar...) and the printer of each; order lines keep their
+    // division in t_order.printerid.
+    t.append({QStringLiteral("s_subdivision"), 61, Key::ServerId, {
+        text("name", 255),
+        integer("printerid").def("0"),
+    }});
+
+    t.append({QStringLiteral("s_types_of_payment"), 62, Key::ServerId, {
+        text("name", 255),
+    }});
+
+    // Tables and other objects orders are taken on.
+    t.append({QStringLiteral("s_objects"), 63, Key::ServerId, {
+        text("name", 255),
+    }});
+
+    // Accumulated sums of clients per trading point.
+    t.append({QStringLiteral("r_client_sum"), 64, Key::ServerId, {
+        integer("clientid").def("0"),
+        integer("idap").def("0"),
+        real("summa").def("0"),
+    }});
 }
 
 }  // namespace schema
