@@ -154,6 +154,20 @@ void write_read_back(const QSqlDatabase& db, const QString& table, const QList<R
         add_log(clients_search_error + write.lastError().text());
 }
 
+constexpr int rows_per_commit = 1000;
+
+// The rows written since the last commit and the table's date with them: both stay or neither.
+bool commit_slice(QSqlDatabase& db, const QString& table, const TableResult& result)
+{
+    if (!result.last_date.isEmpty())
+        set_option(table, result.last_date, db);
+    if (db.commit())
+        return true;
+    add_log(QStringLiteral("Ошибка при сохранении справочника ") + table + QStringLiteral(": ") + db.lastError().text());
+    db.rollback();
+    return false;
+}
+
 }  // namespace
 
 TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList& lines)
@@ -194,11 +208,14 @@ TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList
         return result;
     }
 
-    // One transaction per reply: a table of many rows is written at the speed of one commit.
-    const bool in_transaction = db.transaction();
+    // The rows go in with as few commits as the window thread allows: one transaction per
+    // thousand rows, so a large table is written at the speed of a bulk insert while a sale
+    // saved meanwhile waits at most for one slice, not for the whole table.
+    bool in_transaction = db.transaction();
     if (!in_transaction)
         add_log(QStringLiteral("Справочник ") + table + QStringLiteral(" записывается без транзакции: ") +
                 db.lastError().text());
+    TableResult committed = result;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines.at(i).isEmpty())
             continue;
@@ -231,13 +248,18 @@ TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList
             write_read_back(db, table, plan.read_back, id);
         result.last_date = row.edit_date;
         ++result.applied;
+        if (in_transaction && result.applied % rows_per_commit == 0) {
+            if (!commit_slice(db, table, result))
+                return committed;
+            committed = result;
+            in_transaction = db.transaction();
+        }
     }
-    if (!result.last_date.isEmpty())
+    if (in_transaction) {
+        if (!commit_slice(db, table, result))
+            return committed;
+    } else if (!result.last_date.isEmpty()) {
         set_option(table, result.last_date, db);
-    if (in_transaction && !db.commit()) {
-        add_log(QStringLiteral("Ошибка при сохранении справочника ") + table + QStringLiteral(": ") + db.lastError().text());
-        db.rollback();
-        return TableResult{};
     }
     result.completed = true;
     return result;

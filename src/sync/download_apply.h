@@ -15,10 +15,11 @@ struct TableResult {
     QString last_date;       // edit date of the last applied row; empty when none
 };
 
-// Applies one table reply (line 0 the header, then the rows) in one transaction: each row is
-// inserted, or updated when a local row has its id. The first row that fails ends the reply; the
-// rows before it stay, and the table's option (its last edit date) moves to the last applied row
-// in the same transaction. Items and clients get their upper-cased search copies.
+// Applies one table reply (line 0 the header, then the rows) in transactions of a thousand rows:
+// each row is inserted, or updated when a local row has its id. The first row that fails ends the
+// reply; the rows before it stay, and the table's option (its last edit date) moves to the last
+// applied row, committed together with the rows. Items and clients get their upper-cased search
+// copies.
 TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList& lines);
 
 // Walks the tables to download in order. reachable() is asked before each table; after more than

@@ -98,6 +98,21 @@ TEST_P(ApplyTable, FailingRowKeepsEarlierRowsAndStopsTheReply)
     EXPECT_EQ(date_of("s_note"), d3);
 }
 
+TEST_P(ApplyTable, LongReplyFailingLateKeepsEveryRowBeforeTheFailure)
+{
+    QStringList lines{"id;name;qty;"};
+    for (int i = 1; i <= 2500; ++i)
+        lines << QStringLiteral("%1;n%1;%2;2026-12-14 10:%3:%4")
+                     .arg(i)
+                     .arg(i == 2201 ? QString() : QString::number(i))
+                     .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                     .arg(i % 60, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(apply("s_note", lines));
+    EXPECT_EQ(db_test::count(db(), "s_note"), 2200);
+    EXPECT_EQ(scalar(db(), "SELECT max(id) FROM s_note").toInt(), 2200);
+    EXPECT_EQ(date_of("s_note"), "2026-12-14 10:36:40") << "the date of row 2200";
+}
+
 TEST_P(ApplyTable, BrokenRepliesWriteNothingPastTheBreak)
 {
     struct Case {

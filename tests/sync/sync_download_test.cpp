@@ -153,12 +153,11 @@ TEST_P(SyncDownload, FirstRunFillsAnEmptyDatabaseLikeTheServer)
     // Search copies are ours, upper-cased.
     EXPECT_EQ(scalar(db(), "SELECT search_client_name FROM s_clients WHERE id=41").toString(),
               search_upper(demo::account().cash_client_name));
-    if (tables.contains("s_items")) {
-        QSqlQuery q(db());
-        ASSERT_TRUE(q.exec("SELECT name, search_item_name FROM s_items"));
-        while (q.next())
-            EXPECT_EQ(q.value(1).toString(), search_upper(q.value(0).toString()));
-    }
+    ASSERT_TRUE(tables.contains("s_items") && tables.contains("s_menu")) << "the demo menu came down";
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec("SELECT name, search_item_name FROM s_items"));
+    while (q.next())
+        EXPECT_EQ(q.value(1).toString(), search_upper(q.value(0).toString()));
     EXPECT_TRUE(log_lines_starting("Ошибка").isEmpty()) << log_lines_starting("Ошибка").join('\n').toStdString();
 }
 
