@@ -255,14 +255,15 @@ BatchReply read_batch_reply(const QString& reply, qsizetype max_rows)
     const QString text = reply.trimmed();
     if (text.isEmpty())
         return out;
-    const QStringList pieces = text.split(QLatin1Char(';'));
+    QStringList pieces = text.split(QLatin1Char(';'));
+    if (pieces.last().trimmed().isEmpty())  // "5;6;" ends with a separator
+        pieces.removeLast();
     for (const QString& piece : pieces) {
         if (out.ids.size() == max_rows)
             break;
         qint64 id = 0;
         if (!read_id(piece, &id)) {
-            if (!(piece.trimmed().isEmpty() && &piece == &pieces.last()))
-                out.error = QStringLiteral("ответ не является номером записи: ") + piece.trimmed().left(200);
+            out.error = QStringLiteral("ответ не является номером записи: ") + piece.trimmed().left(200);
             break;
         }
         out.ids << id;
