@@ -117,7 +117,12 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     top->addSpacing(24);
     top->addLayout(badges);
     root->addLayout(top);
-    root->addLayout(build_sync_status());
+    // Fixed height: the keypad stays in place when the no-internet panel comes and goes.
+    auto* status = new QWidget(this);
+    status->setFixedHeight(64);
+    status->setLayout(build_sync_status());
+    status->layout()->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(status);
 
     root->addStretch(1);
     label2_ = new QLabel(QStringLiteral("Для входа проведите картой или введите пароль"), this);
@@ -140,8 +145,9 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     auto* indicator_row = new QHBoxLayout(indicator);
     indicator_row->setContentsMargins(0, 0, 0, 0);
     indicator_row->setSpacing(12);
-    img_glass_ = new QLabel(QStringLiteral("⌛"), indicator);
+    img_glass_ = new QLabel(indicator);
     img_glass_->setObjectName(QStringLiteral("img_glass"));
+    img_glass_->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(28, 28));
     lbl_inf_download_ = new QLabel(sync_texts::indicator, indicator);
     lbl_inf_download_->setObjectName(QStringLiteral("lbl_inf_download"));
     pb_download_ = new QProgressBar(indicator);
@@ -287,7 +293,7 @@ QHBoxLayout* TFM_MAIN::build_bottom_bar()
 QHBoxLayout* TFM_MAIN::build_sync_status()
 {
     auto* row = new QHBoxLayout;
-    pnlNoInternet_ = new QWidget(this);
+    pnlNoInternet_ = new QWidget;
     pnlNoInternet_->setObjectName(QStringLiteral("pnlNoInternet"));
     auto* panel = new QHBoxLayout(pnlNoInternet_);
     panel->setContentsMargins(0, 0, 0, 0);
@@ -302,10 +308,9 @@ QHBoxLayout* TFM_MAIN::build_sync_status()
     panel->addWidget(help);
     pnlNoInternet_->hide();
 
-    lbl_last_sync_ = new QLabel(this);
+    lbl_last_sync_ = new QLabel;
     lbl_last_sync_->setObjectName(QStringLiteral("lbl_last_sync"));
     lbl_last_sync_->setProperty("role", QStringLiteral("muted"));
-    lbl_last_sync_->setMinimumHeight(56);
     row->addWidget(pnlNoInternet_);
     row->addStretch();
     row->addWidget(lbl_last_sync_);
