@@ -1,0 +1,786 @@
+#include "sales/order_store.h"
+
+#include "core/app_state.h"
+#include "core/clock.h"
+#include "core/program_log.h"
+#include "core/prompts.h"
+#include "data/action_journal.h"
+#include "data/bound_query.h"
+#include "data/db_base.h"
+#include "data/local_settings.h"
+#include "data/shift.h"
+#include "data/sql_dialect.h"
+#include "data/sql_text.h"
+#include "data/workplace_config.h"
+#include "sales/barcode.h"
+#include "sales/item_discount.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+// Interfaces whose orders carry a barcode: salon and tariff meters.
+constexpr int interface_salon = 6;
+constexpr int interface_tariffs = 11;
+
+bool is_deferred(const QString& flag) { return !flag.isEmpty(); }
+QString header_table(bool deferred) { return deferred ? QStringLiteral("d_order_temp") : QStringLiteral("d_order"); }
+QString line_table(bool deferred) { return deferred ? QStringLiteral("t_order_temp") : QStringLiteral("t_order"); }
+bool is_header_table(const QString& table)
+{
+    return table == QLatin1String("d_order") || table == QLatin1String("d_order_temp");
+}
+
+QSqlDatabase main_db() { return TDM_BASE::instance().dbConnect(); }
+
+// The moment written as creationdt, dt, dtclose: the program's clock, so that both engines store
+// the same text and tests can fix it.
+QString now_text() { return sql_datetime(current_time()); }
+
+// Numbers in journal and message texts: up to 15 significant digits, "." as the separator.
+QString num(double value) { return QString::number(value, 'g', 15); }
+
+QString error_of(const QSqlQuery& q)
+{
+    const QString text = q.lastError().text().trimmed();
+    return text.isEmpty() ? QStringLiteral("неизвестная ошибка базы данных") : text;
+}
+
+// Runs one bound statement; the database's error text on failure, else empty.
+QString run(QSqlQuery& q, const QString& sql, const QVariantList& values = {})
+{
+    return exec_bound(q, sql, values) ? QString() : error_of(q);
+}
+
+// A message box from whichever thread we are on: the print thread marks orders printed too, and
+// windows belong to the window thread.
+void show_on_window_thread(const QString& text)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        show_message(text);
+        return;
+    }
+    QMetaObject::invokeMethod(app, [text] { show_message(text); }, Qt::QueuedConnection);
+}
+
+void log_and_show(const QString& text)
+{
+    add_log(text);
+    show_on_window_thread(text);
+}
+
+// The failing save ends here: undo what the caller's transaction holds and tell why.
+void fail_save(const QString& prefix, const QString& error)
+{
+    if (in_transaction())
+        rollback_transaction();
+    log_and_show(prefix + error);
+}
+
+// The journal lines of one save reach the logs database in one commit: one flush to disk instead
+// of one per line. Commits whatever was written, also when the save failed.
+class JournalBatch {
+public:
+    JournalBatch() : db_(TDM_BASE::instance().dbLogs()) { open_ = db_.isOpen() && db_.transaction(); }
+    ~JournalBatch()
+    {
+        if (open_)
+            db_.commit();
+    }
+    JournalBatch(const JournalBatch&) = delete;
+    JournalBatch& operator=(const JournalBatch&) = delete;
+
+private:
+    QSqlDatabase db_;
+    bool open_ = false;
+};
+
+OrderDocuments default_documents;
+OrderDocuments* installed_documents = nullptr;
+OrderStoreHooks installed_hooks;
+
+}  // namespace
+
+QString OrderDocuments::print_sub_ord(int, const QSqlDatabase&, const QString&) { return {}; }
+QString OrderDocuments::print_order(int, const QSqlDatabase&, int) { return {}; }
+QString OrderDocuments::printPrepay(int, const QSqlDatabase&) { return {}; }
+
+void set_order_documents(OrderDocuments* documents) { installed_documents = documents; }
+OrderDocuments& order_documents() { return installed_documents ? *installed_documents : default_documents; }
+
+void set_order_store_hooks(const OrderStoreHooks& hooks) { installed_hooks = hooks; }
+
+order_recalc_options stored_order_recalc_options()
+{
+    order_recalc_options options;
+    options.round_sale = get_local_setting(QStringLiteral("round_sale")) == QLatin1String("1");
+    options.item_percents = database_item_discounts(main_db());
+    return options;
+}
+
+TDM_WORK_BASE& TDM_WORK_BASE::instance()
+{
+    static TDM_WORK_BASE store;
+    return store;
+}
+
+// ---- numbers and lookups ----
+
+namespace {
+
+// Next idout of the shift in table. On MySQL two workstations may save into the same shift at the
+// same moment: the shift's row is locked first, so savers of one shift queue up there, and the
+// maximum is read with a locking read, which sees what the one before us committed.
+int next_id_out(const QSqlDatabase& db, const QString& table, qint64 change_id, QString& error)
+{
+    QSqlQuery q(db);
+    const QString lock = sql_dialect::lock_for_update(db);
+    if (!lock.isEmpty()) {
+        error = run(q, QStringLiteral("SELECT id FROM d_changes WHERE id=?") + lock, {change_id});
+        if (!error.isEmpty())
+            return 0;
+    }
+    error = run(q, QStringLiteral("SELECT max(idout) FROM ") + table + QStringLiteral(" WHERE changeid=?") + lock,
+                {change_id});
+    if (!error.isEmpty())
+        return 0;
+    if (!q.next() || q.value(0).isNull())
+        return 1;
+    return q.value(0).toInt() + 1;
+}
+
+}  // namespace
+
+QString TDM_WORK_BASE::get_id_out(const QString& table)
+{
+    if (!is_header_table(table))
+        return {};
+    QString error;
+    const int next = next_id_out(main_db(), table, get_change_id(), error);
+    if (!error.isEmpty()) {
+        add_log(QStringLiteral("Ошибка при получении номера счета... ") + error);
+        return {};
+    }
+    return QString::number(next);
+}
+
+QString TDM_WORK_BASE::get_id_out_by_id(int id, const QString& table)
+{
+    if (!is_header_table(table))
+        return QStringLiteral("0");
+    QSqlQuery q(main_db());
+    if (!exec_bound(q, QStringLiteral("SELECT idout FROM ") + table + QStringLiteral(" WHERE id=?"), {id}) || !q.next())
+        return QStringLiteral("0");
+    return q.value(0).toString();
+}
+
+QString TDM_WORK_BASE::get_value_by_id(const QString& field, const QString& table, const QSqlDatabase& db,
+                                       const QString& default_value, const QVariant& id)
+{
+    if (!is_plain_identifier(field) || !is_plain_identifier(table))
+        return default_value;
+    QSqlQuery q(db);
+    if (!exec_bound(q, QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE id=?"),
+                    {id})
+        || !q.next())
+        return default_value;
+    return q.value(0).toString();
+}
+
+QString TDM_WORK_BASE::getIdListFromStore(const memory_table& items, const QString& field)
+{
+    if (items.isEmpty())
+        return QStringLiteral("0");
+    QStringList values;
+    for (const QVariantMap& row : items)
+        values << row.value(field).toString();
+    return values.join(QLatin1Char(','));
+}
+
+void TDM_WORK_BASE::reAssignMenuStorePrice(memory_table& items, int price_type)
+{
+    // The ids go in as bound numbers: one placeholder each.
+    QVariantList values{price_type};
+    QStringList marks;
+    for (const QString& id : getIdListFromStore(items, QStringLiteral("itemid")).split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 item = id.toLongLong(&ok);
+        if (ok) {
+            values << item;
+            marks << QStringLiteral("?");
+        }
+    }
+    if (marks.isEmpty())
+        return;
+    QSqlQuery q(main_db());
+    const QString sql = QStringLiteral("SELECT itemid,price FROM r_prices_types WHERE pricetypeid=? and itemid IN (") +
+                        marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (!exec_bound(q, sql, values)) {
+        add_log(QStringLiteral("Ошибка при выборе цен по типу цены... ") + error_of(q));
+        return;
+    }
+    while (q.next()) {
+        const qint64 item = q.value(0).toLongLong();
+        for (QVariantMap& row : items)
+            if (row.value(QStringLiteral("itemid")).toLongLong() == item)
+                row.insert(QStringLiteral("price"), q.value(1).toDouble());
+    }
+}
+
+// ---- saving ----
+
+namespace {
+
+// A barcode no non-deferred order has yet; after three clashes the last one is taken anyway, a
+// failing look-up stops the attempts.
+QString unique_order_barcode(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    QString code;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        code = random_order_barcode();
+        if (!exec_bound(q, QStringLiteral("SELECT id FROM d_order WHERE barcode=?"), {code})) {
+            add_log(QStringLiteral("Ошибка при проверке штрих-кода счета... ") + error_of(q));
+            break;
+        }
+        if (!q.next())
+            break;
+    }
+    return code;
+}
+
+QString order_journal_text(const QString& title, const QString& idout, const QString& client_name,
+                           const QString& discount_word, const QString& service_word, const order_header_struct& h)
+{
+    return title + idout + crlf + QStringLiteral("Клиент: ") + client_name + crlf + discount_word +
+           QString::number(h.discount_percent) + QStringLiteral("%:") + num(h.discount_sum) + crlf + service_word +
+           QString::number(h.service_percent) + QStringLiteral("%:") + num(h.service_sum) + crlf +
+           QStringLiteral("Итого: ") + num(h.total_sum);
+}
+
+}  // namespace
+
+int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_table_type& lines,
+                                const QString& deferred)
+{
+    if (get_change_status() != 0) {
+        show_message(QStringLiteral("Нельзя сохранить счёт, если смена закрыта!"));
+        return 0;
+    }
+    if (app_state.interface_code != interface_salon && app_state.employee_id == 0) {
+        show_message(QStringLiteral("Не указан сотрудник при сохранении шапки счета!"));
+        return 0;
+    }
+    const bool temp = is_deferred(deferred);
+    const QString table = header_table(temp);
+    QSqlDatabase db = main_db();
+    const qint64 change_id = get_change_id(db);
+    JournalBatch journal;
+
+    QVariant barcode{QMetaType(QMetaType::QString)};  // NULL
+    if (!temp && (app_state.interface_code == interface_salon || app_state.interface_code == interface_tariffs))
+        barcode = unique_order_barcode(db);
+
+    const QString header_failure = QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! ");
+    QString error;
+    const int idout = next_id_out(db, table, change_id, error);
+    if (!error.isEmpty()) {
+        fail_save(header_failure, error);
+        return 0;
+    }
+    QSqlQuery q(db);
+    error = run(q,
+                QStringLiteral("INSERT INTO ") + table +
+                    QStringLiteral(" (idout,creationdt,t_certificate_id,parentid,changeid,employeeid,clientid,objectid,"
+                                   "discountid,servicepercent,discountpercent,discountsum,printed,closed,guestcount,"
+                                   "totalsum,idautomated_point,wpid,note,barcode,servicesum)"
+                                   " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                {idout, now_text(), header.t_certificate_id, header.parent_id, change_id, header.employee_id,
+                 header.client_id, header.object_id, header.discount_id, header.service_percent,
+                 header.discount_percent, header.discount_sum, 0, 0, header.guest_count, header.total_sum, header.idap,
+                 header.wpid, header.note, barcode, header.service_sum});
+    const int order_id = error.isEmpty() ? q.lastInsertId().toInt() : 0;
+    if (error.isEmpty() && order_id <= 0)
+        error = QStringLiteral("не получен номер новой строки");
+    if (!error.isEmpty()) {
+        fail_save(header_failure, error);
+        return 0;
+    }
+    const QString client_name = get_value_by_id(QStringLiteral("name"), QStringLiteral("s_clients"), db, {}, header.client_id);
+    add_action_log(order_journal_text(QStringLiteral("Создание счета №"), QString::number(idout), client_name,
+                                      QStringLiteral("Скидка: "), QStringLiteral("Обслуживание: "), header),
+                   log_create);
+
+    error = save_to_base_table(lines, order_id, deferred);
+    if (error.isEmpty() && workplace_config.warn_about_remains == 1)
+        error = conduct_order(lines);
+    if (!error.isEmpty()) {
+        fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
+        return 0;
+    }
+    // A new row has no idlink_online yet: the upload sends it without further marking.
+    return order_id;
+}
+
+QString TDM_WORK_BASE::save_to_base_table(const order_table_type& lines, int order_id, const QString& deferred)
+{
+    const bool temp = is_deferred(deferred);
+    QSqlQuery q(main_db());
+    // A refusal line carries coocked = -(the refused row's id) from the start, in its own table.
+    if (!q.prepare(QStringLiteral("INSERT INTO ") + line_table(temp) +
+                   QStringLiteral(" (dt,orderid,parentid,itemid,note,printerid,complex,price,sum,quantity,servicesum,"
+                                  "discountsum,printed,measure_id,salesum,coocked)"
+                                  " VALUES (?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
+        return error_of(q);
+    const QString now = now_text();
+    QString contents;
+    for (const order_table_struct& line : lines) {
+        const QVariantList values{now, order_id, line.item_id, line.note, line.division_id, line.complex == 1 ? 1 : 0,
+                                  line.price, line.sum, line.count, line.service_sum, line.discount_sum, line.printed,
+                                  line.measure_id, line.sale_sum, line.coocked < 0 ? line.coocked : 0};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            return error_of(q);
+        const int row_id = q.lastInsertId().toInt();
+        if (line.complex == 1) {
+            const QString error = save_to_base_table_combo(line.complex_array, row_id, deferred, order_id);
+            if (!error.isEmpty())
+                return error;
+        }
+        contents += QLatin1Char('"') + line.item_name + QStringLiteral("\" X ") + num(line.count) + crlf;
+    }
+    add_action_log(QStringLiteral("Сохранение табличной части счета №") + get_id_out_by_id(order_id, header_table(temp)) +
+                       crlf + QStringLiteral("Содержимое - ") + crlf + contents,
+                   log_create);
+    return {};
+}
+
+QString TDM_WORK_BASE::save_to_base_table_combo(const complex_array_type& components, int line_row_id,
+                                                const QString& deferred, int order_id)
+{
+    if (components.isEmpty())
+        return {};
+    QSqlQuery q(main_db());
+    if (!q.prepare(QStringLiteral("INSERT INTO ") + line_table(is_deferred(deferred)) +
+                   QStringLiteral(" (dt,orderid,parentid,itemid,note,printerid,price,sum,quantity,servicesum,"
+                                  "discountsum,measure_id,salesum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")))
+        return error_of(q);
+    const QString now = now_text();
+    for (const complex_array& c : components) {
+        const QVariantList values{now, order_id, line_row_id, c.item_id, c.note, c.division_id, c.price, c.sum,
+                                  c.count, c.service_sum, c.discount_sum, c.measure_id, c.sale_sum};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            return error_of(q);
+    }
+    return {};
+}
+
+QString TDM_WORK_BASE::conduct_order(const order_table_type& lines)
+{
+    // Only rows that still have stock go down; one statement keeps it right when two
+    // workstations sell the same item.
+    QSqlQuery q(main_db());
+    for (const order_table_struct& line : lines) {
+        const QString error = run(q,
+                                  QStringLiteral("UPDATE temp_remains SET quantity=quantity-? "
+                                                 "WHERE item_id=? and warehouseid=? and quantity>0"),
+                                  {line.count, line.item_id, workplace_config.warehouseid});
+        if (!error.isEmpty())
+            return error;
+    }
+    return {};
+}
+
+// ---- changing a stored order ----
+
+namespace {
+
+// The stored top-level lines of an order with their combo components, as recalc_order takes them.
+QString read_stored_lines(QSqlQuery& q, const QString& table, int order_id, order_table_type& lines)
+{
+    QString error = run(q,
+                        QStringLiteral("SELECT id,parentid,itemid,quantity,price,servicesum,discountsum,complex,salesum "
+                                       "FROM ") + table + QStringLiteral(" WHERE orderid=? and parentid=0 ORDER BY id"),
+                        {order_id});
+    if (!error.isEmpty())
+        return error;
+    while (q.next()) {
+        order_table_struct line;
+        line.pos_id = q.value(0).toInt();
+        line.parent_id = q.value(1).toInt();
+        line.item_id = q.value(2).toInt();
+        line.count = q.value(3).toDouble();
+        line.price = q.value(4).toDouble();
+        line.sum = line.count * line.price;
+        line.service_sum = q.value(5).toDouble();
+        line.discount_sum = q.value(6).toDouble();
+        line.complex = q.value(7).toInt();
+        line.sale_sum = q.value(8).toDouble();
+        lines << line;
+    }
+    for (order_table_struct& line : lines) {
+        error = run(q,
+                    QStringLiteral("SELECT id,itemid,price,sum,quantity,printerid,note,measure_id FROM ") + table +
+                        QStringLiteral(" WHERE parentid=? ORDER BY id"),
+                    {line.pos_id});
+        if (!error.isEmpty())
+            return error;
+        while (q.next()) {
+            complex_array c;
+            c.pos_id = q.value(0).toInt();
+            c.item_id = q.value(1).toInt();
+            // Fractional prices and weighed quantities of components are kept as stored.
+            c.price = q.value(2).toDouble();
+            c.sum = q.value(3).toDouble();
+            c.count = q.value(4).toDouble();
+            c.division_id = q.value(5).toInt();
+            c.note = q.value(6).toString();
+            c.measure_id = q.value(7).toInt();
+            line.complex_array << c;
+        }
+        if (!line.complex_array.isEmpty())
+            line.complex = 1;
+    }
+    return {};
+}
+
+order_recalc_options recalc_options()
+{
+    return installed_hooks.recalc_options ? installed_hooks.recalc_options() : stored_order_recalc_options();
+}
+
+}  // namespace
+
+bool TDM_WORK_BASE::reSum_table(const order_header_struct& header, const QString& deferred)
+{
+    const QString table = line_table(is_deferred(deferred));
+    QSqlQuery q(main_db());
+    order_table_type lines;
+    const QString read_error = read_stored_lines(q, table, header.id, lines);
+    if (!read_error.isEmpty()) {
+        add_log(QStringLiteral("Ошибка при пересчете табличной части счета...") + read_error);
+        return false;
+    }
+    order_header_struct recalculated = header;
+    recalc_order(recalculated, lines, recalc_options());
+
+    const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET salesum=?,servicesum=?,discountsum=? WHERE id=?");
+    bool all_written = true;
+    auto write = [&](int row_id, double sale_sum, double service_sum, double discount_sum) {
+        const QString error = run(q, update, {sale_sum, service_sum, discount_sum, row_id});
+        if (!error.isEmpty()) {
+            all_written = false;
+            log_and_show(QStringLiteral("Ошибка при пересчете табличной части счета...") + error);
+        }
+    };
+    for (const order_table_struct& line : lines) {
+        write(line.pos_id, line.sale_sum, line.service_sum, line.discount_sum);
+        for (const complex_array& c : line.complex_array)
+            write(c.pos_id, c.sale_sum, c.service_sum, c.discount_sum);
+    }
+    return all_written;
+}
+
+int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order_table_type& lines,
+                                  const QString& deferred, int save_lines, int /*unused*/)
+{
+    const bool temp = is_deferred(deferred);
+    const QString table = header_table(temp);
+    JournalBatch journal;
+    if (!reSum_table(header, deferred)) {
+        fail_save(QStringLiteral("Ошибка выполнения запроса при обновлении табличной части счета! "), QString());
+        return 0;
+    }
+    QSqlDatabase db = main_db();
+    QSqlQuery q(db);
+    QString error = run(q,
+                        QStringLiteral("UPDATE ") + table +
+                            QStringLiteral(" SET clientid=?,t_certificate_id=?,objectid=?,discountid=?,servicepercent=?,"
+                                           "discountpercent=?,discountsum=?,guestcount=?,totalsum=?,servicesum=?,"
+                                           "employeeid=?,note=? WHERE id=?"),
+                        {header.client_id, header.t_certificate_id, header.object_id, header.discount_id,
+                         header.service_percent, header.discount_percent, header.discount_sum, header.guest_count,
+                         header.total_sum, header.service_sum, header.employee_id, header.note, header.id});
+    if (!error.isEmpty()) {
+        fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! "), error);
+        return 0;
+    }
+    const QString client_name = get_value_by_id(QStringLiteral("name"), QStringLiteral("s_clients"), db, {}, header.client_id);
+    // "Cкидка" begins with a Latin C in this journal line, as the reports that read it expect.
+    add_action_log(order_journal_text(QStringLiteral("Изменение счета №"), get_id_out_by_id(header.id, table), client_name,
+                                      QStringLiteral("Cкидка "), QStringLiteral("Обслуживание "), header),
+                   log_create);
+    if (save_lines == 1)
+        error = save_to_base_table(lines, header.id, deferred);
+    if (error.isEmpty() && !temp)
+        error = run(q, QStringLiteral("UPDATE d_order SET idlink_online=NULL WHERE id=?"), {header.id});
+    if (!error.isEmpty()) {
+        fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
+        return 0;
+    }
+    return header.id;
+}
+
+// ---- payment ----
+
+namespace {
+
+QString mixed_payment_rows(QSqlQuery& q, const order_header_struct& header, QString& journal)
+{
+    int cash_id = 0;
+    int slip_id = 0;
+    QString error = run(q, QStringLiteral("SELECT slipid,cashid FROM s_automated_point WHERE id=?"), {header.idap});
+    if (!error.isEmpty())
+        return error;
+    if (q.next()) {
+        slip_id = q.value(0).toInt();
+        cash_id = q.value(1).toInt();
+    }
+    QSqlDatabase db = main_db();
+    for (const pay_type_sum& pay : header.payTypes) {
+        const int isgroup = pay.id_pay == cash_id ? 0 : pay.id_pay == slip_id ? 1 : -1;
+        error = run(q,
+                    QStringLiteral("INSERT INTO t_order_price_type (isgroup,orderid,pricetypeid,sum,sum_client) "
+                                   "VALUES (?,?,?,?,?)"),
+                    {isgroup, header.id, pay.id_pay, pay.sum_pay, pay.cash_pay});
+        if (!error.isEmpty())
+            return error;
+        journal += QStringLiteral("Тип оплаты:") +
+                   TDM_WORK_BASE::instance().get_value_by_id(QStringLiteral("name"), QStringLiteral("s_types_of_payment"),
+                                                             db, {}, pay.id_pay) +
+                   QStringLiteral(" Сумма:") + num(pay.sum_pay);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
+{
+    QSqlDatabase db = main_db();
+    QSqlQuery q(db);
+    // A payment changes the order the back office holds: the upload sends it again.
+    QString error = closed == 1
+        ? run(q,
+              QStringLiteral("UPDATE d_order SET dtclose=?,paymentid=?,emp_pay=?,closed=?,sumfromclient=?,"
+                             "idlink_online=NULL WHERE id=?"),
+              {now_text(), header.payment_id, app_state.employee_id, closed, header.sum_from_client, header.id})
+        : run(q, QStringLiteral("UPDATE d_order SET sumfromclient=?,idlink_online=NULL WHERE id=?"),
+              {header.sum_from_client, header.id});
+    const QString idout = error.isEmpty() ? get_id_out_by_id(header.id, QStringLiteral("d_order")) : QString();
+    if (error.isEmpty() && header.payment_id != 0) {
+        add_action_log(QStringLiteral("Оплата счета №") + idout + crlf + QStringLiteral("Тип оплаты:") +
+                           get_value_by_id(QStringLiteral("name"), QStringLiteral("s_types_of_payment"), db, {},
+                                           header.payment_id) +
+                           crlf + QStringLiteral("Итого:") + num(header.total_sum) + crlf + QStringLiteral("От клиента:") +
+                           num(header.sum_from_client),
+                       log_pay);
+    } else if (error.isEmpty()) {
+        if (header.payTypes.isEmpty()) {
+            show_message(QStringLiteral("Список смешанных типов оплаты пуст!"));
+            return false;
+        }
+        QString journal = QStringLiteral("Оплата счета №") + QString::number(header.id) + crlf;
+        error = mixed_payment_rows(q, header, journal);
+        if (error.isEmpty())
+            add_action_log(journal + QStringLiteral("От клиента:") + num(header.sum_from_client) + crlf, log_pay);
+    }
+    if (!error.isEmpty()) {
+        fail_save(QStringLiteral("Ошибка выполнения запроса при оплате счета! "), error);
+        return false;
+    }
+    if (header.discount_percent > 0 && header.total_sum > 0) {
+        const QString client_name =
+            get_value_by_id(QStringLiteral("name"), QStringLiteral("s_clients"), db, QStringLiteral("<LOST>"), header.client_id);
+        addNewManageMsg(QStringLiteral("Счет № ") + idout + QLatin1Char(';') + QStringLiteral(" Продажа со скидкой - ") +
+                        client_name + QLatin1Char(';') + QStringLiteral(" Сумма чека:") +
+                        num(header.total_sum + header.discount_sum) + QLatin1Char(';') + QStringLiteral(" Сумма скидки:") +
+                        num(header.discount_sum) + QLatin1Char(';') + QStringLiteral(" Сотрудник:") +
+                        app_state.employee_name + QLatin1Char(';') +
+                        current_time().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    }
+    return true;
+}
+
+bool TDM_WORK_BASE::read_order_header(int order_id, order_header_struct& header, const QString& deferred)
+{
+    QSqlQuery q(main_db());
+    if (!exec_bound(q,
+                    QStringLiteral("SELECT id,parentid,changeid,employeeid,paymentid,discountid,t_certificate_id,clientid,"
+                                   "objectid,guestcount,printed,closed,servicepercent,discountpercent,servicesum,"
+                                   "discountsum,totalsum,sumfromclient,idautomated_point,wpid,note FROM ") +
+                        header_table(is_deferred(deferred)) + QStringLiteral(" WHERE id=?"),
+                    {order_id})
+        || !q.next())
+        return false;
+    header = order_header_struct{};
+    header.id = q.value(0).toInt();
+    header.parent_id = q.value(1).toInt();
+    header.change_id = q.value(2).toInt();
+    header.employee_id = q.value(3).toInt();
+    header.payment_id = q.value(4).toInt();
+    header.discount_id = q.value(5).toInt();
+    header.t_certificate_id = q.value(6).toInt();
+    header.client_id = q.value(7).toInt();
+    header.object_id = q.value(8).toInt();
+    header.guest_count = q.value(9).toInt();
+    header.printed = q.value(10).toInt();
+    header.closed = q.value(11).toInt();
+    header.service_percent = q.value(12).toInt();
+    header.discount_percent = q.value(13).toInt();
+    header.service_sum = q.value(14).toDouble();
+    header.discount_sum = q.value(15).toDouble();
+    header.total_sum = q.value(16).toDouble();
+    header.sum_from_client = q.value(17).toDouble();
+    header.idap = q.value(18).toInt();
+    header.wpid = q.value(19).toInt();
+    header.note = q.value(20).toString();
+    return true;
+}
+
+bool TDM_WORK_BASE::prePayOrder(const QSqlQuery& order)
+{
+    if (!order.isValid()) {
+        show_message(QStringLiteral("Выберите счет..."));
+        return false;
+    }
+    const int order_id = order.value(QStringLiteral("order_id")).toInt();
+    const int printed = order.value(QStringLiteral("printed")).toInt();
+    const int closed = order.value(QStringLiteral("closed")).toInt();
+    const double prepaid = order.value(QStringLiteral("sumfromclient")).toDouble();
+    if (closed == 1) {
+        show_message(QStringLiteral("Счет оплачен!"));
+        return false;
+    }
+    if (printed == 1) {
+        show_message(QStringLiteral("Счет распетан!"));
+        return false;
+    }
+    if (prepaid > 0) {
+        show_message(QStringLiteral("Счет предоплачен! Сумма предоплаты \"") + num(prepaid) + QLatin1Char('"'));
+        return false;
+    }
+    if (printed != 0 || closed != 0 || prepaid != 0)
+        return false;
+
+    order_header_struct header;
+    order_table_type lines;
+    const bool loaded = installed_hooks.load_order ? installed_hooks.load_order(order_id, header, lines)
+                                                   : read_order_header(order_id, header);
+    if (!loaded) {
+        show_message(QStringLiteral("Произошла непредвиденная ошибка при загрузке шапки счета."));
+        return false;
+    }
+    if (header.id == 0 || !installed_hooks.ask_prepayment || !installed_hooks.ask_prepayment(header, lines))
+        return false;
+    if (!begin_transaction())
+        return false;
+    if (!pay_order(header, 2)) {
+        if (in_transaction())
+            rollback_transaction();
+        return false;
+    }
+    if (!check_sum(header.id)) {
+        rollback_transaction();
+        return false;
+    }
+    if (!commit_transaction())
+        return false;
+    const QString print_error = order_documents().printPrepay(header.id, main_db());
+    if (!print_error.isEmpty())
+        log_and_show(QStringLiteral("Предоплата сохранена, но произошла ошибка при печати чека предоплаты! ") + print_error);
+    return true;
+}
+
+bool TDM_WORK_BASE::set_printed_order(int order_id) { return set_printed_order(order_id, main_db()); }
+
+bool TDM_WORK_BASE::set_printed_order(int order_id, const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    const QString error = run(q, QStringLiteral("UPDATE d_order SET printed=1,idlink_online=NULL WHERE id=?"), {order_id});
+    if (!error.isEmpty()) {
+        add_log(QStringLiteral("Произошла ошибка при установке флага \"Распечатан\" ") + error);
+        show_on_window_thread(QStringLiteral("Произошла ошибка при установке флага \"Распечатан\""));
+        return false;
+    }
+    if (installed_hooks.set_request_status) {
+        const QString status_error = installed_hooks.set_request_status(order_id, 2);
+        if (!status_error.isEmpty()) {
+            add_log(QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\" ") + status_error);
+            show_on_window_thread(QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\""));
+        }
+    }
+    return true;
+}
+
+bool TDM_WORK_BASE::check_sum(int order_id)
+{
+    QSqlQuery q(main_db());
+    QString error = run(q,
+                        QStringLiteral("SELECT (CASE WHEN totalsum IS NULL THEN 0 ELSE totalsum END) FROM d_order WHERE id=?"),
+                        {order_id});
+    const double header_sum = error.isEmpty() && q.next() ? q.value(0).toDouble() : 0;
+    if (error.isEmpty())
+        error = run(q,
+                    QStringLiteral("SELECT (CASE WHEN sum(salesum) IS NULL THEN 0 ELSE sum(salesum) END) FROM t_order "
+                                   "WHERE orderid=? and parentid=0"),
+                    {order_id});
+    const double lines_sum = error.isEmpty() && q.next() ? q.value(0).toDouble() : 0;
+    if (!error.isEmpty()) {
+        show_message(QStringLiteral("Ошибка при сравнении суммы шапки и табличной части счета... ") + error);
+        return false;
+    }
+    if (std::abs(header_sum - lines_sum) <= 1)
+        return true;
+    show_message(QStringLiteral("Сумма табличной части (") + num(lines_sum) + QStringLiteral(") и шапки (") + num(header_sum) +
+                 QStringLiteral(") счета № ") + get_id_out_by_id(order_id, QStringLiteral("d_order")) +
+                 QStringLiteral(" не совпадает!"));
+    return false;
+}
+
+bool TDM_WORK_BASE::check_open_order()
+{
+    QSqlQuery q(main_db());
+    return exec_bound(q, QStringLiteral("SELECT id FROM d_order WHERE closed=0 and changeid=? LIMIT 1"), {get_change_id()})
+        && q.next();
+}
+
+void TDM_WORK_BASE::addNewManageMsg(const QString& msg)
+{
+    QSqlDatabase db = main_db();
+    QSqlQuery q(db);
+    const QString title = get_value_by_id(QStringLiteral("name"), QStringLiteral("s_automated_point"), db,
+                                          QStringLiteral("<LOST>"), app_state.idap);
+    const QString error = run(q,
+                              QStringLiteral("INSERT INTO z_manage_msg (workplace_id,change_id,title_msg,msg,dt) "
+                                             "VALUES (?,?,?,?,?)"),
+                              {app_state.wpid, get_change_id(db), title, msg, now_text()});
+    if (!error.isEmpty())
+        add_log(QStringLiteral("Ошибка при создании для управляющего ") + error);
+}
+
+// ---- barcodes ----
+
+QString random_order_barcode(QRandomGenerator& random)
+{
+    QString code;
+    for (int group = 0; group < 3; ++group) {
+        code += QString::number(random.bounded(1, 10));
+        for (int i = 0; i < 3; ++i)
+            code += QString::number(random.bounded(0, 9));
+    }
+    return code + QString::number(ean13_check_digit(code));
+}
+
+QString random_order_barcode() { return random_order_barcode(*QRandomGenerator::global()); }

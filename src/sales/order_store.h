@@ -1,0 +1,130 @@
+#pragma once
+
+#include "sales/order_model.h"
+
+#include <QList>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+// Printed documents the order store and the sales window ask for. The print service installs its
+// implementation; until then nothing is printed and nothing is reported. Each call answers an
+// empty text when the document was printed (or there was nothing to print), else the reason.
+class OrderDocuments {
+public:
+    virtual ~OrderDocuments() = default;
+    // Kitchen tickets: "sub" for the order's new lines, any other kind for its refused lines.
+    virtual QString print_sub_ord(int order_id, const QSqlDatabase& db, const QString& kind);
+    // The pre-bill (copy 0) of the order.
+    virtual QString print_order(int order_id, const QSqlDatabase& db, int copy);
+    // The receipt of a prepayment.
+    virtual QString printPrepay(int order_id, const QSqlDatabase& db);
+};
+// nullptr restores the default that prints nothing. Not owned.
+void set_order_documents(OrderDocuments* documents);
+OrderDocuments& order_documents();
+
+// Collaborators of the order store that live in other windows. Tests and the program install
+// them; every member has a default.
+struct OrderStoreHooks {
+    // Moves the delivery request of an order to a status (2 printed); empty text on success. The
+    // default does nothing: without the delivery module no order has a request.
+    std::function<QString(int order_id, int status)> set_request_status;
+    // Reads an order's header and lines for a prepayment; false when it cannot be read. The
+    // default reads the header with read_order_header and no lines.
+    std::function<bool(int order_id, order_header_struct& header, order_table_type& lines)> load_order;
+    // The payment window in its prepayment mode: sets header.sum_from_client; false when
+    // cancelled. The default has no window and cancels.
+    std::function<bool(order_header_struct& header, const order_table_type& lines)> ask_prepayment;
+    // Options of the recalculation of stored lines; the default is stored_order_recalc_options().
+    std::function<order_recalc_options()> recalc_options;
+};
+// Installs hooks; members left empty take their defaults.
+void set_order_store_hooks(const OrderStoreHooks& hooks);
+
+// round_sale from the local settings and the per-item percentages of t_discount_items (through
+// the item's group) read on the main connection.
+order_recalc_options stored_order_recalc_options();
+
+// Rows of an in-memory table (the packing window's item list): field name -> value.
+using memory_table = QList<QVariantMap>;
+
+// The one place that writes orders into the local database: headers (d_order), lines and combo
+// components (t_order), and the same for deferred orders (d_order_temp, t_order_temp), payments,
+// printed marks, stock remains and messages for the manager. Works on the main connection except
+// where a connection is passed. Callers open the transaction (begin_transaction); the operations
+// roll it back when they fail and tell the cashier why.
+//
+// A deferred flag is any non-empty text ("temp", "d_order_temp"): the order lives in the _temp
+// tables. Every value reaches SQL as a bound parameter.
+class TDM_WORK_BASE {
+public:
+    static TDM_WORK_BASE& instance();
+
+    // Writes a new order: header, lines, components, journal; the number (idout) is the shift's
+    // next one, taken inside the transaction. The new id, 0 on failure (rolled back, shown).
+    int save_to_base(const order_header_struct& header, const order_table_type& lines, const QString& deferred = {});
+    // Rewrites the stored lines' sums for the header's discount and service, updates the header
+    // and, with save_lines 1, adds the given (new) lines. The header's id, 0 on failure. The last
+    // argument is kept for callers and has no effect.
+    int update_to_base(const order_header_struct& header, const order_table_type& lines, const QString& deferred,
+                       int save_lines, int unused = 0);
+    // Inserts lines (and their combo components) of an order. Empty text on success, else the
+    // database's error; the caller rolls back.
+    QString save_to_base_table(const order_table_type& lines, int order_id, const QString& deferred);
+    QString save_to_base_table_combo(const complex_array_type& components, int line_row_id, const QString& deferred,
+                                     int order_id);
+    // Recalculates the stored lines of the order with its header's discount and service and
+    // writes their sums back. True when every line was written.
+    bool reSum_table(const order_header_struct& header, const QString& deferred);
+
+    // closed 1: the order is paid (payment type, paying employee, close time, tendered sum; with
+    // payment_id 0 the mixed payment's rows). Any other value (2: prepayment) writes the tendered
+    // sum only. False on failure (rolled back, shown).
+    bool pay_order(const order_header_struct& header, int closed);
+    // Prepayment of the order the query is positioned on (fields order_id, printed, closed,
+    // sumfromclient): asks the amount, records it in its own transaction, prints the receipt.
+    bool prePayOrder(const QSqlQuery& order);
+    // Marks the order printed on the given connection (the print thread passes its own) and moves
+    // its delivery request to "printed".
+    bool set_printed_order(int order_id, const QSqlDatabase& db);
+    bool set_printed_order(int order_id);
+    // Header total and lines' total agree within 1; otherwise the cashier is told.
+    bool check_sum(int order_id);
+    // The current shift has unpaid orders.
+    bool check_open_order();
+    // Lowers the local stock remains of the warehouse by the lines' quantities (items whose
+    // remain is 0 or below are left alone). Empty text, else the database's error.
+    QString conduct_order(const order_table_type& lines);
+
+    // Next order number of the current shift in the table ("d_order" or "d_order_temp"), as text;
+    // "" for another table. Locks the shift's numbering until the transaction ends.
+    QString get_id_out(const QString& table);
+    // The order's number, "0" when there is no such row (or another table).
+    QString get_id_out_by_id(int id, const QString& table);
+    // field of the row of table with that id, or default_value. field and table must be plain
+    // identifiers (letters, digits, underscore); anything else gives the default.
+    QString get_value_by_id(const QString& field, const QString& table, const QSqlDatabase& db,
+                            const QString& default_value, const QVariant& id);
+    // The values of field in every row joined with ",", "0" for an empty table.
+    QString getIdListFromStore(const memory_table& items, const QString& field);
+    // Prices of the price type for the listed items (field itemid) replace their field price.
+    void reAssignMenuStorePrice(memory_table& items, int price_type);
+    // A message for the manager, sent with the next upload. Failures are only logged.
+    void addNewManageMsg(const QString& msg);
+
+    // Reads an order's stored header fields (no joins): false when there is no such row.
+    bool read_order_header(int order_id, order_header_struct& header, const QString& deferred = {});
+
+private:
+    TDM_WORK_BASE() = default;
+};
+
+// Three groups of four digits (the first 1..9, then three of 0..8) and the EAN-13 check digit.
+QString random_order_barcode(QRandomGenerator& random);
+QString random_order_barcode();
