@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/disk_space.h"
+#include "app/interfaces.h"
 #include "app/local_settings_window.h"
 #include "app/main_window.h"
 #include "app/key_bindings.h"
@@ -18,6 +19,7 @@
 #include "data/workplace_config.h"
 #include "data/workplace_identity.h"
 #include "data/local_settings.h"
+#include "sales_ui/sales_window.h"
 #include "ui/touch_prompts.h"
 #include "ui/touch_style.h"
 
@@ -93,6 +95,17 @@ void prepare_main_window(TFM_MAIN& main)
     resolve_base_file_name();
 }
 
+void register_sales_screens()
+{
+    const InterfaceScreen sales = [] {
+        TFM_SALES window(sales_deferred_orders());
+        if (window.init_form())
+            show_form(&window, true);
+    };
+    register_interface_screen(interface_sales, sales);
+    register_interface_screen(interface_salon, sales);
+}
+
 bool run_startup_gates(TFM_MAIN& main)
 {
     apply_program_formats();
@@ -155,6 +168,7 @@ int run_program(QApplication& app)
     });
     QObject::connect(&main, &TFM_MAIN::exit_requested, &app, [] { QCoreApplication::exit(0); });
     prepare_main_window(main);
+    register_sales_screens();
     if (!run_startup_gates(main))
         return 0;
     main.showMaximized();

@@ -17,5 +17,8 @@ void prepare_main_window(TFM_MAIN& main);
 // launcher prepares it) and connect again. False when that connection fails.
 bool confirm_account(TFM_CONNECT& connect_window);
 
+// Interfaces 4 (fast food) and 6 (salon) open the sales window with a new order.
+void register_sales_screens();
+
 // The start-up gates in order. False when a gate refused: the program ends (exit code 0).
 bool run_startup_gates(TFM_MAIN& main);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "sales/menu.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The right half of the sales window: one level of the menu as pages of big buttons, the search
+// field and the paging buttons. Groups open here; a tap on an item is handed to the order.
+class SalesMenuPanel final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SalesMenuPanel(QWidget* parent = nullptr);
+
+    // Price type of the order: the buttons show its prices.
+    void set_price_type(int price_type_id) { price_type_id_ = price_type_id; }
+    // Reads one level of the tree (0 = top) and shows its first page.
+    void load_level(int parent_id);
+    // Search over the whole menu; an empty text returns to the top level.
+    void search(const QString& text);
+
+    const menu_store_type& rows() const { return menu_store_; }
+    const menu_paging& paging() const { return paging_; }
+    int cur_parent_id() const { return cur_parent_id_; }
+    // Buttons that fit the area (each shows one row of the current page).
+    int button_count() const { return int(buttons_.size()); }
+
+    void btn_up_scrollMouseUp();
+    void btn_down_scrollMouseUp();
+    void btn_searchClick();
+
+signals:
+    void item_clicked(const menu_struct& row);
+    // After a tap the barcode field gets the focus back, ready for the next scan.
+    void done_with_tap();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void initBlockMenu();
+    void construct_menu();
+    void menuClick(int index);
+    void style_button(QPushButton* button, const menu_struct& row);
+    void refresh_scroll_captions();
+
+    QLineEdit* edt_search_ = nullptr;
+    QPushButton* btn_search_ = nullptr;
+    QWidget* div_menu_ = nullptr;
+    QLabel* pnl_no_menu_ = nullptr;
+    QPushButton* btn_up_scroll_ = nullptr;
+    QPushButton* btn_down_scroll_ = nullptr;
+    QList<QPushButton*> buttons_;
+    menu_store_type menu_store_;
+    menu_paging paging_;
+    int cur_parent_id_ = 0;
+    int price_type_id_ = 0;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "sales/barcode.h"
+#include "sales/menu.h"
+#include "sales/order_model.h"
+#include "sales_ui/deferred_orders.h"
+#include "sales_ui/order_grid_model.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+// The order the sales window works on, without the window: the header and lines, adding from the
+// menu or a scan, changing the quantity, repeating and deleting lines, and the tabs of deferred
+// orders. Every change recalculates through recalc_order and is announced to the grid model;
+// every question and refusal goes through the program's prompts. The window only shows this and
+// forwards the cashier's taps.
+class SalesOrder final : public QObject {
+    Q_OBJECT
+public:
+    // One tab of the window: tag is the deferred order's id, 0 for the new order, plus_tab_tag
+    // for the last tab that starts another order.
+    struct order_tab {
+        int tag = 0;
+        QString caption;
+    };
+    static constexpr int plus_tab_tag = -1;
+
+    explicit SalesOrder(DeferredOrderStore& deferred, QObject* parent = nullptr);
+
+    const order_header_struct& order_header() const { return order_header_; }
+    const order_table_type& order_table() const { return order_table_; }
+    OrderGridModel& grid_model() { return grid_; }
+    bool was_modyfied_h() const { return was_modyfied_h_; }
+    bool was_modyfied_t() const { return was_modyfied_t_; }
+
+    // Selected line of the grid, -1 when none.
+    int selected_row() const { return selected_; }
+    void select_row(int row);
+
+    // Starts a new order for the open interface (nil_header_body).
+    void nil_header_body();
+    // Shows an order read elsewhere (a deferred or saved one); it counts as unchanged.
+    void load_order(const order_header_struct& header, const order_table_type& lines);
+
+    // Appends one line built from a menu row and recalculates. False (order unchanged) when
+    // refused: a zero price where zero sales are blocked.
+    bool add_to_order_table(const menu_struct& row, const complex_array_type& components, const QString& measure_name,
+                            int measure_id, int certificate_id, double price, double count);
+    // A tap on an item of the menu: asks the quantity where needed, checks the stock, adds the
+    // line. Groups are opened by the menu itself and are ignored here.
+    bool menu_item_click(const menu_struct& row);
+    // Enter in the barcode field (or a typed item code): looks the text up and adds the line it
+    // gives. Several items found are offered through the chooser.
+    bool item_bar_code(const QString& text, lookup_kind kind);
+    void set_row_chooser(row_chooser chooser) { chooser_ = std::move(chooser); }
+
+    // The customer display returns to its idle text this long after the order became empty.
+    static constexpr int clear_display_ms = 5000;
+    const QTimer& clear_display_timer() const { return tmr_clear_display_; }
+    void tmr_clear_displayTimer();
+
+    // The cashier's edit buttons on the selected line.
+    bool btn_change_quantityClick();  // "Изм. кол-во"
+    bool btn_repeatMouseUp();         // "Повторить"
+    bool btn_deleteMouseUp();         // "Удалить"
+
+    // Deferred-order tabs.
+    const QList<order_tab>& tabs() const { return tabs_; }
+    int active_tab() const { return active_tab_; }
+    // One plain tab for the new order; with few_orders the deferred orders get a tab each.
+    void start_tabs(bool few_orders);
+    void add_new_tab(int deferred_id, bool start_new_order);
+    // The cashier taps a tab: the order being left is put aside, the tapped one is shown.
+    void change_tab(int index);
+    // "Выход" in the fast-food interfaces: true when the window may close.
+    bool exit_order();
+
+    // Quantity typed on the keypad: "," or "." as the decimal point; none when not a number.
+    static std::optional<double> parse_quantity(const QString& text);
+
+signals:
+    // Header, totals or the selection changed: the window redraws its header and total.
+    void header_changed();
+    void selection_changed(int row);
+    void tabs_changed();
+
+private:
+    void recalc();
+    void append_line(const order_table_struct& line);
+    void remove_line(int row);
+    void line_added_to_display(const order_table_struct& line);
+    std::optional<double> ask_item_quantity(const menu_struct& row) const;
+    int save_order_to_temp();
+    QString deferred_caption(int id) const;
+    void enter_tab(int index);
+
+    DeferredOrderStore& deferred_;
+    order_header_struct order_header_;
+    order_table_type order_table_;
+    OrderGridModel grid_;
+    bool was_modyfied_h_ = false;
+    bool was_modyfied_t_ = false;
+    int selected_ = -1;
+    QList<order_tab> tabs_;
+    int active_tab_ = -1;
+    row_chooser chooser_;
+    QTimer tmr_clear_display_;
+};

@@ -1,0 +1,320 @@
+// The order of the sales window without the window: adding, changing, repeating, deleting lines,
+// scans and the tabs of deferred orders.
+#include "sales_fixture.h"
+
+#include "core/app_state.h"
+#include "data/local_settings.h"
+#include "core/money.h"
+#include "demo/demo_menu.h"
+#include "data/workplace_config.h"
+#include "sales/customer_display.h"
+#include "sales_ui/sales_order.h"
+
+namespace {
+
+// "name x count = sum" of every line, for compact comparisons.
+QStringList lines_of(const SalesOrder& order)
+{
+    QStringList out;
+    for (const order_table_struct& l : order.order_table())
+        out << QString("%1 x%2 =%3").arg(l.item_name).arg(l.count).arg(l.sum);
+    return out;
+}
+
+}  // namespace
+
+class SalesOrderTest : public SalesFixture {
+protected:
+    void SetUp() override
+    {
+        SalesFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        order.start_tabs(false);
+    }
+    // Adds an item from the menu as a tap would.
+    bool tap(int item_id) { return order.menu_item_click(menu_row(item_id)); }
+
+    MemoryDeferredOrders deferred;
+    SalesOrder order{deferred};
+};
+
+TEST_P(SalesOrderTest, NewOrderTakesTheWorkplaceAndShiftDefaults)
+{
+    const order_header_struct& h = order.order_header();
+    EXPECT_EQ(h.id, 0);
+    EXPECT_EQ(h.employee_id, 21);
+    EXPECT_EQ(h.client_id, 41);
+    EXPECT_GT(h.change_id, 0);
+    EXPECT_EQ(h.idap, 12);
+    EXPECT_EQ(h.wpid, 101);
+    EXPECT_EQ(order.tabs().size(), 1) << "one plain tab without deferred orders";
+}
+
+TEST_P(SalesOrderTest, TappedItemsAreAddedRecalculatedAndShownInTheGridAndOnTheDisplay)
+{
+    workplace_config.displ_b = 1;
+    ASSERT_TRUE(tap(146));
+    ASSERT_TRUE(tap(153));
+    EXPECT_EQ(lines_of(order), (QStringList{"Капучино x1 =900", "Лепёшка x1 =200"}));
+    EXPECT_DOUBLE_EQ(order.order_header().total_sum, 1100);
+    EXPECT_EQ(order.selected_row(), 1) << "the new line is selected";
+    EXPECT_TRUE(order.was_modyfied_t());
+
+    const OrderGridModel& grid = order.grid_model();
+    ASSERT_EQ(grid.rowCount(), 2);
+    QStringList row;
+    for (int c = 0; c < OrderGridModel::column_count; ++c)
+        row << grid.cell_text(1, c);
+    EXPECT_EQ(row, (QStringList{"2", "Лепёшка", "1", "200", "200", "*", "0% : 0\n0% : 0"}));
+    EXPECT_EQ(CustomerDisplay::instance().history().size(), 2);
+    EXPECT_TRUE(prompts_.messages().isEmpty());
+}
+
+TEST_P(SalesOrderTest, ZeroPriceIsSoldOnlyWhereTheWorkplaceAllowsIt)
+{
+    workplace_config.block_zero_sale = 1;
+    EXPECT_FALSE(tap(9001));
+    EXPECT_EQ(prompts_.messages(), QStringList{"Нельзя совершить продажу по цене НОЛЬ (0)!"});
+    EXPECT_TRUE(order.order_table().isEmpty());
+
+    workplace_config.block_zero_sale = 0;
+    EXPECT_TRUE(tap(9001));
+    EXPECT_EQ(lines_of(order), QStringList{"Пакет x1 =0"});
+}
+
+TEST_P(SalesOrderTest, WeighedItemAsksItsQuantityWithFractions)
+{
+    struct Case {
+        const char* typed;
+        bool added;
+        double count;
+    };
+    const Case cases[] = {
+        {"0,45", true, 0.45}, {"1.5", true, 1.5}, {"<cancel>", false, 0}, {"abc", false, 0},
+        {"-1", false, 0},     {"1000001", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        order.nil_header_body();
+        prompts_.type(c.typed);
+        EXPECT_EQ(tap(161), c.added);
+        ASSERT_EQ(order.order_table().size(), c.added ? 1 : 0);
+        if (c.added)
+            EXPECT_DOUBLE_EQ(order.order_table().first().sum, round_money(4500 * c.count));
+        ASSERT_FALSE(prompts_.shown().empty());
+        EXPECT_EQ(prompts_.shown().back().text, "Введите количество");
+    }
+    EXPECT_TRUE(prompts_.all_answers_used());
+}
+
+TEST_P(SalesOrderTest, StoppedItemsAndCombosAreNotSoldFromTheMenu)
+{
+    EXPECT_FALSE(tap(105)) << "a stopped item has no handler";
+    menu_struct combo = menu_row(146);
+    combo.complex = 1;
+    EXPECT_FALSE(order.menu_item_click(combo));
+    EXPECT_EQ(prompts_.messages(), QStringList{"\"Капучино\" нельзя продать в этом окне."});
+    EXPECT_TRUE(order.order_table().isEmpty());
+}
+
+TEST_P(SalesOrderTest, ChangeOfQuantity)
+{
+    EXPECT_FALSE(order.btn_change_quantityClick());
+    EXPECT_EQ(prompts_.messages(), QStringList{"Не выбрана позиция!"});
+
+    ASSERT_TRUE(tap(146));
+    prompts_.type("3");
+    EXPECT_TRUE(order.btn_change_quantityClick());
+    EXPECT_EQ(lines_of(order), QStringList{"Капучино x3 =2700"});
+    EXPECT_DOUBLE_EQ(order.order_header().total_sum, 2700);
+    EXPECT_EQ(order.grid_model().cell_text(0, OrderGridModel::col_count), "3");
+
+    for (const char* typed : {"abc", "0", "-2", "<cancel>"}) {
+        SCOPED_TRACE(typed);
+        prompts_.type(typed);
+        EXPECT_FALSE(order.btn_change_quantityClick());
+        EXPECT_EQ(lines_of(order), QStringList{"Капучино x3 =2700"}) << "left unchanged";
+    }
+
+    menu_struct combo = menu_row(145);
+    combo.complex = 1;
+    ASSERT_TRUE(order.add_to_order_table(combo, {}, {}, 0, 0, 300, 1));
+    EXPECT_FALSE(order.btn_change_quantityClick());
+    EXPECT_TRUE(prompts_.messages().last().startsWith("Нельзя изменять количество у комбо блюда!"));
+}
+
+TEST_P(SalesOrderTest, StockIsCheckedWhenAQuantityGrows)
+{
+    workplace_config.warehouseid = 5;
+    workplace_config.warn_about_remains = 1;
+    run("INSERT INTO temp_remains (item_id,warehouseid,quantity) VALUES (146,5,2)");
+    ASSERT_TRUE(tap(146));
+    ASSERT_DOUBLE_EQ(order.order_table().first().remain_count, 2);
+
+    prompts_.type("5");
+    prompts_.answer_no();
+    EXPECT_FALSE(order.btn_change_quantityClick());
+    EXPECT_EQ(prompts_.messages().last(), "Капучино выбрали (5) больше чем есть на складе (2) ... Хотите продолжить?");
+    EXPECT_EQ(order.order_table().first().count, 1);
+
+    workplace_config.not_allow_negative_remains_sale = 1;
+    prompts_.type("2");
+    EXPECT_FALSE(order.btn_repeatMouseUp()) << "1 + 2 is more than the 2 in stock";
+    EXPECT_EQ(prompts_.messages().last(), "Капучино нехватает на складе!");
+    prompts_.type("1");
+    EXPECT_TRUE(order.btn_repeatMouseUp());
+    EXPECT_EQ(lines_of(order), QStringList{"Капучино x2 =1800"});
+}
+
+TEST_P(SalesOrderTest, RepeatAddsToANewLineAndAppendsToADeferredOne)
+{
+    EXPECT_FALSE(order.btn_repeatMouseUp());
+    EXPECT_EQ(prompts_.messages(), QStringList{"Не выбрана позиция!"});
+
+    ASSERT_TRUE(tap(145));
+    prompts_.type("2");
+    EXPECT_TRUE(order.btn_repeatMouseUp());
+    EXPECT_EQ(lines_of(order), QStringList{"Кофе американо x3 =2100"});
+    prompts_.type("0");
+    EXPECT_FALSE(order.btn_repeatMouseUp());
+    EXPECT_EQ(lines_of(order), QStringList{"Кофе американо x3 =2100"});
+
+    // Put aside and back: the line is deferred now, a repeat appends a line of its own.
+    workplace_config.few_orders = 1;
+    order.start_tabs(true);
+    ASSERT_TRUE(tap(145));
+    order.change_tab(1);  // "+"
+    order.change_tab(0);
+    ASSERT_EQ(order.order_table().first().temp, 1);
+    order.select_row(0);
+    prompts_.type("2");
+    EXPECT_TRUE(order.btn_repeatMouseUp());
+    EXPECT_EQ(lines_of(order), (QStringList{"Кофе американо x1 =700", "Кофе американо x2 =1400"}));
+    EXPECT_EQ(order.order_table().last().temp, 0);
+    EXPECT_EQ(journal().last(), "Повтор позиции Кофе американо в количестве 2 в счете №1 - Анна Администратор|5");
+
+    app_state.interface_code = 5;
+    EXPECT_FALSE(order.btn_repeatMouseUp()) << "not in the hall administrator's interface";
+}
+
+TEST_P(SalesOrderTest, DeleteKeepsTheSelectionInPlaceAndEmptyingRestartsTheDisplay)
+{
+    workplace_config.displ_b = 1;
+    EXPECT_FALSE(order.btn_deleteMouseUp());
+    EXPECT_EQ(prompts_.messages(), QStringList{"Не выбрана позиция!"});
+    for (int item : {146, 145, 153})
+        ASSERT_TRUE(tap(item));
+
+    order.select_row(1);
+    EXPECT_TRUE(order.btn_deleteMouseUp());
+    EXPECT_EQ(lines_of(order), (QStringList{"Капучино x1 =900", "Лепёшка x1 =200"}));
+    EXPECT_EQ(order.selected_row(), 1) << "the same index, now the next line";
+    EXPECT_EQ(order.grid_model().cell_text(1, OrderGridModel::col_no), "2");
+    EXPECT_TRUE(order.btn_deleteMouseUp());
+    EXPECT_EQ(order.selected_row(), 0) << "past the end: the last line";
+    EXPECT_FALSE(order.clear_display_timer().isActive());
+    EXPECT_TRUE(order.btn_deleteMouseUp());
+    EXPECT_TRUE(order.order_table().isEmpty());
+    EXPECT_EQ(order.selected_row(), -1);
+    EXPECT_DOUBLE_EQ(order.order_header().total_sum, 0);
+    EXPECT_TRUE(order.clear_display_timer().isActive()) << "the display returns to its idle text";
+    set_local_setting("up_default_display", "Добро пожаловать");
+    order.tmr_clear_displayTimer();
+    EXPECT_TRUE(CustomerDisplay::instance().upper_line().startsWith("Добро пожаловать"));
+    EXPECT_EQ(journal().mid(1), (QStringList{"Удаление позиции Кофе американо в счете №0 - Анна Администратор|5",
+                                             "Удаление позиции Лепёшка в счете №0 - Анна Администратор|5",
+                                             "Удаление позиции Капучино в счете №0 - Анна Администратор|5"}))
+        << "after the shift's opening line";
+}
+
+TEST_P(SalesOrderTest, DeleteNeedsTheRightAndIsOffInTheCashierInterface)
+{
+    ASSERT_TRUE(tap(146));
+    app_state.interface_code = 2;
+    EXPECT_FALSE(order.btn_deleteMouseUp());
+    EXPECT_TRUE(prompts_.messages().isEmpty());
+
+    app_state.interface_code = 4;
+    app_state.employee_id = 22;  // Борис: a rights row of zeros
+    EXPECT_FALSE(order.btn_deleteMouseUp());
+    EXPECT_EQ(prompts_.messages(), QStringList{"Нет прав!"});
+    EXPECT_EQ(order.order_table().size(), 1);
+}
+
+TEST_P(SalesOrderTest, ScansAddWeightLabelsAndBarcodesAndRefuseWhatCannotBeSold)
+{
+    EXPECT_TRUE(order.item_bar_code(demo::demo_weight_label, lookup_kind::barcode));
+    EXPECT_TRUE(order.item_bar_code(demo::demo_piece_label, lookup_kind::barcode));
+    EXPECT_TRUE(order.item_bar_code("4870001000028", lookup_kind::barcode));
+    EXPECT_TRUE(order.item_bar_code("153", lookup_kind::code));
+    EXPECT_EQ(lines_of(order), (QStringList{"Конфеты Рахат x1.25 =5625", "Чак-чак (упаковка) x3 =3600",
+                                            "Лепёшка x1 =200", "Лепёшка x1 =200"}));
+    EXPECT_DOUBLE_EQ(order.order_header().total_sum, 9625);
+    EXPECT_EQ(order.selected_row(), 3);
+
+    EXPECT_FALSE(order.item_bar_code("4600000000992", lookup_kind::barcode));
+    EXPECT_FALSE(order.item_bar_code("105", lookup_kind::code));
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"\"4600000000992\" - товар НЕ найден!", "Товар находится в стоп-листе!"}));
+    EXPECT_EQ(order.order_table().size(), 4);
+}
+
+TEST_P(SalesOrderTest, DeferredOrdersLiveInTabs)
+{
+    workplace_config.few_orders = 1;
+    order.start_tabs(true);
+    ASSERT_EQ(order.tabs().size(), 2);
+    EXPECT_EQ(order.tabs().at(1).caption, "   +");
+
+    ASSERT_TRUE(tap(146));
+    order.change_tab(1);  // "+": the order is put aside, a new one starts
+    ASSERT_EQ(order.tabs().size(), 3);
+    EXPECT_EQ(order.tabs().at(0).caption, "Отложенный счет №1 Анна Администратор");
+    EXPECT_EQ(order.tabs().at(1).caption, "Новый счет");
+    EXPECT_EQ(order.active_tab(), 1);
+    EXPECT_TRUE(order.order_table().isEmpty());
+
+    order.change_tab(2);  // "+" again with an empty new order: stays on it
+    EXPECT_EQ(order.tabs().size(), 3);
+    EXPECT_EQ(order.active_tab(), 1);
+
+    ASSERT_TRUE(tap(153));
+    order.change_tab(0);
+    EXPECT_EQ(lines_of(order), QStringList{"Капучино x1 =900"});
+    EXPECT_EQ(order.order_header().id, 1);
+    EXPECT_EQ(deferred.orders().size(), 2);
+
+    // Closing a deferred tab asks first; "no" keeps it.
+    prompts_.answer_no();
+    EXPECT_FALSE(order.exit_order());
+    EXPECT_EQ(deferred.orders().size(), 2);
+    prompts_.answer_yes();
+    EXPECT_FALSE(order.exit_order()) << "other tabs remain open";
+    EXPECT_EQ(deferred.orders().size(), 1);
+    EXPECT_EQ(order.tabs().size(), 2);
+    EXPECT_EQ(lines_of(order), QStringList{"Лепёшка x1 =200"}) << "the last order tab is shown";
+    EXPECT_EQ(prompts_.messages().last(), "Вы действительно хотите закрыть отложенный счет? Данные будут потеряны!");
+    prompts_.answer_yes();
+    EXPECT_TRUE(order.exit_order()) << "the only order: the window closes";
+    EXPECT_TRUE(deferred.orders().isEmpty());
+}
+
+TEST_P(SalesOrderTest, DeletingADeferredLineRemovesItFromTheStoredOrder)
+{
+    workplace_config.few_orders = 1;
+    order.start_tabs(true);
+    ASSERT_TRUE(tap(146));
+    ASSERT_TRUE(tap(153));
+    order.change_tab(1);
+    order.change_tab(0);
+    order.select_row(0);
+    ASSERT_TRUE(order.btn_deleteMouseUp());
+    order_header_struct h;
+    order_table_type stored;
+    ASSERT_TRUE(deferred.load(1, h, stored));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().item_id, 153);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesOrderTest, ::testing::Values("sqlite", "mysql"), EngineName());

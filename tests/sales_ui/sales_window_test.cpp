@@ -1,0 +1,158 @@
+// A cashier logs in on the main window, opens the sales interface and sells with taps and scans.
+#include "sales_fixture.h"
+
+#include "app/interfaces.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "backoffice/server_address.h"
+#include "core/app_state.h"
+#include "data/local_settings.h"
+#include "demo/demo_menu.h"
+#include "sales_ui/sales_menu_panel.h"
+#include "sales_ui/sales_window.h"
+#include "support/ui_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// The menu button that shows this caption on the current page.
+QPushButton* menu_button(TFM_SALES* w, const QString& caption)
+{
+    for (QPushButton* b : w->menu_panel().findChildren<QPushButton*>())
+        if (b->isVisible() && b->accessibleName() == caption)
+            return b;
+    ADD_FAILURE() << "no menu button " << caption.toStdString();
+    return nullptr;
+}
+
+void tap(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void tap_grid_row(TFM_SALES* w, int row)
+{
+    auto* grid = named<QTableView>(w, "order_grid");
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+}  // namespace
+
+class SalesWindowTest : public SalesFixture {
+protected:
+    void SetUp() override
+    {
+        SalesFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app_state.employee_id = 0;
+        app_state.employee_name.clear();
+        app_state.interface_code = 0;
+        set_local_setting("showModal", "1");
+        set_local_setting("proxy_url", "http://127.0.0.1:9");
+        resolve_server_address();
+        register_sales_screens();
+    }
+    void TearDown() override
+    {
+        register_interface_screen(interface_sales, {});
+        register_interface_screen(interface_salon, {});
+        SalesFixture::TearDown();
+    }
+};
+
+TEST_P(SalesWindowTest, CashierSellsWithTapsAndScansAndTheGridShowsTheOrderModel)
+{
+    TFM_MAIN main;
+    main.resize(1024, 768);
+    main.show();
+    main.show_keypad();
+    named<QLineEdit>(&main, "edit1")->setText("1111");  // Анна: cashier, waiter, sales, hall administrator
+    QTest::mouseClick(named<QPushButton>(&main, "key_enter"), Qt::LeftButton);
+    ASSERT_EQ(named<QPushButton>(&main, "btn_interface_3")->text(), "3) Режим продаж");
+
+    bool seen = false;
+    ModalWatchdog watchdog(20000);
+    when_modal<TFM_SALES>([&](TFM_SALES* w) {
+        seen = true;
+        w->resize(1024, 768);
+        QApplication::processEvents();
+        EXPECT_EQ(named<QLabel>(w, "lbl_inf")->text(), "Новый счет");
+        EXPECT_EQ(named<QLabel>(w, "edt_client")->text(), "Наличный расчёт");
+        EXPECT_EQ(named<QLabel>(w, "lbl_employee")->text(), "Анна Администратор");
+        EXPECT_GT(w->menu_panel().button_count(), 6);
+
+        tap(menu_button(w, "Напитки"));
+        EXPECT_EQ(w->menu_panel().cur_parent_id(), 5);
+        tap(menu_button(w, "Капучино"));
+        tap(menu_button(w, "Все"));
+        tap(menu_button(w, "Выпечка"));
+        tap(menu_button(w, "Лепёшка"));
+
+        auto* barcode = named<QLineEdit>(w, "edt_shtrih");
+        EXPECT_TRUE(barcode->hasFocus()) << "after a tap the scanner can scan at once";
+        barcode->setText(demo::demo_weight_label);  // 1.250 kg of "Конфеты Рахат"
+        QTest::keyClick(barcode, Qt::Key_Return);
+        EXPECT_EQ(barcode->text(), "");
+
+        tap_grid_row(w, 0);
+        EXPECT_EQ(w->order().selected_row(), 0);
+        prompts_.type("3");
+        tap(named<QPushButton>(w, "btn_change_quantity"));
+        prompts_.type("2");
+        tap(named<QPushButton>(w, "btn_repeat"));
+        tap_grid_row(w, 1);
+        tap(named<QPushButton>(w, "btn_delete"));
+
+        // What the grid and the total show is what the order model computes.
+        order_header_struct header = w->order().order_header();
+        order_table_type lines = w->order().order_table();
+        recalc_order(header, lines);
+        const QAbstractItemModel* grid = named<QTableView>(w, "order_grid")->model();
+        ASSERT_EQ(grid->rowCount(), 2);
+        QStringList shown;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << grid->index(r, 1).data().toString() + " " + grid->index(r, 2).data().toString() + " x "
+                         + grid->index(r, 3).data().toString() + " = " + grid->index(r, 4).data().toString();
+        EXPECT_EQ(shown, (QStringList{"Капучино 5 x 900 = 4500", "Конфеты Рахат 1.25 x 4500 = 5625"}));
+        EXPECT_DOUBLE_EQ(header.total_sum, 10125);
+        EXPECT_DOUBLE_EQ(w->order().order_header().total_sum, header.total_sum);
+        EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), "Итого: 10125.00");
+        EXPECT_EQ(w->order().selected_row(), 1);
+
+        tap(named<QPushButton>(w, "btn_exit"));
+    });
+    main.open_interface_by_key(3);
+
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "the sales window closed";
+    EXPECT_TRUE(prompts_.all_answers_used());
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+    const QStringList log = journal();
+    EXPECT_TRUE(log.contains("Режим продаж : Вход - Анна Администратор|15"));
+    EXPECT_TRUE(log.contains("Удаление позиции Лепёшка в счете №0 - Анна Администратор|5"));
+    EXPECT_EQ(log.last(), "Режим продаж : Выход - Анна Администратор|16");
+    EXPECT_EQ(app_state.interface_code, 0);
+}
+
+TEST_P(SalesWindowTest, SalesInterfaceNeedsAnOpenShift)
+{
+    run("UPDATE d_changes SET closed=1");
+    TFM_MAIN main;
+    main.show();
+    main.show_keypad();
+    named<QLineEdit>(&main, "edit1")->setText("1111");
+    QTest::mouseClick(named<QPushButton>(&main, "key_enter"), Qt::LeftButton);
+    main.open_interface_by_key(3);
+    EXPECT_EQ(prompts_.messages(), QStringList{"Смена не открыта!"});
+    EXPECT_EQ(count_top_level<TFM_SALES>(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesWindowTest, ::testing::Values("sqlite", "mysql"), EngineName());
