@@ -141,6 +141,7 @@ protected:
         forget_session();
         app_state.off_sync = 0;
         app_state.wpid = 0;
+        app_state.no_config = false;
         EngineTest::TearDown();
     }
 };
@@ -209,6 +210,7 @@ TEST_P(SyncRun, FullRunShowsEveryStageInOrderAndEndsIdle)
         view.steps.clear();
         ProgramLog::instance().clear();
         workplace_config.warn_about_remains = c.warn_about_remains;
+        app_state.no_config = true;  // as on a fresh database
 
         TDM_SYNC::instance().start();
         ASSERT_TRUE(running());
@@ -224,6 +226,8 @@ TEST_P(SyncRun, FullRunShowsEveryStageInOrderAndEndsIdle)
         EXPECT_EQ(view.steps, expected);
         EXPECT_TRUE(view.all_on_window_thread);
         EXPECT_EQ(view.last_sync, last_sync_text(db()));
+        // The end of the run reloaded the configuration the download brought.
+        EXPECT_FALSE(app_state.no_config);
         if (!c.remains_stage) {
             EXPECT_FALSE(request_paths(sim).contains("/front/php_local/get_remains_report_data.php"));
         }
