@@ -6,6 +6,7 @@
 #include "core/search_text.h"
 #include "data/db_base.h"
 #include "data/workplace_config.h"
+#include "sales/menu_search.h"
 #include "sales/menu_sql.h"
 
 #include <QHash>
@@ -69,8 +70,8 @@ QString search_condition(const menu_context& ctx, const QString& text, menu_sear
     return QStringLiteral("1=0");
 }
 
-QString menu_query(const menu_context& ctx, int parent_id, const QString& search, menu_search_type search_type,
-                   QVariantList& values)
+// The select list, joins and the menu's own condition that every menu query shares.
+QString menu_select(const menu_context& ctx, QVariantList& values)
 {
     const int time_price_id = current_time_price_id(ctx);
     const bool menu = with_menu(ctx);
@@ -94,14 +95,36 @@ QString menu_query(const menu_context& ctx, int parent_id, const QString& search
     } else {
         sql += QStringLiteral(" WHERE si.i_useInMenu=1");
     }
-    const QString order = menu ? QStringLiteral(" ORDER BY tmi.isgroup DESC,tmi.name") : QStringLiteral(" ORDER BY si.isgroup DESC,si.name");
+    return sql;
+}
+
+QString menu_order(const menu_context& ctx)
+{
+    return with_menu(ctx) ? QStringLiteral(" ORDER BY tmi.isgroup DESC,tmi.name") : QStringLiteral(" ORDER BY si.isgroup DESC,si.name");
+}
+
+QString menu_query(const menu_context& ctx, int parent_id, const QString& search, menu_search_type search_type,
+                   QVariantList& values)
+{
+    QString sql = menu_select(ctx, values);
     if (!search.isEmpty()) {
         sql += QStringLiteral(" AND si.mark_deleted=0 AND ") + search_condition(ctx, search, search_type, values);
-        return sql + order + QStringLiteral(" LIMIT %1").arg(menu_search_limit);
+        return sql + menu_order(ctx) + QStringLiteral(" LIMIT %1").arg(menu_search_limit);
     }
-    sql += menu ? QStringLiteral(" AND tmi.parentid=?") : QStringLiteral(" AND si.parentid=?");
+    sql += with_menu(ctx) ? QStringLiteral(" AND tmi.parentid=?") : QStringLiteral(" AND si.parentid=?");
     values << parent_id;
-    return sql + QStringLiteral(" AND si.mark_deleted=0") + order;
+    return sql + QStringLiteral(" AND si.mark_deleted=0") + menu_order(ctx);
+}
+
+// The rows of the given positions (found by the in-memory name search), in menu order.
+QString positions_query(const menu_context& ctx, const QList<int>& positions, QVariantList& values)
+{
+    QString sql = menu_select(ctx, values);
+    sql += QStringLiteral(" AND si.mark_deleted=0 AND %1 IN (%2)")
+               .arg(with_menu(ctx) ? QStringLiteral("tmi.id") : QStringLiteral("si.id"), placeholders(positions.size()));
+    for (int p : positions)
+        values << p;
+    return sql + menu_order(ctx);
 }
 
 // The groups from the top down to the open one. A broken tree (a group that is its own
@@ -261,6 +284,7 @@ menu_context current_menu_context()
         ctx.prefix_w = workplace_config.prefix_w;
     if (!workplace_config.prefix_c.isEmpty())
         ctx.prefix_c = workplace_config.prefix_c;
+    ensure_menu_indexes(ctx);
     return ctx;
 }
 
@@ -289,8 +313,18 @@ bool menu_sql(const menu_context& ctx, menu_store_type& rows, int parent_id, con
               menu_search_type search_type)
 {
     rows.clear();
+    const QString text = search.trimmed();
     QVariantList values;
-    const QString sql = menu_query(ctx, parent_id, search.trimmed(), search_type, values);
+    QString sql;
+    QList<int> positions;
+    if (!text.isEmpty() && search_type == menu_search_type::name && !is_mysql(ctx)
+        && find_menu_positions(ctx, search_upper(text), menu_search_limit, positions)) {
+        if (positions.isEmpty())
+            return true;
+        sql = positions_query(ctx, positions, values);
+    } else {
+        sql = menu_query(ctx, parent_id, text, search_type, values);
+    }
     QSqlQuery q;
     if (!run(ctx, q, sql, values)) {
         add_log(QStringLiteral("Ошибка выполнения запроса при выборе меню! ") + q.lastError().text());

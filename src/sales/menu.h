@@ -54,6 +54,11 @@ struct menu_context {
 };
 menu_context current_menu_context();  // main connection
 
+// Creates the lookup indexes the menu, the barcode field and the stock reads rely on, where the
+// database does not have them yet (each connection once per run; the tables come from the back
+// office without them). current_menu_context() does it for the main connection.
+void ensure_menu_indexes(const menu_context& ctx);
+
 // How the list view's search field reads its text (the button view always searches names).
 enum class menu_search_type { name, barcode, plu, item_code, articul };
 

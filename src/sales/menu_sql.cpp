@@ -1,7 +1,12 @@
 #include "sales/menu_sql.h"
 
 #include "core/clock.h"
+#include "core/program_log.h"
 #include "data/bound_query.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QSqlError>
 
 namespace menu_sql_text {
 namespace {
@@ -40,3 +45,41 @@ QString placeholders(int n)
 }
 
 }  // namespace menu_sql_text
+
+void ensure_menu_indexes(const menu_context& ctx)
+{
+    static QMutex mutex;
+    static QSet<QString> done;
+    {
+        QMutexLocker lock(&mutex);
+        const QString key = ctx.db.connectionName() + QLatin1Char('|') + ctx.db.databaseName();
+        if (done.contains(key))
+            return;
+        done.insert(key);
+    }
+    // Fixed names and columns: nothing here comes from outside.
+    static const char* const indexes[][3] = {
+        // One level of the tree in menu order (groups first, then by name) read from the index
+        // alone: no sorting and no visit of the table rows.
+        {"ix_s_items_level", "s_items",
+         "parentid,isgroup DESC,name,i_useInMenu,mark_deleted,price,i_printer,weight,complex,isservice"},
+        {"ix_s_items_idout", "s_items", "idout"},
+        {"ix_s_items_mainshtrih", "s_items", "mainShtrih"},
+        {"ix_s_items_plu", "s_items", "plu"},
+        {"ix_t_menu_items_level", "t_menu_items", "menuid,parentid,isgroup DESC,name"},
+        {"ix_temp_remains_item", "temp_remains", "item_id,warehouseid,quantity"},
+        {"ix_s_shtrih_shtrih", "s_shtrih", "shtrih"},
+        {"ix_s_shtrih_itemid", "s_shtrih", "itemid"},
+        {"ix_s_certificates_itemid", "s_certificates", "itemid"},
+        {"ix_r_prices_types_item", "r_prices_types", "itemid,pricetypeid"},
+        {"ix_t_time_price_items_tp", "t_time_price_items", "timepriceid,itemid"},
+        {"ix_t_discount_items_disc", "t_discount_items", "discountid,itemid"},
+    };
+    for (const auto& ix : indexes) {
+        QSqlQuery q(ctx.db);
+        const QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                .arg(QLatin1String(ix[0]), QLatin1String(ix[1]), QLatin1String(ix[2]));
+        if (!q.exec(sql))
+            add_log(QStringLiteral("Не удалось создать индекс %1: ").arg(QLatin1String(ix[0])) + q.lastError().text());
+    }
+}

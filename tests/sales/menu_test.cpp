@@ -79,6 +79,33 @@ TEST_P(MenuTest, NameSearchIgnoresCaseInRussianAndKazakhAndTheOpenGroup)
     }
 }
 
+TEST_P(MenuTest, NameSearchSeesRenamedItemsAtOnceWhoeverChangedThem)
+{
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("қым")));
+    EXPECT_EQ(names(rows), QStringList{"Қымыз"});
+
+    const QString renamed = QStringLiteral("Шұбат");
+    ASSERT_EQ(exec("UPDATE s_items SET name=?,search_item_name=? WHERE id=?", {renamed, search_upper(renamed), kumys}), QString());
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("қым")));
+    EXPECT_TRUE(rows.isEmpty());
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("шұб")));
+    EXPECT_EQ(names(rows), QStringList{renamed});
+
+    // Synchronisation writes on a connection of its own.
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(db(), QStringLiteral("menu_test_other"));
+        ASSERT_TRUE(other.open());
+        ASSERT_EQ(db_test::exec(other, "UPDATE s_items SET name=?,search_item_name=? WHERE id=?",
+                                {QStringLiteral("Қымыз"), search_upper(QStringLiteral("Қымыз")), kumys}),
+                  QString());
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("menu_test_other"));
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("қым")));
+    EXPECT_EQ(names(rows), QStringList{"Қымыз"});
+}
+
 TEST_P(MenuTest, SearchByCodeTypesAndTheSixtyRowLimit)
 {
     const struct {
