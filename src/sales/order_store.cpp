@@ -724,17 +724,19 @@ bool TDM_WORK_BASE::set_printed_order(int order_id, const QSqlDatabase& db)
     return true;
 }
 
-bool TDM_WORK_BASE::check_sum(int order_id)
+bool TDM_WORK_BASE::check_sum(int order_id, const QString& deferred)
 {
+    const bool temp = is_deferred(deferred);
     QSqlQuery q(main_db());
     QString error = run(q,
-                        QStringLiteral("SELECT (CASE WHEN totalsum IS NULL THEN 0 ELSE totalsum END) FROM d_order WHERE id=?"),
+                        QStringLiteral("SELECT (CASE WHEN totalsum IS NULL THEN 0 ELSE totalsum END) FROM ") +
+                            header_table(temp) + QStringLiteral(" WHERE id=?"),
                         {order_id});
     const double header_sum = error.isEmpty() && q.next() ? q.value(0).toDouble() : 0;
     if (error.isEmpty())
         error = run(q,
-                    QStringLiteral("SELECT (CASE WHEN sum(salesum) IS NULL THEN 0 ELSE sum(salesum) END) FROM t_order "
-                                   "WHERE orderid=? and parentid=0"),
+                    QStringLiteral("SELECT (CASE WHEN sum(salesum) IS NULL THEN 0 ELSE sum(salesum) END) FROM ") +
+                        line_table(temp) + QStringLiteral(" WHERE orderid=? and parentid=0"),
                     {order_id});
     const double lines_sum = error.isEmpty() && q.next() ? q.value(0).toDouble() : 0;
     if (!error.isEmpty()) {
@@ -744,7 +746,7 @@ bool TDM_WORK_BASE::check_sum(int order_id)
     if (std::abs(header_sum - lines_sum) <= 1)
         return true;
     show_message(QStringLiteral("Сумма табличной части (") + num(lines_sum) + QStringLiteral(") и шапки (") + num(header_sum) +
-                 QStringLiteral(") счета № ") + get_id_out_by_id(order_id, QStringLiteral("d_order")) +
+                 QStringLiteral(") счета № ") + get_id_out_by_id(order_id, header_table(temp)) +
                  QStringLiteral(" не совпадает!"));
     return false;
 }

@@ -94,8 +94,9 @@ public:
     // its delivery request to "printed".
     bool set_printed_order(int order_id, const QSqlDatabase& db);
     bool set_printed_order(int order_id);
-    // Header total and lines' total agree within 1; otherwise the cashier is told.
-    bool check_sum(int order_id);
+    // Header total and lines' total agree within 1; otherwise the cashier is told. A deferred
+    // order is checked in its own tables.
+    bool check_sum(int order_id, const QString& deferred = {});
     // The current shift has unpaid orders.
     bool check_open_order();
     // Lowers the local stock remains of the warehouse by the lines' quantities (items whose

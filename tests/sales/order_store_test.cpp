@@ -192,6 +192,14 @@ TEST_P(OrderStoreTest, DeferredRefusalMarksItsOwnTable)
     EXPECT_EQ(scalar("SELECT count(*) FROM t_order WHERE coocked<>0").toInt(), 0);
     EXPECT_EQ(scalar("SELECT totalsum FROM d_order_temp WHERE id=?", {temp}).toDouble(), 75);
     EXPECT_EQ(scalar("SELECT totalsum FROM d_order WHERE id=?", {saved}).toDouble(), 300);
+
+    // The deferred order is checked against its own lines, not the saved order of the same id.
+    ASSERT_EQ(saved, temp);
+    EXPECT_TRUE(store().check_sum(temp, QStringLiteral("temp")));
+    ASSERT_EQ(exec("UPDATE d_order_temp SET totalsum=300 WHERE id=?", {temp}), "");
+    EXPECT_TRUE(store().check_sum(saved));
+    EXPECT_FALSE(store().check_sum(temp, QStringLiteral("temp")));
+    EXPECT_EQ(prompts_.messages().value(0), QStringLiteral("Сумма табличной части (75) и шапки (300) счета № 1 не совпадает!"));
 }
 
 TEST_P(OrderStoreTest, UpdateRecalculatesStoredLinesForTheNewDiscount)
