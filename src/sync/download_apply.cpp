@@ -18,10 +18,6 @@ namespace {
 const QString items_search_error = QStringLiteral("Ошибка при обновлении данных для поиска товара. ");
 const QString clients_search_error = QStringLiteral("Ошибка при обновлении данных для поиска клиента. ");
 
-// Identifiers reaching SQL have passed parse_header or the reference table list; the quotes only
-// keep names that are also SQL words (value, order, key) usable. Both engines read backquotes.
-QString quoted(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
-
 QVariant search_value(const QVariant& source)
 {
     return source.isNull() ? QVariant() : QVariant(search_upper(source.toString()));
@@ -169,6 +165,8 @@ bool commit_slice(QSqlDatabase& db, const QString& table, const TableResult& res
 }
 
 }  // namespace
+
+QString quoted(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
 
 TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList& lines)
 {

@@ -8,6 +8,11 @@
 // Writing downloaded reference rows into the local database.
 namespace download_apply {
 
+// A table or column name in backquotes, which both engines read: names that are also SQL words
+// (value, order, key) stay usable. Only for names already checked against the reference table
+// list or as plain identifiers.
+QString quoted(const QString& name);
+
 struct TableResult {
     bool completed = false;  // the reply was taken (rows up to a failing one are kept)
     int applied = 0;         // rows inserted or updated

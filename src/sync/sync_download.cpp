@@ -23,6 +23,7 @@
 
 namespace {
 
+using download_apply::quoted;
 using download_reply::split_lines;
 
 QString base_type_of(const QSqlDatabase& db)
@@ -51,8 +52,6 @@ bool connection_usable(const SyncConnections& c)
     show_from_run(QStringLiteral("Ошибка при подключние в потоке на выполнения скриптов базы..."));
     return false;
 }
-
-QString quoted(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
 
 TDM_HTTP& http() { return TDM_HTTP::instance(); }
 
