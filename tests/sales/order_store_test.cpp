@@ -581,3 +581,36 @@ TEST(OrderBarcode, CheckDigitAndShape)
     }
     EXPECT_GT(seen.size(), 495);
 }
+
+TEST_P(OrderStoreTest, FailedUpdateRollsBackEverything)
+{
+    order_header_struct h = new_header();
+    order_table_type lines{line(10, 2, 100)};
+    const int id = save(h, lines);
+    ASSERT_GT(id, 0);
+    h.discount_percent = 50;
+    recalc_order(h, lines);
+
+    // The stored lines cannot be read: nothing changes.
+    ASSERT_EQ(exec("ALTER TABLE t_order RENAME TO t_order_old"), "");
+    ASSERT_TRUE(begin_transaction());
+    EXPECT_EQ(store().update_to_base(h, {}, {}, 0), 0);
+    EXPECT_FALSE(in_transaction());
+    EXPECT_EQ(prompts_.messages().value(0), QStringLiteral("Ошибка выполнения запроса при обновлении табличной части счета! "));
+    ASSERT_EQ(exec("ALTER TABLE t_order_old RENAME TO t_order"), "");
+
+    // The new lines cannot be written: the recalculated sums and the header go back too.
+    order_table_struct bad = line(11, 1, 10);
+    bad.note = QString(70000, QLatin1Char('x'));  // longer than the note column takes on MariaDB
+    order_table_type added{bad};
+    if (!mysql())
+        ASSERT_EQ(exec("CREATE TRIGGER no_more_lines BEFORE INSERT ON t_order BEGIN SELECT RAISE(ABORT, 'закрыто'); END"), "");
+    ASSERT_TRUE(begin_transaction());
+    EXPECT_EQ(store().update_to_base(h, added, {}, 1), 0);
+    EXPECT_FALSE(in_transaction());
+    EXPECT_TRUE(prompts_.messages().value(1).startsWith(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! ")))
+        << prompts_.messages().value(1).toStdString();
+    EXPECT_EQ(scalar("SELECT discountsum FROM t_order WHERE orderid=?", {id}).toDouble(), 0);
+    EXPECT_EQ(scalar("SELECT discountpercent FROM d_order WHERE id=?", {id}).toInt(), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM t_order WHERE orderid=?", {id}).toInt(), 1);
+}
