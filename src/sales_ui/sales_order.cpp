@@ -53,6 +53,8 @@ SalesOrder::SalesOrder(DeferredOrderStore& deferred, QObject* parent)
     bool ok = false;
     const int font_size = get_local_setting(QStringLiteral("sales_quantity_size")).toInt(&ok);
     grid_.set_font_size(ok ? font_size : 10);
+    // Read once per window: the settings file is not read again for every line added.
+    round_sale_ = get_local_setting(QStringLiteral("round_sale")) == QLatin1String("1");
     tmr_clear_display_.setSingleShot(true);
     tmr_clear_display_.setInterval(clear_display_ms);
     connect(&tmr_clear_display_, &QTimer::timeout, this, &SalesOrder::tmr_clear_displayTimer);
@@ -82,7 +84,7 @@ void SalesOrder::select_row(int row)
 void SalesOrder::recalc()
 {
     order_recalc_options options;
-    options.round_sale = get_local_setting(QStringLiteral("round_sale")) == QLatin1String("1");
+    options.round_sale = round_sale_;
     options.item_percents = database_item_discounts(TDM_BASE::instance().dbConnect());
     recalc_order(order_header_, order_table_, options);
     grid_.lines_recalculated();

@@ -108,5 +108,6 @@ private:
     QList<order_tab> tabs_;
     int active_tab_ = -1;
     row_chooser chooser_;
+    bool round_sale_ = false;  // local setting round_sale: whole-number totals
     QTimer tmr_clear_display_;
 };
