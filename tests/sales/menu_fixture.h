@@ -97,6 +97,8 @@ protected:
         ASSERT_EQ(demo::insert_rows(d, menu_fixture::rows()), QString());
         workplace_config = WorkplaceConfig{};
         set_fixed_time(menu_fixture::monday(10));
+        ensure_menu_indexes(ctx());
+        ASSERT_EQ(db_test::log_lines_starting(QStringLiteral("Не удалось создать индекс")), QStringList());
     }
 
     void TearDown() override
