@@ -140,6 +140,7 @@ TEST_P(ApplyTable, BrokenRepliesWriteNothingPastTheBreak)
         {"binary garbage row", "s_note",
          {"id;name;", "1;a;" + d1, QString::fromUtf8(QByteArray("\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]", 24))},
          {"1|a"}, d1, true},
+        {"huge line", "s_note", {"id;name;", "1;a;" + d1, QString(3 * 1024 * 1024, 'y'), "2;b;" + d2}, {"1|a"}, d1, true},
         {"binary garbage header", "s_note", {QString::fromUtf8(QByteArray("\xff\xfe\x00;\x01;", 6)), "1;a;" + d1},
          {}, "none", false},
     };
