@@ -169,10 +169,13 @@ SimServer::SimServer(SimStore& store, QObject* parent) : QObject(parent), store_
     add_endpoint(endpoints::statistic, [this](const Request& r) { return statistic(r); });
     add_endpoint(endpoints::actual_base_struct, [this](const Request& r) { return actual_base_struct(r); });
     add_endpoint(endpoints::base_changes, [this](const Request& r) { return base_changes(r); });
-    add_endpoint(endpoints::need_download, [this](const Request& r) { return text_reply(SimSync(store_).need_download(r.fields, r.session)); });
-    add_endpoint(endpoints::data_to_local, [this](const Request& r) { return text_reply(SimSync(store_).data_to_local(r.fields, r.session)); });
-    add_endpoint(endpoints::delete_rows, [this](const Request& r) { return text_reply(SimSync(store_).delete_rows(r.fields, r.session)); });
-    add_endpoint(endpoints::remains_report_data, [this](const Request& r) { return text_reply(SimSync(store_).remains_report_data(r.fields, r.session)); });
+    const auto download = [this](QByteArray (SimSync::*endpoint)(const SimSync::Fields&, const QString&) const) {
+        return [this, endpoint](const Request& r) { return text_reply((SimSync(store_).*endpoint)(r.fields, r.session)); };
+    };
+    add_endpoint(endpoints::need_download, download(&SimSync::need_download));
+    add_endpoint(endpoints::data_to_local, download(&SimSync::data_to_local));
+    add_endpoint(endpoints::delete_rows, download(&SimSync::delete_rows));
+    add_endpoint(endpoints::remains_report_data, download(&SimSync::remains_report_data));
     add_endpoint(endpoints::receive_doc, [this](const Request& r) {
         const auto wp = session_workplace(r);
         return sim_documents::receive(store_, wp ? wp->id : 0, r);
