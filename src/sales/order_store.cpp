@@ -86,14 +86,17 @@ void fail_save(const QString& prefix, const QString& error)
 }
 
 // The journal lines of one save reach the logs database in one commit: one flush to disk instead
-// of one per line. Commits whatever was written, also when the save failed.
+// of one per line. Keeps whatever was written, also when the save failed; committed before any
+// message box so that the logs database is never held while a cashier reads.
 class JournalBatch {
 public:
     JournalBatch() : db_(TDM_BASE::instance().dbLogs()) { open_ = db_.isOpen() && db_.transaction(); }
-    ~JournalBatch()
+    ~JournalBatch() { commit(); }
+    void commit()
     {
         if (open_)
             db_.commit();
+        open_ = false;
     }
     JournalBatch(const JournalBatch&) = delete;
     JournalBatch& operator=(const JournalBatch&) = delete;
@@ -293,6 +296,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
     QString error;
     const int idout = next_id_out(db, table, change_id, error);
     if (!error.isEmpty()) {
+        journal.commit();
         fail_save(header_failure, error);
         return 0;
     }
@@ -311,6 +315,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
     if (error.isEmpty() && order_id <= 0)
         error = QStringLiteral("не получен номер новой строки");
     if (!error.isEmpty()) {
+        journal.commit();
         fail_save(header_failure, error);
         return 0;
     }
@@ -323,6 +328,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
     if (error.isEmpty() && workplace_config.warn_about_remains == 1)
         error = conduct_order(lines);
     if (!error.isEmpty()) {
+        journal.commit();
         fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
         return 0;
     }
@@ -497,11 +503,11 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
 {
     const bool temp = is_deferred(deferred);
     const QString table = header_table(temp);
-    JournalBatch journal;
     if (!reSum_table(header, deferred)) {
         fail_save(QStringLiteral("Ошибка выполнения запроса при обновлении табличной части счета! "), QString());
         return 0;
     }
+    JournalBatch journal;
     QSqlDatabase db = main_db();
     QSqlQuery q(db);
     QString error = run(q,
@@ -513,6 +519,7 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
                          header.service_percent, header.discount_percent, header.discount_sum, header.guest_count,
                          header.total_sum, header.service_sum, header.employee_id, header.note, header.id});
     if (!error.isEmpty()) {
+        journal.commit();
         fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! "), error);
         return 0;
     }
@@ -526,6 +533,7 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
     if (error.isEmpty() && !temp)
         error = run(q, QStringLiteral("UPDATE d_order SET idlink_online=NULL WHERE id=?"), {header.id});
     if (!error.isEmpty()) {
+        journal.commit();
         fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
         return 0;
     }
