@@ -5,10 +5,10 @@ page width=80 margin=4 chars=48
 band page_header
 text MemoTitle row=0 align=center bold=yes "Запрос документов № [numschet]"
 line row=1 style=dashed
-text Memo16 row=2 w=12 "Сотрудник:"
-text Memo24 row=2 x=12 "[waiter]"
-text Memo18 row=3 w=12 "Клиент:"
-text Memo25 row=3 x=12 "[client]"
+text Memo16 row=2 w=15 "Сотрудник:"
+text Memo24 row=2 x=15 "[waiter]"
+text Memo18 row=3 w=15 "Клиент:"
+text Memo25 row=3 x=15 "[client]"
 
 band column_titles
 line row=0

@@ -5,18 +5,18 @@ band page_header
 text Memo14 row=0 align=center bold=yes "[restname]"
 text MemoTitle row=1 align=center bold=yes "Предоплата по счету №: [numschet]"
 line row=2 style=dashed
-text Memo15 row=3 w=12 "Дата:"
-text Memo23 row=3 x=12 "[dtdate]"
-text Memo16 row=4 w=12 "Сотрудник:"
-text Memo24 row=4 x=12 "[waiter]"
-text Memo18 row=5 w=12 "Клиент:"
-text Memo25 row=5 x=12 "[client]"
-text Memo19 row=6 w=12 "Стол:"
-text Memo27 row=6 x=12 "[table]"
+text Memo15 row=3 w=15 "Дата:"
+text Memo23 row=3 x=15 "[dtdate]"
+text Memo16 row=4 w=15 "Сотрудник:"
+text Memo24 row=4 x=15 "[waiter]"
+text Memo18 row=5 w=15 "Клиент:"
+text Memo25 row=5 x=15 "[client]"
+text Memo19 row=6 w=15 "Стол:"
+text Memo27 row=6 x=15 "[table]"
 text Memo36 row=7 w=15 visible=no "Кол-во гостей:"
 text Memo37 row=7 x=15 visible=no "[guest_count]"
-text Memo20 row=8 w=12 "Вид оплаты:"
-text Memo26 row=8 x=12 "[typepay]"
+text Memo20 row=8 w=15 "Вид оплаты:"
+text Memo26 row=8 x=15 "[typepay]"
 
 band footer
 line row=0

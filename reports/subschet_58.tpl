@@ -4,12 +4,12 @@ page width=58 margin=5 chars=32
 band page_header
 text MemoTitle row=0 align=center bold=yes "Заказ по счету № [numschet]"
 line row=1 style=dashed
-text Memo15 row=2 w=11 "Время:"
-text Memo23 row=2 x=11 "[dtdate]"
-text Memo16 row=3 w=11 "Сотрудник:"
-text Memo24 row=3 x=11 "[waiter]"
-text Memo19 row=4 w=11 "Стол:"
-text Memo27 row=4 x=11 "[table]"
+text Memo15 row=2 w=12 "Время:"
+text Memo23 row=2 x=12 "[dtdate]"
+text Memo16 row=3 w=12 "Сотрудник:"
+text Memo24 row=3 x=12 "[waiter]"
+text Memo19 row=4 w=12 "Стол:"
+text Memo27 row=4 x=12 "[table]"
 text Memo36 row=5 w=15 visible=no "Кол-во гостей:"
 text Memo37 row=5 x=15 visible=no "[guest_count]"
 

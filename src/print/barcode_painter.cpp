@@ -1,5 +1,6 @@
 #include "print/barcode_painter.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <memory>
 #include <zint.h>
@@ -24,14 +25,12 @@ bool valid_ean13(const QByteArray& d)
     return (10 - sum % 10) % 10 == d.at(12) - '0';
 }
 
-Symbol encode(const QByteArray& data, int symbology, float bar_height, bool digits, QString* error)
+Symbol encode(const QByteArray& data, int symbology, QString* error)
 {
     Symbol s(ZBarcode_Create());
     s->symbology = symbology;
-    s->show_hrt = digits ? 1 : 0;
+    s->show_hrt = 0;
     s->input_mode = UNICODE_MODE;
-    if (bar_height > 0)
-        s->height = bar_height;
     const int rc = ZBarcode_Encode_and_Buffer_Vector(s.get(), reinterpret_cast<const unsigned char*>(data.constData()),
                                                      int(data.size()), 0);
     if (rc >= ZINT_ERROR) {
@@ -60,38 +59,32 @@ bool draw_barcode(QPainter& p, const QRectF& box, const QString& data, BarcodeTy
     if (type == BarcodeType::ean13 || (type == BarcodeType::automatic && all_digits && valid_ean13(bytes)))
         symbology = BARCODE_EANX;
 
-    // First pass for the width in modules, second with the bar height that fills the box.
-    Symbol s = encode(bytes, symbology, 0, digits, error);
+    Symbol s = encode(bytes, symbology, error);
     if (!s)
         return false;
-    const double scale = box.width() / s->vector->width;
-    const double text_room = s->vector->height - s->height;
-    const float bar_height = float(std::max(1.0, box.height() / scale - text_room));
-    s = encode(bytes, symbology, bar_height, digits, error);
-    if (!s)
+    // The bars fill the box (less one text line for the digits); zint's own text placement is
+    // not used, so the digits are in the document's font and size.
+    QRectF bars;
+    for (zint_vector_rect* r = s->vector->rectangles; r; r = r->next)
+        bars |= QRectF(r->x, r->y, r->width, r->height);
+    if (bars.isEmpty())
         return false;
-
+    const QFontMetricsF fm(font, p.device());
+    const double text_h = digits ? fm.height() : 0;
+    const QRectF target(box.left(), box.top(), box.width(), std::max(1.0, box.height() - text_h));
+    const double sx = target.width() / bars.width();
+    const double sy = target.height() / bars.height();
     p.save();
-    p.translate(box.topLeft());
-    p.scale(scale, scale);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     for (zint_vector_rect* r = s->vector->rectangles; r; r = r->next)
-        if (r->colour == -1 || r->colour == 7)
-            p.drawRect(QRectF(r->x, r->y, r->width, r->height));
-    p.setPen(Qt::black);
-    for (zint_vector_string* t = s->vector->strings; t; t = t->next) {
-        QFont f = font;
-        f.setPixelSize(std::max(1, int(t->fsize * scale)));
-        p.save();
-        p.resetTransform();
-        p.setFont(f);
-        const QPointF at = p.transform().map(QPointF()) + box.topLeft() + QPointF(t->x, t->y) * scale;
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(t->text), t->length);
-        const double w = p.fontMetrics().horizontalAdvance(text);
-        const double left = t->halign == 1 ? at.x() : t->halign == 2 ? at.x() - w : at.x() - w / 2;
-        p.drawText(QPointF(left, at.y()), text);
-        p.restore();
+        p.drawRect(QRectF(target.left() + (r->x - bars.left()) * sx, target.top() + (r->y - bars.top()) * sy,
+                          r->width * sx, r->height * sy));
+    if (digits) {
+        p.setPen(Qt::black);
+        p.setFont(font);
+        p.drawText(QRectF(box.left(), target.bottom(), box.width(), text_h), Qt::AlignCenter,
+                   QString::fromUtf8(reinterpret_cast<const char*>(s->text)));
     }
     p.restore();
     return true;

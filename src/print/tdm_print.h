@@ -28,8 +28,8 @@ class TDM_PRINT {
 public:
     static TDM_PRINT& instance();
 
-    // Captures the installed printers and the system default (start-up; later changes are seen
-    // at the next start).
+    // Captures the installed printers and the system default; done when the module is first used,
+    // so printers installed later are seen at the next start.
     void create();
     QStringList list_prn;
     QString default_system_printer;
@@ -68,7 +68,7 @@ public:
     QFuture<QString> run_in_background(std::function<QString(const QSqlDatabase& con)> job);
 
 private:
-    TDM_PRINT() = default;
+    TDM_PRINT() { create(); }
     bool load(report::Report& r, const QString& name, QString& error) const;
     QString plain_mode_print(int order_id, const QSqlDatabase& con, const QString& type_);
     QString kitchen_printer(const QString& sysname) const;

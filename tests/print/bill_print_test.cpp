@@ -117,7 +117,7 @@ TEST_P(BillPrint, PaidBillCopyTaxPointsLoyaltyAndFiscalBlock)
     const BillCase cases[] = {
         {"plain copy", [](PrintTest&) {},
          {"Счет №: 17", "Вид оплаты: Наличные", "Всего: 1510.00", "Итого: 1434.50", "Сумма: 1500.00", "Сдача: 65.50",
-          "2 000000 000176"},
+          "2000000000176"},
          {"НДС", "Баллы:", "Фискальный чек", "Система лояльности"}},
         {"VAT of 1120 at 12%",
          [](PrintTest& t) {

@@ -9,6 +9,8 @@
 
 #include "core/app_state.h"
 #include "data/db_base.h"
+#include "data/action_journal.h"
+#include "data/local_settings.h"
 #include "data/workplace_config.h"
 #include "print/tdm_print.h"
 #include "schema/local_schema.h"

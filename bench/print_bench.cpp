@@ -1,0 +1,105 @@
+// Time to render and write one document: a 30-line pre-bill, and the kitchen tickets of a 30-line
+// order split over 3 kitchen printers, each to a PDF folder on a local SQLite database.
+#include "core/app_state.h"
+#include "data/db_base.h"
+#include "data/workplace_config.h"
+#include "print/tdm_print.h"
+#include "schema/local_schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir* program_dir = nullptr;
+
+void exec(const QString& sql)
+{
+    QSqlQuery q(TDM_BASE::instance().dbConnect());
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(sql));
+}
+
+void clear_folder(const QString& folder)
+{
+    QDir d(folder);
+    for (const QString& f : d.entryList({"*.pdf"}, QDir::Files))
+        d.remove(f);
+}
+
+void setup()
+{
+    program_dir = new QTemporaryDir;
+    qputenv("XDG_CONFIG_HOME", program_dir->filePath("config").toUtf8());
+    app_state.program_dir = program_dir->path();
+    if (!TDM_BASE::instance().connectToDB("sqlite") || !TDM_BASE::instance().connectToLogsDb())
+        qFatal("no database");
+    QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    schema::create_local_schema(db, "sqlite");
+    QFile::link(QStringLiteral(QUOREL_REPORTS_DIR), program_dir->filePath("reports"));
+    exec("INSERT INTO s_automated_point (id,name,nameForPrint,infostring) VALUES (1,'P','Кафе «Пристань»','Wi-Fi')");
+    exec("INSERT INTO s_clients (id,name) VALUES (1,'Гость')");
+    exec("INSERT INTO s_objects (id,name) VALUES (1,'Стол 5')");
+    exec("INSERT INTO s_employee (id,name) VALUES (1,'Иванова Анна')");
+    for (int p = 1; p <= 3; ++p) {
+        exec(QString("INSERT INTO s_printers (id,sysname,name) VALUES (%1,'pdf:%2','P%1')").arg(p).arg(program_dir->filePath("kitchen")));
+        exec(QString("INSERT INTO s_subdivision (id,name,printerid) VALUES (%1,'Цех %1',%1)").arg(p));
+    }
+    exec("INSERT INTO d_order (id,idout,clientid,objectid,employeeid,idautomated_point,totalsum,creationdt,barcode) "
+         "VALUES (1,17,1,1,1,1,9000,'2026-12-14 12:30:00','200000000017')");
+    for (int i = 1; i <= 30; ++i) {
+        exec(QString("INSERT INTO s_items (id,name,price) VALUES (%1,'Блюдо номер %1 с длинным названием',300)").arg(i));
+        exec(QString("INSERT INTO t_order (orderid,itemid,quantity,price,sum,salesum,printerid,parentid,printed) "
+                     "VALUES (1,%1,1,300,300,300,%2,0,0)").arg(i).arg(i % 3 + 1));
+    }
+    workplace_config.default_printer = "pdf:" + program_dir->filePath("pre");
+    workplace_config.default_printer_sub = "pdf:" + program_dir->filePath("sub");
+    TDM_PRINT::instance().create();
+}
+
+void BM_PreBill30Lines(benchmark::State& state)
+{
+    const QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    for (auto _ : state) {
+        if (!TDM_PRINT::instance().print_order(1, db).isEmpty())
+            state.SkipWithError("print failed");
+        state.PauseTiming();
+        clear_folder(program_dir->filePath("pre"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PreBill30Lines)->Unit(benchmark::kMillisecond);
+
+void BM_KitchenTickets30Lines3Printers(benchmark::State& state)
+{
+    const QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    for (auto _ : state) {
+        if (!TDM_PRINT::instance().print_sub_ord(1, db, "sub").isEmpty())
+            state.SkipWithError("print failed");
+        state.PauseTiming();
+        clear_folder(program_dir->filePath("kitchen"));
+        exec("UPDATE t_order SET printed=0");
+        state.ResumeTiming();
+    }
+    state.counters["tickets_per_order"] = 3;
+}
+BENCHMARK(BM_KitchenTickets30Lines3Printers)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setup();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TDM_BASE::instance().disconnectDB();
+    delete program_dir;
+    return 0;
+}

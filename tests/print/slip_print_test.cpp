@@ -1,0 +1,164 @@
+// Cash slips, document requests, stickers, session tickets, plain-printer mode and printing off
+// the window thread.
+#include "print_fixture.h"
+
+#include "print/plain_printer.h"
+#include "sales/order_model.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QProcess>
+#include <QRegularExpression>
+
+using SlipPrint = PrintTest;
+
+TEST_P(SlipPrint, CashSlipShowsItsArgumentsLiterally)
+{
+    auto& p = TDM_PRINT::instance();
+    EXPECT_EQ(p.print_cash_operation("add", "ТОО \"Пристань\"", "[client]", "5000", "Иванова Анна", "размен '[note]'", "12",
+                                     "Размен"),
+              "");
+    EXPECT_EQ(p.print_cash_operation("take", "ТОО", "Банк", "1500.5", "Петров", "", "13", "Инкассация"), "");
+    const QStringList docs = files("system");
+    ASSERT_EQ(docs.size(), 2);
+    const QString in = pdf_text::squeezed(pdf_text::of_file(docs.at(0)));
+    for (const char* s : {"ТОО \"Пристань\"", "Поступление денежных средств № 12", "Основание: Размен",
+                          "Контрагент: [client]", "Сумма: 5000.00", "Комментарий: размен '[note]'"})
+        EXPECT_TRUE(in.contains(QString::fromUtf8(s))) << s << "\n" << in.toStdString();
+    const QString out = pdf_text::squeezed(pdf_text::of_file(docs.at(1)));
+    EXPECT_TRUE(out.contains("Изъятие денежных средств № 13")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Сумма: 1500.50")) << out.toStdString();
+
+    TDM_PRINT::instance().default_system_printer = "Нет_такого";
+    EXPECT_EQ(p.print_cash_operation("add", "", "", "1", "", "", "14", ""), "Принтер: \"Нет_такого\" не найден в системе!");
+    EXPECT_TRUE(prompts_.messages().isEmpty());  // a slip that cannot print only leaves a log line
+}
+
+TEST_P(SlipPrint, DocumentRequestListsTheRequestedLines)
+{
+    app_state.employee_name = "Иванова Анна";
+    order_header_struct header;
+    header.total_sum = 740;
+    report::Dataset mem;
+    mem.columns = {"item_name", "count", "price", "summa"};
+    mem.rows = {{"Борщ", 2, 250.0, 500.0}, {"Морс", 3, 80.0, 240.0}};
+    EXPECT_EQ(TDM_PRINT::instance().print_doc_request("R-5", "ООО \"Ромашка\"", header, mem), "");
+    const QString text = only_document("system");
+    for (const char* s : {"Запрос документов № R-5", "Сотрудник: Иванова Анна", "Клиент: ООО \"Ромашка\"",
+                          "1 Борщ 2 250.00 500.00", "2 Морс 3 80.00 240.00", "Всего: 740.00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    app_state.employee_name.clear();
+}
+
+TEST_P(SlipPrint, StickersByLayoutPriceSourceAndPageCount)
+{
+    ASSERT_EQ(exec("UPDATE s_items SET mainShtrih='4601234567893', articul='A-77', description='Свекла, капуста' WHERE id=1"), "");
+    ASSERT_EQ(exec("INSERT INTO s_shtrih (id,itemid,shtrih) VALUES (9,2,'2100002000003')"), "");
+    ASSERT_EQ(exec("INSERT INTO r_prices_types (id,itemid,pricetypeid,price) VALUES (1,1,3,270),(2,1,4,310)"), "");
+    ASSERT_EQ(exec("INSERT INTO t_menu_items (id,menuid,itemid,price) VALUES (1,6,2,320)"), "");
+    workplace_config.old_price_id = 4;
+    workplace_config.menu_id = 6;
+    const struct {
+        const char* name;
+        int b_id;
+        const char* type;
+        int layout;
+        int price_type;
+        int pages;
+        QStringList shown;
+        QStringList hidden;
+        int page_count;
+    } cases[] = {
+        {"price type", 1, "items", 0, 3, 0, {"Борщ", "Арт.: A-77", "Свекла, капуста", "270.00", "4601234567893"}, {"Старая"}, 1},
+        {"old price", 1, "items", 1, 3, 2, {"Старая цена:310", "270.00"}, {}, 2},
+        {"menu price by barcode", 9, "barcode", 2, 3, 0, {"Плов", "320.00", "2100002000003"}, {"Арт."}, 1},
+        {"no such barcode", 99, "barcode", 0, 3, 0, {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(TDM_PRINT::instance().print_sticker(c.b_id, c.type, printer(name), c.layout, c.pages, c.price_type), "");
+        ASSERT_EQ(files(name).size(), c.page_count ? 1 : 0);
+        if (!c.page_count)
+            continue;
+        const QString text = pdf_text::squeezed(pdf_text::of_file(files(name).first()));
+        for (const QString& s : c.shown)
+            EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+        for (const QString& s : c.hidden)
+            EXPECT_FALSE(text.contains(s)) << s.toStdString();
+        QProcess info;
+        info.start("pdfinfo", {files(name).first()});
+        info.waitForFinished();
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QString("Pages:\\s+%1\n").arg(c.page_count))));
+    }
+    // Without a menu the item's own price is printed.
+    workplace_config.no_menu = true;
+    EXPECT_EQ(TDM_PRINT::instance().print_sticker(9, "barcode", printer("own"), 2, 0, 0), "");
+    EXPECT_TRUE(only_document("own").contains("300.00"));
+}
+
+TEST_P(SlipPrint, SessionTicketCarriesTheOrderBarcode)
+{
+    EXPECT_EQ(TDM_PRINT::instance().print_tarif_barcode(order_id), "");
+    const QString text = only_document("final");
+    for (const char* s : {"Сессия № 17", "к окну", "2000000000176"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_EQ(TDM_PRINT::instance().print_tarif_barcode(4242), "Счет не найден.");
+}
+
+TEST_P(SlipPrint, PlainPrinterModeWritesTheTextLayoutToTheDevice)
+{
+    JournalPlainPrinter device(dir_.file("atol_journal.txt"));
+    TDM_PRINT::instance().set_plain_printer(&device);
+    ASSERT_TRUE(set_local_setting("which_fr_use", "2"));
+    set_option("useFRLikePrinter", "1");
+
+    EXPECT_EQ(TDM_PRINT::instance().print_ord_pay(order_id, db(), {}), "");
+    QFile journal_file(device.journal_path());
+    ASSERT_TRUE(journal_file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(journal_file.readAll());
+    journal_file.close();
+    EXPECT_TRUE(text.startsWith("Кафе «Пристань»\n--------------\nСчет №: 17\n--------------\nДата: 14.12.2026 12:30:00\n"))
+        << text.toStdString();
+    for (const char* s : {"1) Борщ\n2 x 250 = 500\n", "4) Бизнес-ланч (Суп дня,Компот)\n1 x 450 = 450\n", "ВСЕГО: 1510\n",
+                          "Обслуживание: 5%:75.5\n", "Скидка: 10%:151\n", "ИТОГ: 1434.5\n", "СУММА ОТ КЛИЕНТА: 1500\n",
+                          "СДАЧА: 65.5\n", "Сформировано quorelpos.example\n\n\n\n========== отрезка"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_EQ(device.cuts(), 1);
+    EXPECT_TRUE(files("final").isEmpty());
+    EXPECT_TRUE(journal(log_print_paid_bill).isEmpty());
+
+    // Kitchen tickets in plain mode: head and body lines per printer.
+    EXPECT_EQ(TDM_PRINT::instance().print_sub_ord(order_id, db(), "sub"), "");
+    EXPECT_EQ(device.cuts(), 3);
+    journal_file.open(QIODevice::ReadOnly);
+    const QString kitchen = QString::fromUtf8(journal_file.readAll());
+    EXPECT_TRUE(kitchen.contains("Подказакник для №: 17\nДата: 14.12.2026 12:40:00\nСотрудник: Иванова Анна\nСтол: Стол 5\n"
+                                 "--------------\nКухня\n--------------\n1) Борщ\nКол-во: 2\n"))
+        << kitchen.toStdString();
+    journal_file.close();
+
+    // No paper: the status check stops the document before a single line.
+    device.set_paper_out(true);
+    const auto size_before = QFileInfo(device.journal_path()).size();
+    EXPECT_EQ(TDM_PRINT::instance().print_order(order_id, db()), "Нет бумаги");
+    EXPECT_EQ(QFileInfo(device.journal_path()).size(), size_before);
+    EXPECT_TRUE(prompts_.messages().isEmpty());
+}
+
+TEST_P(SlipPrint, BackgroundJobPrintsOnItsOwnConnection)
+{
+    auto& p = TDM_PRINT::instance();
+    QFuture<QString> f = p.run_in_background([&p](const QSqlDatabase& con) {
+        EXPECT_NE(con.connectionName(), TDM_BASE::instance().dbConnect().connectionName());
+        return p.print_order(order_id, con);
+    });
+    while (!f.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(f.result(), "");
+    QCoreApplication::processEvents();  // the journal line is written on this thread
+    EXPECT_TRUE(only_document("pre").contains("Счет №: 17"));
+    EXPECT_EQ(journal(log_print_bill).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SlipPrint, ::testing::Values("sqlite", "mysql"), EngineName());
