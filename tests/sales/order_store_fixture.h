@@ -40,7 +40,6 @@ protected:
         ASSERT_EQ(exec("INSERT INTO s_automated_point (id,name,cashid,slipid) VALUES (?,?,?,?)",
                        {point_id, QStringLiteral("Кофейня"), cash_type, card_type}),
                   "");
-        ASSERT_EQ(exec(QStringLiteral("CREATE TABLE IF NOT EXISTS s_types_of_payment (id int PRIMARY KEY, name varchar(255))")), "");
         ASSERT_EQ(exec("INSERT INTO s_types_of_payment (id,name) VALUES (1,'Наличные'),(2,'Карта')"), "");
     }
 
