@@ -614,3 +614,24 @@ TEST_P(OrderStoreTest, FailedUpdateRollsBackEverything)
     EXPECT_EQ(scalar("SELECT discountpercent FROM d_order WHERE id=?", {id}).toInt(), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM t_order WHERE orderid=?", {id}).toInt(), 1);
 }
+
+TEST_P(OrderStoreTest, UpdateUsesTheSchemesPerItemPercentages)
+{
+    ASSERT_EQ(exec("INSERT INTO s_items (id,parentid,name) VALUES (10,50,'Чай'),(11,0,'Сыр')"), "");
+    ASSERT_EQ(exec("INSERT INTO t_discount_items (id,discountid,itemid,servicepercent,discountpercent) VALUES (1,4,50,0,20)"), "");
+    order_header_struct h = new_header();
+    order_table_type lines{line(10, 1, 100), line(11, 1, 100)};
+    const int id = save(h, lines);
+    ASSERT_GT(id, 0);
+    h.discount_id = 4;
+    h.use_position_discount = 1;
+    h.discount_percent = 5;
+    recalc_order(h, lines, stored_order_recalc_options());
+    ASSERT_TRUE(begin_transaction());
+    ASSERT_EQ(store().update_to_base(h, {}, {}, 0), id);
+    ASSERT_TRUE(store().check_sum(id));
+    ASSERT_TRUE(commit_transaction());
+    EXPECT_EQ(scalar("SELECT discountsum FROM t_order WHERE orderid=? and itemid=10", {id}).toDouble(), 20) << "its group's row";
+    EXPECT_EQ(scalar("SELECT discountsum FROM t_order WHERE orderid=? and itemid=11", {id}).toDouble(), 5) << "the order's percent";
+    EXPECT_EQ(scalar("SELECT totalsum FROM d_order WHERE id=?", {id}).toDouble(), 175);
+}
