@@ -72,6 +72,11 @@ Catalogue& catalogue()
         }());
         exec_all(db, QStringLiteral("INSERT INTO temp_remains (item_id,quantity,warehouseid) VALUES (?,?,?)"), remains);
         exec_all(db, QStringLiteral("INSERT INTO d_stop_list (id,menu_item_id) VALUES (?,?)"), stops);
+        QList<QVariantList> typed;
+        for (int id = 1000; id < item_count; id += 1000)
+            typed << QVariantList{id, id, 50 + id % 100};
+        exec_all(db, QStringLiteral("INSERT INTO r_prices_types (id,itemid,pricetypeid,price,dt) VALUES (?,?,1,?,'2026-01-01 00:00:00')"),
+                 typed);
         QSqlQuery q(db);
         q.exec(QStringLiteral("INSERT INTO s_time_price (id,name,datebegin,dateend,timestart,timeend,one,two,three,four,five,six,seven)"
                               " VALUES (1,'Обед','2026-01-01 00:00:00','2026-12-31 23:59:59','00:00:00','23:59:59',1,1,1,1,1,1,1)"));
@@ -101,6 +106,20 @@ void BM_build_top_level(benchmark::State& state)
     state.counters["rows"] = rows.size();
 }
 BENCHMARK(BM_build_top_level)->Unit(benchmark::kMillisecond);
+
+// The same with the order's price type applied, as the sales window draws it (the type prices a
+// hundred items).
+void BM_build_top_level_with_price_type(benchmark::State& state)
+{
+    const menu_context& ctx = catalogue().ctx;
+    menu_store_type rows;
+    for (auto _ : state) {
+        menu_sql(ctx, rows, 0);
+        apply_price_type_to_menu(ctx, rows, 1);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_build_top_level_with_price_type)->Unit(benchmark::kMillisecond);
 
 // Search as you type: one search per keystroke of each word.
 void BM_search_keystroke(benchmark::State& state, const char* word)

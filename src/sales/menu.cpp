@@ -243,26 +243,35 @@ QHash<int, double> base_prices(const menu_context& ctx, const QList<int>& pos_id
     return prices;
 }
 
-// Latest price of the type in force for each of the items (the rows come ordered by date).
+// Latest price of the type in force for each of the items (the rows come ordered by date). For
+// a large menu the whole type is read at once: binding every item id would cost more.
 QHash<int, double> latest_type_prices(const menu_context& ctx, const QList<int>& item_ids, int price_type_id)
 {
     QHash<int, double> prices;
+    auto read = [&](const QString& ids_condition, QVariantList values) {
+        values << now_text();
+        QSqlQuery q;
+        const QString sql = QStringLiteral("SELECT itemid,price FROM r_prices_types WHERE pricetypeid=?%1 AND %2 ORDER BY dt,id")
+                                .arg(ids_condition, not_after_now(ctx, QStringLiteral("dt")));
+        if (!run(ctx, q, sql, values)) {
+            add_log(QStringLiteral("Ошибка выполнения запроса при выборе цены! ") + q.lastError().text());
+            return;
+        }
+        while (q.next())
+            prices.insert(q.value(0).toInt(), q.value(1).toDouble());
+    };
+    if (item_ids.size() > 4 * id_chunk) {
+        read({}, {price_type_id});
+        const QSet<int> wanted(item_ids.cbegin(), item_ids.cend());
+        prices.removeIf([&](const QHash<int, double>::iterator it) { return !wanted.contains(it.key()); });
+        return prices;
+    }
     for (int start = 0; start < item_ids.size(); start += id_chunk) {
         const int n = std::min<int>(id_chunk, item_ids.size() - start);
         QVariantList values{price_type_id};
         for (int i = start; i < start + n; ++i)
             values << item_ids[i];
-        values << now_text();
-        QSqlQuery q;
-        const QString sql = QStringLiteral("SELECT itemid,price FROM r_prices_types WHERE pricetypeid=? AND itemid IN (%1) AND %2"
-                                           " ORDER BY dt,id")
-                                .arg(placeholders(n), not_after_now(ctx, QStringLiteral("dt")));
-        if (!run(ctx, q, sql, values)) {
-            add_log(QStringLiteral("Ошибка выполнения запроса при выборе цены! ") + q.lastError().text());
-            continue;
-        }
-        while (q.next())
-            prices.insert(q.value(0).toInt(), q.value(1).toDouble());
+        read(QStringLiteral(" AND itemid IN (%1)").arg(placeholders(n)), values);
     }
     return prices;
 }
@@ -390,22 +399,27 @@ void apply_price_type_to_menu(const menu_context& ctx, menu_store_type& rows, in
     items.reserve(rows.size());
     for (const menu_struct& r : rows)
         items << r.item_id;
-    const QHash<int, double> typed = latest_type_prices(ctx, items, price_type_id);
-    if (typed.isEmpty()) {
-        // No price of the type: back to the base prices (a type chosen before may have set them).
-        QList<int> positions;
-        positions.reserve(rows.size());
-        for (const menu_struct& r : rows)
-            positions << r.pos_id;
-        const QHash<int, double> base = base_prices(ctx, positions);
-        for (menu_struct& r : rows)
-            r.price = base.value(r.pos_id, 0.0);
-        return;
-    }
+    const QHash<int, double> typed = price_type_id == 0 ? QHash<int, double>{} : latest_type_prices(ctx, items, price_type_id);
+    // Rows still showing another type's price go back to their base price; rows fresh from
+    // menu_sql already have it.
+    QList<int> back_to_base;
     for (menu_struct& r : rows) {
         const auto it = typed.constFind(r.item_id);
-        if (it != typed.constEnd())
+        if (it != typed.constEnd()) {
             r.price = it.value();
+            r.typed_price = 1;
+        } else if (r.typed_price == 1) {
+            back_to_base << r.pos_id;
+        }
+    }
+    if (back_to_base.isEmpty())
+        return;
+    const QHash<int, double> base = base_prices(ctx, back_to_base);
+    for (menu_struct& r : rows) {
+        if (r.typed_price == 1 && !typed.contains(r.item_id)) {
+            r.price = base.value(r.pos_id, 0.0);
+            r.typed_price = 0;
+        }
     }
 }
 

@@ -32,6 +32,7 @@ struct menu_struct {
     int isservice = 0;       // 1 = a service: never checked against stock
     int has_specification = 0;  // set once the item turned out to be sold in units with own prices
     int measure_id = 0;
+    int typed_price = 0;     // 1 = price is that of a price type, not the item's own
 };
 using menu_store_type = QList<menu_struct>;
 
@@ -77,8 +78,8 @@ double get_item_price(const menu_context& ctx, int item_id, int pos_id);
 int current_time_price_id(const menu_context& ctx);
 
 // Price types. The menu shows the latest dated price of the order's type in force; a scanned item
-// takes the earliest dated one in force (get_type_price); without a price of that type the base
-// price stays.
+// takes the earliest dated one in force (get_type_price); without a price of that type an item
+// has its base price (rows that showed another type's price go back to it).
 void apply_price_type_to_menu(const menu_context& ctx, menu_store_type& rows, int price_type_id);
 void apply_price_type_to_order(const menu_context& ctx, order_table_type& lines, int price_type_id);
 double get_type_price(const menu_context& ctx, int item_id, int price_type_id, double default_price);

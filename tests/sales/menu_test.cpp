@@ -174,9 +174,20 @@ TEST_P(MenuTest, PriceTypeShowsTheLatestPriceInForceOnTheMenuAndTheEarliestOnASc
     EXPECT_EQ(get_type_price(ctx(), lamb, wholesale, 2500), 2300);
     EXPECT_EQ(get_type_price(ctx(), chicken, wholesale, 1800), 1800);
 
+    // Another type that prices only the chicken: the lamb goes back to its own price.
+    const int staff = wholesale + 1;
+    ASSERT_EQ(exec("INSERT INTO r_prices_types (id,itemid,pricetypeid,price,dt) VALUES (10,?,?,1500,'2026-01-01 00:00:00')",
+                   {chicken, staff}),
+              QString());
+    apply_price_type_to_menu(ctx(), rows, staff);
+    EXPECT_EQ(find_row(rows, lamb)->price, 2500);
+    EXPECT_EQ(find_row(rows, chicken)->price, 1500);
+
     // Back to the card prices when the order has no price type any more.
+    apply_price_type_to_menu(ctx(), rows, wholesale);
     apply_price_type_to_menu(ctx(), rows, 0);
     EXPECT_EQ(find_row(rows, lamb)->price, 2500);
+    EXPECT_EQ(find_row(rows, chicken)->price, 1800);
 
     order_table_type lines(2);
     lines[0].item_id = lamb;
@@ -193,7 +204,7 @@ TEST_P(MenuTest, PriceTypeShowsTheLatestPriceInForceOnTheMenuAndTheEarliestOnASc
     EXPECT_EQ(choices[0].name, QStringLiteral("[Карточка товара]"));
     EXPECT_EQ(choices[0].price, 2500);
     EXPECT_EQ(choices[1].name, QStringLiteral("Оптовая"));
-    EXPECT_EQ(price_type_choices(ctx(), chicken, 1800).size(), 1);
+    EXPECT_EQ(price_type_choices(ctx(), lagman, 1500).size(), 1);
 }
 
 TEST_P(MenuTest, UnitsStopListAndStock)
@@ -318,3 +329,24 @@ TEST_P(DemoMenuTest, FoldersSearchLunchPriceStopListAndScaleLabelsWork)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DemoMenuTest, ::testing::Values("sqlite", "mysql"), EngineName());
+
+TEST_P(MenuTest, PriceTypeReachesEveryRowOfALargeMenu)
+{
+    // More rows than are bound by id: the type's prices are read at once.
+    QList<demo::Row> many;
+    for (int i = 0; i < 2100; ++i)
+        many << item(5000 + i, drinks, QStringLiteral("Товар %1").arg(i), 10);
+    many << demo::Row{"r_prices_types", {{"id", 50}, {"itemid", 5000 + 2099}, {"pricetypeid", wholesale}, {"price", 7},
+                                         {"dt", "2026-01-01 00:00:00"}}};
+    QSqlDatabase d = db();
+    ASSERT_TRUE(d.transaction());
+    ASSERT_EQ(demo::insert_rows(d, many), QString());
+    ASSERT_TRUE(d.commit());
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(), rows, drinks));
+    ASSERT_GT(rows.size(), 2100);
+    apply_price_type_to_menu(ctx(), rows, wholesale);
+    EXPECT_EQ(find_row(rows, 5000 + 2099)->price, 7);
+    EXPECT_EQ(find_row(rows, 5000)->price, 10);
+    EXPECT_EQ(find_row(rows, tea)->price, 300);
+}
