@@ -7,6 +7,12 @@
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/connect_window.h"
+#include "data/db_base.h"
+#include "data/workplace_config.h"
+#include "demo/demo_data.h"
+#include "demo/demo_menu.h"
+#include "sales_ui/sales_window.h"
+#include "schema/local_schema.h"
 #include "ui/demo_windows.h"
 #include "ui/touch_style.h"
 
@@ -29,6 +35,43 @@ void save(QWidget* w, const QString& name, QSize size = {})
     if (!w->grab().save(file))
         qWarning("cannot write %s", qPrintable(file));
     w->hide();
+}
+
+// The sales window of the demo cafe with an order of a few lines, one of them put aside.
+void save_sales_windows()
+{
+    QTemporaryDir program;
+    app_state.program_dir = program.path();
+    app_state.base_file_name = QStringLiteral("screens.db");
+    if (!TDM_BASE::instance().connectToDB(QStringLiteral("sqlite")))
+        return;
+    QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    schema::create_local_schema(db, QStringLiteral("sqlite"));
+    demo::fill_local_reference_data(db, QStringLiteral("sqlite"));
+    app_state.idap = demo::account().point_id;
+    app_state.wpid = demo::account().workplaces.at(0).id;
+    app_state.employee_id = 21;
+    app_state.employee_name = QStringLiteral("Анна Администратор");
+    app_state.interface_code = 4;
+    workplace_config.no_menu = true;
+    workplace_config.few_orders = 1;
+    workplace_config.cash_client_id = demo::account().cash_client_id;
+    MemoryDeferredOrders deferred;
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        TFM_SALES w(deferred);
+        w.init_form();
+        w.resize(size);
+        w.show();
+        QApplication::processEvents();
+        SalesOrder& order = w.order();
+        order.item_bar_code(QStringLiteral("4870001000028"), lookup_kind::barcode);
+        order.change_tab(int(order.tabs().size()) - 1);  // put aside, start another
+        for (const char* code : {"146", "112", "121", "145"})
+            order.item_bar_code(QString::fromLatin1(code), lookup_kind::code);
+        order.item_bar_code(demo::demo_weight_label, lookup_kind::barcode);
+        save(&w, QStringLiteral("sales_%1x%2").arg(size.width()).arg(size.height()), size);
+    }
+    TDM_BASE::instance().disconnectDB();
 }
 
 }  // namespace
@@ -85,6 +128,8 @@ int main(int argc, char** argv)
     save(&settings, "local_settings");
     TFM_LOGO splash;
     save(&splash, "splash");
+
+    save_sales_windows();
 
     for (const DemoWindow& demo : demo_windows()) {
         std::unique_ptr<QWidget> w(demo.make());

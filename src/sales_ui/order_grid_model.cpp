@@ -1,11 +1,18 @@
 #include "sales_ui/order_grid_model.h"
 
 #include "core/money.h"
+#include "ui/touch_style.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr double large_amount = 999999;
 constexpr int large_amount_font = 7;
+// The configured sizes were chosen for desktop monitors; at a till the grid is read from arm's
+// length, so it is never drawn smaller than this.
+constexpr int min_readable_font = 12;
+constexpr int min_readable_small_font = 10;
 
 }  // namespace
 
@@ -67,7 +74,7 @@ QVariant OrderGridModel::data(const QModelIndex& index, int role) const
 
 QVariant OrderGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const captions[column_count] = {"№", "Наименование", "Кол-во", "Цена", "Сумма", "Ст", "Скидка Сервис"};
+    static const char* const captions[column_count] = {"№", "Наименование", "Кол-во", "Цена", "Сумма", "Ст", "Скидка\nСервис"};
     if (orientation != Qt::Horizontal || section < 0 || section >= column_count)
         return {};
     if (role == Qt::DisplayRole)
@@ -77,8 +84,8 @@ QVariant OrderGridModel::headerData(int section, Qt::Orientation orientation, in
 
 void OrderGridModel::set_font_size(int points)
 {
-    font_ = QFont(QStringLiteral("calibri"), points > 0 ? points : 10);
-    small_font_ = QFont(QStringLiteral("calibri"), large_amount_font);
+    font_ = touch_font(std::max(points > 0 ? points : 10, min_readable_font));
+    small_font_ = touch_font(std::max(large_amount_font, min_readable_small_font));
     if (!lines_.isEmpty())
         lines_recalculated();
 }

@@ -49,6 +49,8 @@ SalesMenuPanel::SalesMenuPanel(QWidget* parent) : QWidget(parent)
     edt_search_->setMinimumHeight(48);
     btn_search_ = new QPushButton(QStringLiteral("Х"), this);
     btn_search_->setObjectName(QStringLiteral("btn_search"));
+    set_touch_min_size(btn_search_, 64, 56);
+    btn_search_->setMaximumWidth(72);
     search_row->addWidget(edt_search_, 1);
     search_row->addWidget(btn_search_);
     v->addLayout(search_row);
@@ -70,7 +72,8 @@ SalesMenuPanel::SalesMenuPanel(QWidget* parent) : QWidget(parent)
     btn_down_scroll_->setObjectName(QStringLiteral("btn_down_scroll"));
     for (QPushButton* b : {btn_up_scroll_, btn_down_scroll_}) {
         b->setMinimumHeight(64);
-        b->setFont(touch_font(16, true));
+        b->setFont(touch_font(14, true));
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; }"));
         scroll_row->addWidget(b, 1);
     }
     v->addLayout(scroll_row);

@@ -49,8 +49,10 @@ QPushButton* action_button(const QString& name, const QString& text, QWidget* pa
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
-    b->setFont(touch_font(16, true));
+    b->setFont(touch_font(14, true));
     b->setMinimumHeight(64);
+    // Five buttons share the width of the grid at 1024 px: narrow side padding keeps captions whole.
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; min-width: 64px; }"));
     b->setFocusPolicy(Qt::NoFocus);  // the barcode field keeps the focus for the scanner
     return b;
 }
@@ -74,9 +76,9 @@ TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent) : QDialog(pa
 
     auto* body = new QHBoxLayout;
     body->setSpacing(10);
-    body->addWidget(build_order_side(), 11);
+    body->addWidget(build_order_side(), 3);
     menu_ = new SalesMenuPanel(this);
-    body->addWidget(menu_, 9);
+    body->addWidget(menu_, 2);
     root->addLayout(body, 1);
 
     connect(&order_, &SalesOrder::header_changed, this, &TFM_SALES::repaint_header);
@@ -146,6 +148,8 @@ QWidget* TFM_SALES::build_order_side()
     div_tab_ = new QTabBar(w);
     div_tab_->setObjectName(QStringLiteral("div_tab"));
     div_tab_->setExpanding(false);
+    div_tab_->setElideMode(Qt::ElideRight);
+    div_tab_->setUsesScrollButtons(true);
     div_tab_->setFocusPolicy(Qt::NoFocus);
     v->addWidget(div_tab_);
     connect(div_tab_, &QTabBar::currentChanged, this, [this](int index) { order_.change_tab(index); });
@@ -161,9 +165,12 @@ QWidget* TFM_SALES::build_order_side()
     order_grid_->verticalHeader()->hide();
     order_grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto* header = order_grid_->horizontalHeader();
+    header->setFont(touch_font(11, true));
+    header->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 2px 2px; min-height: 44px; }"));
+    order_grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the name column takes what is left
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(OrderGridModel::col_name, QHeaderView::Stretch);
-    const int widths[] = {40, 0, 80, 90, 100, 36, 150};
+    const int widths[] = {36, 0, 72, 72, 84, 30, 110};
     for (int c = 0; c < OrderGridModel::column_count; ++c)
         if (widths[c] > 0)
             header->resizeSection(c, widths[c]);
@@ -178,6 +185,11 @@ QWidget* TFM_SALES::build_order_side()
     v->addWidget(lbl_total_);
     v->addWidget(build_edit_buttons());
     v->addWidget(build_barcode_row());
+    auto* last_row = new QHBoxLayout;
+    last_row->addWidget(chk_normal_mode_, 1);
+    last_row->addWidget(btn_code_search_);
+    last_row->addWidget(btn_exit_);
+    v->addLayout(last_row);
     return w;
 }
 
@@ -202,8 +214,11 @@ QWidget* TFM_SALES::build_edit_buttons()
     g->addWidget(btn_change_quantity_, 0, 2);
     g->addWidget(btn_repeat_, 0, 3);
     g->addWidget(btn_delete_, 0, 4);
-    g->addWidget(chk_normal_mode_, 1, 0, 1, 3);
-    g->addWidget(btn_exit_, 1, 4);
+    g->setColumnStretch(2, 2);
+    g->setColumnStretch(3, 2);
+    g->setColumnStretch(4, 2);
+    g->setColumnStretch(0, 1);
+    g->setColumnStretch(1, 1);
     connect(up, &QPushButton::clicked, this, &TFM_SALES::Panel4MouseUp);
     connect(down, &QPushButton::clicked, this, &TFM_SALES::Panel1MouseUp);
     connect(btn_change_quantity_, &QPushButton::clicked, this, [this] { order_.btn_change_quantityClick(); focus_barcode(); });
@@ -230,7 +245,6 @@ QWidget* TFM_SALES::build_barcode_row()
     h->addWidget(lbl_shtrih_);
     h->addWidget(edt_shtrih_, 1);
     h->addWidget(btn_shtrih_);
-    h->addWidget(btn_code_search_);
     connect(edt_shtrih_, &QLineEdit::returnPressed, this, &TFM_SALES::edt_shtrihKeyPress);
     connect(btn_shtrih_, &QPushButton::clicked, this, &TFM_SALES::btn_shtrihClick);
     connect(btn_code_search_, &QPushButton::clicked, this, &TFM_SALES::btn_code_searchClick);
