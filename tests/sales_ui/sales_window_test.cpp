@@ -7,6 +7,7 @@
 #include "backoffice/server_address.h"
 #include "core/app_state.h"
 #include "data/local_settings.h"
+#include "data/workplace_config.h"
 #include "demo/demo_menu.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/sales_window.h"
@@ -153,6 +154,48 @@ TEST_P(SalesWindowTest, SalesInterfaceNeedsAnOpenShift)
     main.open_interface_by_key(3);
     EXPECT_EQ(prompts_.messages(), QStringList{"Смена не открыта!"});
     EXPECT_EQ(count_top_level<TFM_SALES>(), 0);
+}
+
+TEST_P(SalesWindowTest, MenuPagesThroughMoreRowsThanButtonsAndStoppedItemsCannotBeTapped)
+{
+    workplace_config.btn_w = 180;
+    workplace_config.btn_h = 200;  // large buttons: the top level needs more than one page
+    app_state.interface_code = 4;
+    app_state.employee_id = 21;
+    MemoryDeferredOrders deferred;
+    TFM_SALES w(deferred);
+    ASSERT_TRUE(w.init_form());
+    w.resize(1024, 768);
+    w.show();
+    QApplication::processEvents();
+
+    SalesMenuPanel& menu = w.menu_panel();
+    ASSERT_GT(menu.button_count(), 1);
+    ASSERT_GT(menu.rows().size(), menu.button_count());
+    const int step = menu.paging().step_menu;
+    const int pages = menu.paging().total_page;
+    auto* down = named<QPushButton>(&w, "btn_down_scroll");
+    EXPECT_EQ(down->text(), QString("Вниз ↓1 из %1").arg(pages));
+    tap(down);
+    EXPECT_EQ(menu.paging().first_no, step);
+    EXPECT_EQ(down->text(), QString("Вниз ↓2 из %1").arg(pages));
+    EXPECT_EQ(named<QPushButton>(&w, "btn_menu_0")->accessibleName(), menu.rows().at(step).name)
+        << "the first button shows the page's first row";
+    tap(named<QPushButton>(&w, "btn_up_scroll"));
+    EXPECT_EQ(menu.paging().first_no, 0);
+
+    workplace_config.btn_h = 80;
+    w.resize(1024, 769);  // rebuild the buttons at their usual size
+    QApplication::processEvents();
+    tap(menu_button(&w, "Горячие блюда"));
+    tap(menu_button(&w, "Шашлыки"));
+    QPushButton* stopped = menu_button(&w, "Шашлык из говядины");
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_FALSE(stopped->isEnabled());
+    EXPECT_EQ(stopped->findChild<QLabel*>("badge")->text(), "В СТОП ЛИСТЕ");
+    tap(stopped);
+    EXPECT_TRUE(w.order().order_table().isEmpty());
+    EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesWindowTest, ::testing::Values("sqlite", "mysql"), EngineName());
