@@ -78,15 +78,15 @@ QList<Table> build_tables()
         text("pwdReportAktReal", 255),
         text("pwdReportRemains", 255),
         text("pwdReportMaterial", 255),
-        text("nameForPrint", 255).added_in(66),  // heading of printed bills
-        long_text("infostring").added_in(67),    // closing line of printed bills
+        text("nameForPrint", 255),  // heading of printed bills
+        long_text("infostring"),    // closing line of printed bills
     }});
 
     t.append({QStringLiteral("s_clients"), 2, Key::ServerId, {
         text("name", 255),
         text("address", 255),
         text("phone", 100),
-        long_text("info").added_in(65),  // printed on pre-bills
+        long_text("info"),  // printed on pre-bills
         text("search_client_name", 255),
         text("search_client_phone", 100),
         text("search_client_address", 255),
