@@ -41,6 +41,16 @@ TEST_P(MenuTest, InsideAGroupRowsStartWithAllThenThePathThenTheGroupsContent)
     EXPECT_EQ(find_row(rows, chicken)->in_stop_list, 1);
 }
 
+TEST_P(MenuTest, AGroupThatIsItsOwnAncestorStillOpens)
+{
+    ASSERT_EQ(exec("UPDATE s_items SET parentid=? WHERE id=?", {shashlik_group, hot}), QString());
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx(), rows, shashlik_group));
+    // The path names each group once; "Горячее" is now also a subgroup of the open one.
+    EXPECT_EQ(names(rows), (QStringList{"Все", "Горячее", "Шашлыки", "Горячее", "Шашлык из баранины", "Шашлык куриный"}));
+    EXPECT_EQ(rows[3].division_id, 0);
+}
+
 TEST_P(MenuTest, AWorkplaceMenuSellsItsOwnRowsAtItsOwnPrices)
 {
     menu_store_type rows;
