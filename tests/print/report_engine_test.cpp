@@ -191,9 +191,13 @@ TEST(ReportLayout, HiddenRowsCollapseAndLongTextWraps)
     r.set_variable(QStringLiteral("table"), QString(30, 'x') + ' ' + QString(10, 'y'));
     r.set_visible(QStringLiteral("value"), true);
     l = r.layout();
-    for (const PlacedObject& p : l.objects)
+    QStringList wrapped;
+    for (const PlacedObject& p : l.objects) {
         if (p.object->name == QLatin1String("Value"))
-            EXPECT_EQ(p.lines, QStringList({QString(30, 'x'), QString(10, 'y')}));
+            wrapped = p.lines;
+    }
+    EXPECT_EQ(wrapped, QStringList({QString(30, 'x'), QString(10, 'y')}));  // 38 cells from x=10
+    EXPECT_DOUBLE_EQ(l.height_lines, 3 + 0.5 + 1);
 }
 
 TEST(ReportPdf, GroupsSumsAndHiddenObjectsAsPrinted)
