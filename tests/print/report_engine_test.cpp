@@ -197,7 +197,7 @@ TEST(ReportLayout, HiddenRowsCollapseAndLongTextWraps)
             wrapped = p.lines;
     }
     EXPECT_EQ(wrapped, QStringList({QString(30, 'x'), QString(10, 'y')}));  // 38 cells from x=10
-    EXPECT_DOUBLE_EQ(l.height_lines, 3 + 0.5 + 1);
+    EXPECT_DOUBLE_EQ(l.height_lines, 1 + 2 + 1 + 0.5 + 1);  // title, wrapped table, guests, footer
 }
 
 TEST(ReportPdf, GroupsSumsAndHiddenObjectsAsPrinted)
