@@ -151,6 +151,8 @@ bool close_change()
     if (!error.isEmpty()) {
         add_log(QStringLiteral("Ошибка запроса при закрытии смены! ") + error);
         show_message(QStringLiteral("Ошибка при закрытии смены! ") + error);
+        // The tables may fail to be freed after the shift itself was closed: say what happened
+        // to the shift, so the cash desk shows it as it is.
         return get_change_status(db) == 1;
     }
     return true;
