@@ -30,6 +30,19 @@
 
 namespace {
 
+// How much of a reply the program log keeps. Reference-data downloads are logged by size only:
+// they run to megabytes and carry the employees' code hashes, which a four-digit code makes as
+// good as the code itself.
+constexpr int logged_reply_limit = 2000;
+QString reply_log_text(const QString& url, const QString& reply)
+{
+    if (url.startsWith(endpoints::data_to_local))
+        return QStringLiteral("(%1 строк, %2 символов)").arg(reply.count(QLatin1Char('\n')) + 1).arg(reply.size());
+    if (reply.size() > logged_reply_limit)
+        return reply.left(logged_reply_limit) + QStringLiteral("... (всего %1 символов)").arg(reply.size());
+    return reply;
+}
+
 const QString check_error_text = QStringLiteral("Ошибка при проверке соединения с аккаунтом... ");
 const QString check_error_suffix = QStringLiteral(" TryLoginUseCookies");
 const QString no_data_text = QStringLiteral("Не хватает данных! Для продолжения работы подключитесь к интернету!");
@@ -139,7 +152,7 @@ HttpResult TDM_HTTP::post_form(const QString& url, const QStringList& params, QS
 
     if (result.ok()) {
         reply = result.body;
-        add_log(QStringLiteral("Ответ... ") + target + QStringLiteral("   ") + reply);
+        add_log(QStringLiteral("Ответ... ") + target + QStringLiteral("   ") + reply_log_text(url, reply));
         return result;
     }
 
@@ -199,7 +212,7 @@ void TDM_HTTP::getQuery(const QString& url, QString& reply)
     }
     reply = result.body;
     add_log(QStringLiteral("Ответ... ") + base_address() + url + QStringLiteral("   ")
-            + QString::number(ProgramLog::instance().lines().size()) + QStringLiteral(") ") + reply);
+            + QString::number(ProgramLog::instance().lines().size()) + QStringLiteral(") ") + reply_log_text(url, reply));
 }
 
 QString TDM_HTTP::getQuery(const QString& url)
@@ -386,10 +399,11 @@ void TDM_HTTP::save_credentials(const QString& login, const QString& password, b
     }
 }
 
-bool TDM_HTTP::offline_login(const QString& login, const QString& password, bool remember, QString& response)
+bool TDM_HTTP::offline_login(const QSqlDatabase& connect, const QString& login, const QString& password,
+                             bool remember, QString& response)
 {
-    get_IDAP_WPID();
-    const QString answer = offline_auth(login, password);
+    get_IDAP_WPID(connect);
+    const QString answer = offline_auth(connect, login, password);
     if (answer == QLatin1String("ok")) {
         save_credentials(login, password, remember);
         response.clear();
@@ -405,7 +419,7 @@ bool TDM_HTTP::tryLogin(const QSqlDatabase& connect, const QString& sLogin, cons
     add_log(QStringLiteral("Попытка авторизации по логину и паролю..."));
     try {
         if (!check_internet_connection())
-            return offline_login(sLogin, sPass, checkSave, Response);
+            return offline_login(connect, sLogin, sPass, checkSave, Response);
 
         const QStringList fields = {QStringLiteral("login=") + sLogin, QStringLiteral("password=") + sPass,
                                     checkSave ? QStringLiteral("chk=1") : QStringLiteral("chk=0")};
@@ -426,13 +440,13 @@ bool TDM_HTTP::tryLogin(const QSqlDatabase& connect, const QString& sLogin, cons
                 // Logged in, but the server did not tell who we are: keep the session for the
                 // next run and go on with the local copy when this workplace is known.
                 writeCookieToFile();
-                get_IDAP_WPID();
+                get_IDAP_WPID(connect);
                 if (app_state.wpid == 0) {
                     Response = no_data_text;
                     add_log(QStringLiteral("Авторизация провалилась! Аккаунт: ") + sLogin);
                     return false;
                 }
-                const QString answer = offline_auth(sLogin, sPass);
+                const QString answer = offline_auth(connect, sLogin, sPass);
                 result = answer == QLatin1String("ok");
                 if (!result)
                     Response = answer;
@@ -446,7 +460,7 @@ bool TDM_HTTP::tryLogin(const QSqlDatabase& connect, const QString& sLogin, cons
         // The server answered and said no (a 4xx answer counts as saying no): show its words.
         const bool refused = sent.ok() || (sent.failure == HttpResult::Failure::status && sent.status >= 400 && sent.status < 500);
         if (!refused)
-            return offline_login(sLogin, sPass, checkSave, Response);
+            return offline_login(connect, sLogin, sPass, checkSave, Response);
         // A JSON refusal carries the message the login window shows; an error page does not.
         if (!sent.ok() && QJsonDocument::fromJson(sent.body.toUtf8()).isObject())
             Response = sent.body;

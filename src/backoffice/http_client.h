@@ -101,7 +101,8 @@ private:
                          int time_out);
     bool probe_tcp(const QString& host, quint16 port, int time_out_ms);
     void save_credentials(const QString& login, const QString& password, bool remember);
-    bool offline_login(const QString& login, const QString& password, bool remember, QString& response);
+    bool offline_login(const QSqlDatabase& connect, const QString& login, const QString& password, bool remember,
+                       QString& response);
     void write_server_version();
 
     SharedCookieStore cookies_;

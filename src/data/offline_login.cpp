@@ -95,8 +95,13 @@ bool write_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
 
 QString offline_auth(const QString& login, const QString& password)
 {
+    return offline_auth(QSqlDatabase::database(db_names::main, false), login, password);
+}
+
+QString offline_auth(const QSqlDatabase& db, const QString& login, const QString& password)
+{
     QString result = QStringLiteral("Локальная авторизация провалилась!");
-    QSqlQuery q(QSqlDatabase::database(db_names::main, false));
+    QSqlQuery q(db);
     // Only the login selects the row: the password is compared with its stored hash below.
     if (!exec_bound(q, QStringLiteral("SELECT workplaceid as  id,login,password FROM t_workplace WHERE login=?"),
                     {login})) {

@@ -15,6 +15,8 @@
 // On "ok" WorkplaceNotifier::identity_failed() is emitted (data/workplace_identity.h): the
 // workplace works without having been recognised by the back office.
 QString offline_auth(const QString& login, const QString& password);
+// The same on the caller's connection (a background thread has its own).
+QString offline_auth(const QSqlDatabase& db, const QString& login, const QString& password);
 
 // Refreshes the local copy of this workplace (app_state.wpid) after a successful online
 // connection check: login, password hash, cash desk, bank and cash movement type. Creates

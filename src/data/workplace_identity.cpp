@@ -50,7 +50,12 @@ WorkplaceNotifier& WorkplaceNotifier::instance()
 
 void get_IDAP_WPID()
 {
-    QSqlQuery q(main_db());
+    get_IDAP_WPID(main_db());
+}
+
+void get_IDAP_WPID(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
     if (!exec_bound(q, QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"), {QStringLiteral("idap")})) {
         add_log(QStringLiteral("Ошибка чтения торговой точки: ") + error_text(q));
         return;

@@ -13,6 +13,7 @@
 
 // Loads app_state.idap from the option "idap"; keeps the current value when there is none.
 void get_IDAP_WPID();
+void get_IDAP_WPID(const QSqlDatabase& db);  // on the caller's connection
 
 // Records the identity the back office reported (called by the connection check): the option
 // "idap", the setting "workplace" and, from this workplace's row of t_workplace, the setting

@@ -1,5 +1,6 @@
 // The client against the development back office: login, the cookie session across runs,
 // logout, statistics, certificate checks and the faults the back office can show.
+#include "backoffice/endpoints.h"
 #include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
 #include "core/app_state.h"
@@ -453,6 +454,20 @@ TEST_F(SimWire, AnswersAreLoggedWithAddressAndLineNumber)
     const QString reply = http.postQuery(check_path);
     EXPECT_EQ(reply, "empty");
     EXPECT_EQ(log_lines_starting("Ответ... "), QStringList({"Ответ... " + sim.base_url() + check_path + "   empty"}));
+}
+
+TEST_P(SimSession, ReferenceDownloadsAreLoggedBySizeOnly)
+{
+    QString response;
+    ASSERT_TRUE(login(kassa_password, true, response)) << response.toStdString();
+    ProgramLog::instance().clear();
+    const QString reply = http.postQuery(endpoints::data_to_local, {"type=s_employee", "syncDt=0"});
+    ASSERT_TRUE(reply.contains(QString::fromUtf8("Глеб"))) << reply.toStdString();
+    // the rows carry the employees' code hashes: only the size reaches the log
+    const QStringList logged = log_lines_starting("Ответ... ");
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().endsWith(QString::fromUtf8(" символов)"))) << logged.first().toStdString();
+    EXPECT_FALSE(ProgramLog::instance().lines().join('\n').contains(QString::fromUtf8("Глеб")));
 }
 
 TEST_F(SimWire, FileServerReachabilityTriesTheBackOfficeThenThePublicHost)
