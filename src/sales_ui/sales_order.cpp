@@ -143,8 +143,24 @@ bool SalesOrder::add_to_order_table(const menu_struct& row, const complex_array_
         show_message(QStringLiteral("Нельзя совершить продажу по цене НОЛЬ (0)!"));
         return false;
     }
+    std::optional<double> chosen_price;
+    if (row.complex != 1 && row.has_specification != 1 && workplace_config.choose_price_type_front == 1) {
+        const QList<price_choice> choices = price_type_choices(current_menu_context(), row.item_id, row.price);
+        if (choices.size() >= 2) {
+            QStringList names;
+            QList<double> prices;
+            for (const price_choice& c : choices) {
+                names << c.name;
+                prices << c.price;
+            }
+            const int chosen = choose(names, prices);
+            if (chosen < 0)
+                return false;
+            chosen_price = choices.at(chosen).price;
+        }
+    }
     append_line(make_order_line(line_source(row), components, measure_name, measure_id, certificate_id, price, count,
-                                std::nullopt, row.remain_count));
+                                chosen_price, row.remain_count));
     recalc();
     add_strange_action(6, order_header_.id, row.item_id, order_header_.total_sum);
     was_modyfied_t_ = true;
@@ -164,8 +180,14 @@ std::optional<double> SalesOrder::ask_item_quantity(const menu_struct& row) cons
     return q;
 }
 
-bool SalesOrder::menu_item_click(const menu_struct& row)
+int SalesOrder::choose(const QStringList& names, const QList<double>& prices) const
 {
+    return chooser_ ? chooser_(names, prices) : -1;
+}
+
+bool SalesOrder::menu_item_click(const menu_struct& tapped)
+{
+    menu_struct row = tapped;
     if (row.isgroup == 1 || row.in_stop_list == 1)
         return false;
     for (const order_table_struct& line : order_table_)
@@ -179,20 +201,41 @@ bool SalesOrder::menu_item_click(const menu_struct& row)
         show_message(QStringLiteral("\"") + row.name + QStringLiteral("\" нельзя продать в этом окне."));
         return false;
     }
+    // Items sold in units (a portion, half a portion) take the unit's own price; without a
+    // choice the item is sold as it stands in the menu.
+    QString measure_name;
+    int measure_id = 0;
+    double price = row.price;
+    const QList<item_unit> units = get_item_specifications(current_menu_context(), row.item_id);
+    if (!units.isEmpty()) {
+        row.has_specification = 1;
+        QStringList names;
+        QList<double> prices;
+        for (const item_unit& u : units) {
+            names << u.measure_name;
+            prices << u.price;
+        }
+        const int chosen = choose(names, prices);
+        if (chosen >= 0) {
+            measure_name = units.at(chosen).measure_name;
+            measure_id = units.at(chosen).measure_id;
+            price = units.at(chosen).price;
+        }
+    }
     const auto quantity = ask_item_quantity(row);
     if (!quantity)
         return false;
     if (!stock_allows(row.name, *quantity, row.remain_count, row.isservice, current_stock_rules(),
                       stock_message_style::menu))
         return false;
-    return add_to_order_table(row, {}, {}, 0, 0, row.price, *quantity);
+    return add_to_order_table(row, {}, measure_name, measure_id, 0, price, *quantity);
 }
 
 bool SalesOrder::item_bar_code(const QString& text, lookup_kind kind)
 {
-    const row_chooser choose = chooser_ ? chooser_ : row_chooser([](const QStringList&, const QList<double>&) { return -1; });
-    const std::optional<order_table_struct> line = ::item_bar_code(
-        current_menu_context(), text, kind, current_found_item_rules(order_header_.type_price_id), choose);
+    const std::optional<order_table_struct> line =
+        ::item_bar_code(current_menu_context(), text, kind, current_found_item_rules(order_header_.type_price_id),
+                        [this](const QStringList& names, const QList<double>& prices) { return choose(names, prices); });
     if (!line)
         return false;
     append_line(*line);

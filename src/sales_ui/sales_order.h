@@ -46,15 +46,17 @@ public:
     // Shows an order read elsewhere (a deferred or saved one); it counts as unchanged.
     void load_order(const order_header_struct& header, const order_table_type& lines);
 
-    // Appends one line built from a menu row and recalculates. False (order unchanged) when
-    // refused: a zero price where zero sales are blocked.
+    // Appends one line built from a menu row and recalculates. Where the workplace lets the
+    // cashier pick a price type, the item's prices are offered first. False (order unchanged) when
+    // refused (a zero price where zero sales are blocked) or when the price choice was cancelled.
     bool add_to_order_table(const menu_struct& row, const complex_array_type& components, const QString& measure_name,
                             int measure_id, int certificate_id, double price, double count);
-    // A tap on an item of the menu: asks the quantity where needed, checks the stock, adds the
-    // line. Groups are opened by the menu itself and are ignored here.
-    bool menu_item_click(const menu_struct& row);
+    // A tap on an item of the menu: offers the item's units, asks the quantity where needed,
+    // checks the stock, adds the line. Groups are opened by the menu itself and are ignored here.
+    bool menu_item_click(const menu_struct& tapped);
     // Enter in the barcode field (or a typed item code): looks the text up and adds the line it
-    // gives. Several items found are offered through the chooser.
+    // gives. Several items found, units and price types are offered through the chooser (the
+    // window's pick list); without one every such choice counts as cancelled.
     bool item_bar_code(const QString& text, lookup_kind kind);
     void set_row_chooser(row_chooser chooser) { chooser_ = std::move(chooser); }
 
@@ -93,6 +95,7 @@ private:
     void append_line(const order_table_struct& line);
     void remove_line(int row);
     void line_added_to_display(const order_table_struct& line);
+    int choose(const QStringList& names, const QList<double>& prices) const;
     std::optional<double> ask_item_quantity(const menu_struct& row) const;
     int save_order_to_temp();
     QString deferred_caption(int id) const;

@@ -118,6 +118,45 @@ TEST_P(SalesOrderTest, StoppedItemsAndCombosAreNotSoldFromTheMenu)
     EXPECT_TRUE(order.order_table().isEmpty());
 }
 
+TEST_P(SalesOrderTest, UnitsAndPriceTypesAreOfferedAndTheChoiceGivesThePrice)
+{
+    QList<QStringList> offered;
+    int answer = -1;
+    order.set_row_chooser([&](const QStringList& names, const QList<double>& prices) {
+        QStringList shown;
+        for (int i = 0; i < names.size(); ++i)
+            shown << names.at(i) + " " + QString::number(prices.at(i));
+        offered << shown;
+        return answer;
+    });
+
+    // Лагман is sold in portions of its own price.
+    answer = 1;
+    ASSERT_TRUE(tap(111));
+    EXPECT_EQ(offered.last(), (QStringList{"порция 1800", "пол порции 1000"}));
+    EXPECT_EQ(lines_of(order).last(), "Лагман (пол порции) x1 =1000");
+    EXPECT_EQ(order.order_table().last().measure_id, 2);
+    answer = -1;
+    ASSERT_TRUE(tap(111)) << "without a unit the menu's price stands";
+    EXPECT_EQ(order.order_table().last().item_name, "Лагман");
+    EXPECT_DOUBLE_EQ(order.order_table().last().price, menu_row(111).price);
+
+    // A workplace that lets the cashier pick a price type offers the card price and the types.
+    workplace_config.choose_price_type_front = 1;
+    run("INSERT INTO r_prices_types (id,itemid,pricetypeid,price,dt) VALUES (1,146,2,640,'2024-01-01 00:00:00')");
+    answer = 1;
+    ASSERT_TRUE(tap(146));
+    EXPECT_EQ(offered.last(), (QStringList{"[Карточка товара] 900", "Закупочная 640"}));
+    EXPECT_EQ(lines_of(order).last(), "Капучино x1 =640");
+    answer = -1;
+    EXPECT_FALSE(tap(146)) << "a cancelled choice adds nothing";
+    const int offers = int(offered.size());
+    ASSERT_TRUE(tap(145)) << "only the card price: no choice";
+    EXPECT_EQ(offered.size(), offers);
+    EXPECT_EQ(lines_of(order).last(), "Кофе американо x1 =700");
+    EXPECT_EQ(order.order_table().size(), 4);
+}
+
 TEST_P(SalesOrderTest, ChangeOfQuantity)
 {
     EXPECT_FALSE(order.btn_change_quantityClick());
