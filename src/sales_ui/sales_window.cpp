@@ -6,6 +6,7 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
+#include "sales_ui/pick_list_dialog.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "ui/touch_style.h"
 
@@ -86,15 +87,8 @@ TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent) : QDialog(pa
     connect(&order_, &SalesOrder::tabs_changed, this, &TFM_SALES::fill_tabs);
     connect(menu_, &SalesMenuPanel::item_clicked, this, [this](const menu_struct& row) { order_.menu_item_click(row); });
     connect(menu_, &SalesMenuPanel::done_with_tap, this, &TFM_SALES::focus_barcode);
-    order_.set_row_chooser([](const QStringList& names, const QList<double>& prices) {
-        // Several items share the code: the cashier picks one by its number on the keypad.
-        QString text = QStringLiteral("Найдено несколько товаров:");
-        for (int i = 0; i < names.size(); ++i)
-            text += QStringLiteral("\r\n%1) %2 — %3").arg(i + 1).arg(names.at(i), general_number(prices.value(i)));
-        show_message(text);
-        bool ok = false;
-        const int n = ask_keyboard_input(QStringLiteral("1"), false, QStringLiteral("Номер товара"), false).toInt(&ok);
-        return ok && n >= 1 && n <= names.size() ? n - 1 : -1;
+    order_.set_row_chooser([this](const QStringList& names, const QList<double>& prices) {
+        return PickListDialog::choose(this, QStringLiteral("Выберите из списка"), names, prices);
     });
 }
 

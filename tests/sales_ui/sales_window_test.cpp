@@ -9,6 +9,7 @@
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
 #include "demo/demo_menu.h"
+#include "sales_ui/pick_list_dialog.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/sales_window.h"
 #include "support/ui_test_support.h"
@@ -196,6 +197,37 @@ TEST_P(SalesWindowTest, MenuPagesThroughMoreRowsThanButtonsAndStoppedItemsCannot
     tap(stopped);
     EXPECT_TRUE(w.order().order_table().isEmpty());
     EXPECT_TRUE(prompts_.messages().isEmpty());
+}
+
+TEST_P(SalesWindowTest, UnitsArePickedFromATouchList)
+{
+    app_state.interface_code = 4;
+    app_state.employee_id = 21;
+    MemoryDeferredOrders deferred;
+    TFM_SALES w(deferred);
+    ASSERT_TRUE(w.init_form());
+    w.resize(1024, 768);
+    w.show();
+    QApplication::processEvents();
+    tap(menu_button(&w, "Горячие блюда"));
+
+    ModalWatchdog watchdog;
+    QStringList entries;
+    when_modal<PickListDialog>([&](PickListDialog* list) {
+        for (int i = 0; i < 2; ++i)
+            entries << named<QPushButton>(list, QString("btn_pick_%1").arg(i).toLatin1().constData())->text();
+        tap(named<QPushButton>(list, "btn_pick_1"));
+    });
+    tap(menu_button(&w, "Лагман"));
+    EXPECT_EQ(entries, (QStringList{"порция  —  1800", "пол порции  —  1000"}));
+    ASSERT_EQ(w.order().order_table().size(), 1);
+    EXPECT_EQ(w.order().order_table().first().item_name, "Лагман (пол порции)");
+
+    when_modal<PickListDialog>([&](PickListDialog* list) { tap(named<QPushButton>(list, "btn_pick_cancel")); });
+    tap(menu_button(&w, "Лагман"));
+    EXPECT_EQ(w.order().order_table().last().item_name, "Лагман") << "cancelled: the menu's own price";
+    EXPECT_EQ(named<QLabel>(&w, "lbl_total")->text(),
+              "Итого: " + QString::number(w.order().order_header().total_sum, 'f', 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesWindowTest, ::testing::Values("sqlite", "mysql"), EngineName());
