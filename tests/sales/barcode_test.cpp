@@ -197,8 +197,9 @@ TEST_P(MenuTest, ScannedItemAsksTheQuantityWhenWeighedOrWhenTheWorkplaceAsks)
         rules.askCount = c.askCount;
         const auto line = item_bar_code(ctx(), c.code, lookup_kind::barcode, rules, never_choose);
         ASSERT_EQ(line.has_value(), c.count.has_value()) << c.code << " " << (c.typed ? c.typed : "");
-        if (line)
+        if (line) {
             EXPECT_DOUBLE_EQ(line->count, *c.count);
+        }
         EXPECT_TRUE(prompts.all_answers_used());
         if (c.typed) {
             ASSERT_FALSE(prompts.shown().empty());

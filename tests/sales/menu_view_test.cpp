@@ -66,8 +66,9 @@ TEST(MenuPaging, PagesOverlapByOneRowAndNeverRunPastTheLastRow)
             EXPECT_EQ(pages[i].first, c.pages[i].first) << c.rows << " page " << i;
             EXPECT_EQ(pages[i].last, c.pages[i].second) << c.rows << " page " << i;
         }
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(p.now_page, c.total) << c.rows;
+        }
         // And all the way back up.
         while (p.page_up()) {
         }

@@ -603,8 +603,9 @@ TEST_P(OrderStoreTest, FailedUpdateRollsBackEverything)
     order_table_struct bad = line(11, 1, 10);
     bad.note = QString(70000, QLatin1Char('x'));  // longer than the note column takes on MariaDB
     order_table_type added{bad};
-    if (!mysql())
+    if (!mysql()) {
         ASSERT_EQ(exec("CREATE TRIGGER no_more_lines BEFORE INSERT ON t_order BEGIN SELECT RAISE(ABORT, 'закрыто'); END"), "");
+    }
     ASSERT_TRUE(begin_transaction());
     EXPECT_EQ(store().update_to_base(h, added, {}, 1), 0);
     EXPECT_FALSE(in_transaction());

@@ -100,8 +100,9 @@ TEST_P(SalesOrderTest, WeighedItemAsksItsQuantityWithFractions)
         prompts_.type(c.typed);
         EXPECT_EQ(tap(161), c.added);
         ASSERT_EQ(order.order_table().size(), c.added ? 1 : 0);
-        if (c.added)
+        if (c.added) {
             EXPECT_DOUBLE_EQ(order.order_table().first().sum, round_money(4500 * c.count));
+        }
         ASSERT_FALSE(prompts_.shown().empty());
         EXPECT_EQ(prompts_.shown().back().text, "Введите количество");
     }
