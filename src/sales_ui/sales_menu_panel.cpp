@@ -1,12 +1,19 @@
 #include "sales_ui/sales_menu_panel.h"
 
+#include "data/local_settings.h"
 #include "data/workplace_config.h"
 #include "ui/touch_style.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +40,24 @@ menu_display_rules display_rules()
     return {workplace_config.warn_about_remains, workplace_config.warehouseid};
 }
 
+constexpr int view_buttons = 0;
+constexpr int view_list = 1;
+constexpr int list_row_height = 56;  // a finger-sized row
+
+// The list view's search kinds, in the order of menu_search_type.
+const QStringList& search_type_names()
+{
+    static const QStringList names{QStringLiteral("Наименование"), QStringLiteral("Штрих-код"),
+                                   QStringLiteral("PLU-код"), QStringLiteral("Код товара"), QStringLiteral("Артикул")};
+    return names;
+}
+
+void paint_cell(QTableWidgetItem* cell, const QColor& background, const QColor& text)
+{
+    cell->setBackground(background);
+    cell->setForeground(text);
+}
+
 }  // namespace
 
 SalesMenuPanel::SalesMenuPanel(QWidget* parent) : QWidget(parent)
@@ -42,7 +67,21 @@ SalesMenuPanel::SalesMenuPanel(QWidget* parent) : QWidget(parent)
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
 
+    pc_menu_view_ = new QTabBar(this);
+    pc_menu_view_->setObjectName(QStringLiteral("pc_menu_view"));
+    pc_menu_view_->addTab(QStringLiteral("Меню блоками"));
+    pc_menu_view_->addTab(QStringLiteral("Меню списком"));
+    pc_menu_view_->setExpanding(true);
+    pc_menu_view_->setFont(touch_font(13, true));
+    pc_menu_view_->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: 44px; padding: 0px 12px; }"));
+    v->addWidget(pc_menu_view_);
+
     auto* search_row = new QHBoxLayout;
+    cmb_search_type_ = new QComboBox(this);
+    cmb_search_type_->setObjectName(QStringLiteral("cmb_search_type"));
+    cmb_search_type_->addItems(search_type_names());
+    cmb_search_type_->setMinimumHeight(48);
+    search_row->addWidget(cmb_search_type_);
     edt_search_ = new QLineEdit(this);
     edt_search_->setObjectName(QStringLiteral("edt_search"));
     edt_search_->setPlaceholderText(QStringLiteral("Поиск по названию"));
@@ -55,10 +94,25 @@ SalesMenuPanel::SalesMenuPanel(QWidget* parent) : QWidget(parent)
     search_row->addWidget(btn_search_);
     v->addLayout(search_row);
 
-    div_menu_ = new QWidget(this);
+    views_ = new QStackedWidget(this);
+    v->addWidget(views_, 1);
+    div_menu_ = new QWidget(views_);
     div_menu_->setObjectName(QStringLiteral("div_menu"));
-    v->addWidget(div_menu_, 1);
-    pnl_no_menu_ = new QLabel(QStringLiteral("Возможно Вы не настроили товары для отображения!"), div_menu_);
+    views_->addWidget(div_menu_);
+    div_menu_->installEventFilter(this);
+    grid_list_menu_ = new QTableWidget(views_);
+    grid_list_menu_->setObjectName(QStringLiteral("grid_list_menu"));
+    grid_list_menu_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_list_menu_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_list_menu_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_list_menu_->setWordWrap(true);
+    grid_list_menu_->verticalHeader()->hide();
+    grid_list_menu_->verticalHeader()->setMinimumSectionSize(list_row_height);
+    grid_list_menu_->verticalHeader()->setDefaultSectionSize(list_row_height);
+    grid_list_menu_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    views_->addWidget(grid_list_menu_);
+    // Over both views: the list shows it as well as the buttons.
+    pnl_no_menu_ = new QLabel(QStringLiteral("Возможно Вы не настроили товары для отображения!"), views_);
     pnl_no_menu_->setObjectName(QStringLiteral("pnl_no_menu"));
     pnl_no_menu_->setWordWrap(true);
     pnl_no_menu_->setAlignment(Qt::AlignCenter);
@@ -79,11 +133,54 @@ SalesMenuPanel::SalesMenuPanel(QWidget* parent) : QWidget(parent)
     v->addLayout(scroll_row);
     refresh_scroll_captions();
 
+    show_view(workplace_config.menuType == view_list ? view_list : view_buttons);
+
     connect(btn_up_scroll_, &QPushButton::clicked, this, &SalesMenuPanel::btn_up_scrollMouseUp);
     connect(btn_down_scroll_, &QPushButton::clicked, this, &SalesMenuPanel::btn_down_scrollMouseUp);
     connect(btn_search_, &QPushButton::clicked, this, &SalesMenuPanel::btn_searchClick);
     connect(edt_search_, &QLineEdit::textChanged, this, &SalesMenuPanel::search);
     connect(edt_search_, &QLineEdit::returnPressed, this, [this] { search(edt_search_->text()); });
+    connect(cmb_search_type_, &QComboBox::currentIndexChanged, this, [this] { search(edt_search_->text()); });
+    connect(pc_menu_view_, &QTabBar::currentChanged, this, &SalesMenuPanel::pc_menu_viewChange);
+    // A touch screen has no double click: one tap on a row does what a tap on its button does.
+    connect(grid_list_menu_, &QTableWidget::cellClicked, this, [this](int row, int) { menuClick(row); });
+}
+
+int SalesMenuPanel::view() const
+{
+    return views_->currentIndex();
+}
+
+void SalesMenuPanel::pc_menu_viewChange(int view)
+{
+    if (view != view_buttons && view != view_list)
+        return;
+    workplace_config.menuType = view;
+    set_local_setting(QStringLiteral("menuType"), QString::number(view));
+    show_view(view);
+    // The button view searches names only: a code typed for the list would find nothing there.
+    search(edt_search_->text());
+}
+
+void SalesMenuPanel::show_view(int view)
+{
+    {
+        const QSignalBlocker quiet(pc_menu_view_);
+        pc_menu_view_->setCurrentIndex(view);
+    }
+    views_->setCurrentIndex(view);
+    // Only the list searches by codes; the list scrolls, so it has no pages.
+    cmb_search_type_->setVisible(view == view_list);
+    btn_up_scroll_->setVisible(view == view_buttons);
+    btn_down_scroll_->setVisible(view == view_buttons);
+}
+
+void SalesMenuPanel::show_rows()
+{
+    if (view() == view_list)
+        construct_menu_list();
+    else
+        construct_menu();
 }
 
 void SalesMenuPanel::load_level(int parent_id)
@@ -93,7 +190,7 @@ void SalesMenuPanel::load_level(int parent_id)
     apply_price_type_to_menu(ctx, menu_store_, price_type_id_);
     cur_parent_id_ = parent_id;
     paging_.start(int(menu_store_.size()), button_count());
-    construct_menu();
+    show_rows();
 }
 
 void SalesMenuPanel::search(const QString& text)
@@ -103,10 +200,11 @@ void SalesMenuPanel::search(const QString& text)
         return;
     }
     menu_context ctx = current_menu_context();
-    menu_sql(ctx, menu_store_, 0, text.trimmed());
+    const auto type = view() == view_list ? menu_search_type(cmb_search_type_->currentIndex()) : menu_search_type::name;
+    menu_sql(ctx, menu_store_, 0, text.trimmed(), type);
     apply_price_type_to_menu(ctx, menu_store_, price_type_id_);
     paging_.start(int(menu_store_.size()), button_count());
-    construct_menu();
+    show_rows();
 }
 
 void SalesMenuPanel::btn_searchClick()
@@ -117,10 +215,12 @@ void SalesMenuPanel::btn_searchClick()
     emit done_with_tap();
 }
 
-void SalesMenuPanel::resizeEvent(QResizeEvent* event)
+bool SalesMenuPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    initBlockMenu();
+    // The buttons are laid out for the area they have: rebuilt whenever the area changes size.
+    if (watched == div_menu_ && event->type() == QEvent::Resize)
+        initBlockMenu();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SalesMenuPanel::initBlockMenu()
@@ -156,8 +256,9 @@ void SalesMenuPanel::initBlockMenu()
         buttons_.append(b);
     }
     pnl_no_menu_->setGeometry(0, 0, area_w, std::min(area_h, 120));
+    pnl_no_menu_->raise();
     paging_.start(int(menu_store_.size()), button_count());
-    construct_menu();
+    show_rows();
 }
 
 void SalesMenuPanel::refresh_scroll_captions()
@@ -179,6 +280,60 @@ void SalesMenuPanel::construct_menu()
         b->show();
     }
     refresh_scroll_captions();
+}
+
+void SalesMenuPanel::construct_menu_list()
+{
+    const menu_display_rules rules = display_rules();
+    const QStringList header = menu_list_header(rules);
+    pnl_no_menu_->setVisible(menu_store_.isEmpty());
+    grid_list_menu_->clear();
+    grid_list_menu_->setColumnCount(int(header.size()));
+    grid_list_menu_->setHorizontalHeaderLabels(header);
+    grid_list_menu_->setRowCount(int(menu_store_.size()));
+    grid_list_menu_->setFont(button_font());
+    QHeaderView* columns = grid_list_menu_->horizontalHeader();
+    columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < header.size(); ++c)
+        columns->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+
+    const QColor cream(0xff, 0xf8, 0xe7);
+    const QColor path_blue(28, 152, 204);
+    const QColor group_grey(148, 148, 148);
+    const QColor stock_red(192, 80, 77);
+    for (int i = 0; i < menu_store_.size(); ++i) {
+        const menu_struct& row = menu_store_.at(i);
+        const menu_list_row line = menu_list_line(row, rules);
+        const QStringList texts{line.name, line.price, line.stock};
+        for (int c = 0; c < header.size(); ++c) {
+            auto* cell = new QTableWidgetItem(texts.at(c));
+            if (c > 0)
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid_list_menu_->setItem(i, c, cell);
+        }
+        QTableWidgetItem* name = grid_list_menu_->item(i, 0);
+        switch (row_look(row)) {
+        case menu_row_look::path_group:
+        case menu_row_look::group: {
+            const QColor bg = row_look(row) == menu_row_look::path_group ? path_blue : group_grey;
+            for (int c = 0; c < header.size(); ++c)
+                paint_cell(grid_list_menu_->item(i, c), bg, Qt::white);
+            break;
+        }
+        case menu_row_look::item:
+        case menu_row_look::stopped_item:
+            for (int c = 0; c < header.size(); ++c)
+                paint_cell(grid_list_menu_->item(i, c), cream, Qt::black);
+            if (row.in_stop_list == 1)
+                paint_cell(name, Qt::black, Qt::white);
+            if (header.size() > 2)
+                paint_cell(grid_list_menu_->item(i, 2), line.stock_out ? QColor(Qt::black) : cream,
+                           line.stock_out ? QColor(Qt::white) : stock_red);
+            break;
+        }
+    }
+    grid_list_menu_->resizeRowsToContents();
+    grid_list_menu_->scrollToTop();
 }
 
 void SalesMenuPanel::style_button(QPushButton* b, const menu_struct& row)

@@ -5,12 +5,18 @@
 #include <QList>
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QTableWidget;
 
-// The right half of the sales window: one level of the menu as pages of big buttons, the search
-// field and the paging buttons. Groups open here; a tap on an item is handed to the order.
+// The right half of the sales window: one level of the menu as pages of big buttons or as a
+// list (name, price, stock), the search field and the paging buttons. The cashier picks the view
+// on the tabs and it is remembered for the next start. Groups open here; a tap on an item (button
+// or list row) is handed to the order.
 class SalesMenuPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +31,9 @@ public:
 
     const menu_store_type& rows() const { return menu_store_; }
     const menu_paging& paging() const { return paging_; }
+    // 0 = buttons, 1 = list (the local setting menuType).
+    int view() const;
+    void pc_menu_viewChange(int view);
     int cur_parent_id() const { return cur_parent_id_; }
     // Buttons that fit the area (each shows one row of the current page).
     int button_count() const { return int(buttons_.size()); }
@@ -39,11 +48,14 @@ signals:
     void done_with_tap();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void initBlockMenu();
     void construct_menu();
+    void construct_menu_list();
+    void show_view(int view);
+    void show_rows();
     void menuClick(int index);
     void style_button(QPushButton* button, const menu_struct& row);
     void refresh_scroll_captions();
@@ -52,6 +64,10 @@ private:
     QPushButton* btn_search_ = nullptr;
     QWidget* div_menu_ = nullptr;
     QLabel* pnl_no_menu_ = nullptr;
+    QTabBar* pc_menu_view_ = nullptr;
+    QStackedWidget* views_ = nullptr;
+    QTableWidget* grid_list_menu_ = nullptr;
+    QComboBox* cmb_search_type_ = nullptr;
     QPushButton* btn_up_scroll_ = nullptr;
     QPushButton* btn_down_scroll_ = nullptr;
     QList<QPushButton*> buttons_;

@@ -14,10 +14,13 @@
 #include "sales_ui/sales_window.h"
 #include "support/ui_test_support.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -43,6 +46,28 @@ void tap_grid_row(TFM_SALES* w, int row)
     auto* grid = named<QTableView>(w, "order_grid");
     const QRect cell = grid->visualRect(grid->model()->index(row, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Taps the row of the menu list whose name cell reads name; false when no row does.
+bool tap_list_row(TFM_SALES* w, const QString& name)
+{
+    auto* list = named<QTableWidget>(w, "grid_list_menu");
+    for (int r = 0; r < list->rowCount(); ++r) {
+        if (list->item(r, 0)->text() != name)
+            continue;
+        list->scrollToItem(list->item(r, 0));
+        const QRect cell = list->visualItemRect(list->item(r, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        return true;
+    }
+    ADD_FAILURE() << "no list row " << name.toStdString();
+    return false;
+}
+
+void switch_view(TFM_SALES* w, int tab)
+{
+    auto* tabs = named<QTabBar>(w, "pc_menu_view");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
 }
 
 }  // namespace
@@ -228,6 +253,82 @@ TEST_P(SalesWindowTest, UnitsArePickedFromATouchList)
     EXPECT_EQ(w.order().order_table().last().item_name, "Лагман") << "cancelled: the menu's own price";
     EXPECT_EQ(named<QLabel>(&w, "lbl_total")->text(),
               "Итого: " + QString::number(w.order().order_header().total_sum, 'f', 2));
+}
+
+TEST_P(SalesWindowTest, MenuListShowsNamePriceAndStockAndATapAddsTheItem)
+{
+    workplace_config.warn_about_remains = 1;  // no warehouse: the stock column says so
+    MemoryDeferredOrders deferred;
+    TFM_SALES w(deferred);
+    ASSERT_TRUE(w.init_form());
+    w.resize(1024, 768);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.menu_panel().view(), 0);
+    EXPECT_FALSE(named<QComboBox>(&w, "cmb_search_type")->isVisible()) << "buttons search names only";
+
+    switch_view(&w, 1);
+    EXPECT_EQ(w.menu_panel().view(), 1);
+    EXPECT_EQ(get_local_setting("menuType"), "1") << "the next start opens the list";
+    auto* list = named<QTableWidget>(&w, "grid_list_menu");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_FALSE(named<QPushButton>(&w, "btn_down_scroll")->isVisible()) << "the list scrolls, it has no pages";
+    ASSERT_EQ(list->columnCount(), 3);
+    EXPECT_EQ(list->horizontalHeaderItem(2)->text(), "Осталось");
+    EXPECT_EQ(list->rowCount(), w.menu_panel().rows().size());
+    for (int r = 0; r < list->rowCount(); ++r)
+        EXPECT_GE(list->rowHeight(r), 56) << "row " << r << " is too small for a finger";
+
+    ASSERT_TRUE(tap_list_row(&w, "Горячие блюда"));
+    ASSERT_TRUE(tap_list_row(&w, "Шашлыки"));
+    EXPECT_EQ(w.menu_panel().cur_parent_id(), 2);
+    EXPECT_EQ(list->item(0, 0)->text(), "Все");
+    ASSERT_TRUE(tap_list_row(&w, "(СТОП ЛИСТ) Шашлык из говядины"));
+    EXPECT_TRUE(w.order().order_table().isEmpty()) << "a stopped row cannot be sold";
+    prompts_.answer_yes();  // stock is watched and there is none: sell anyway
+    ASSERT_TRUE(tap_list_row(&w, "Шашлык"));
+    int row = 0;
+    while (row < list->rowCount() && list->item(row, 0)->text() != "Шашлык")
+        ++row;
+    ASSERT_LT(row, list->rowCount());
+    EXPECT_EQ(list->item(row, 1)->text(), "2500");
+    EXPECT_EQ(list->item(row, 2)->text(), "(Склад не выбран)");
+
+    // Found by barcode in the list; the line is in the order grid.
+    named<QComboBox>(&w, "cmb_search_type")->setCurrentIndex(1);  // "Штрих-код"
+    named<QLineEdit>(&w, "edt_search")->setText("4870001000035");
+    ASSERT_EQ(list->rowCount(), 1);
+    prompts_.answer_yes();
+    ASSERT_TRUE(tap_list_row(&w, "Лепёшка"));
+    const QAbstractItemModel* grid = named<QTableView>(&w, "order_grid")->model();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->index(0, 1).data().toString(), "Шашлык");
+    EXPECT_EQ(grid->index(1, 1).data().toString(), "Лепёшка");
+    EXPECT_TRUE(named<QLineEdit>(&w, "edt_shtrih")->hasFocus()) << "after a tap the scanner can scan at once";
+    EXPECT_TRUE(prompts_.all_answers_used());
+
+    // Back to the buttons: the barcode search would find nothing by name, so the search runs again by name.
+    switch_view(&w, 0);
+    EXPECT_EQ(get_local_setting("menuType"), "0");
+    EXPECT_TRUE(w.menu_panel().rows().isEmpty());
+    EXPECT_TRUE(named<QLabel>(&w, "pnl_no_menu")->isVisible());
+}
+
+TEST_P(SalesWindowTest, TheStoredMenuViewOpensTheList)
+{
+    workplace_config.menuType = 1;
+    MemoryDeferredOrders deferred;
+    TFM_SALES w(deferred);
+    ASSERT_TRUE(w.init_form());
+    w.resize(1024, 768);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(named<QTabBar>(&w, "pc_menu_view")->currentIndex(), 1);
+    auto* list = named<QTableWidget>(&w, "grid_list_menu");
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->columnCount(), 2) << "stock not watched: no stock column";
+    ASSERT_GT(list->rowCount(), 0);
+    EXPECT_EQ(list->rowCount(), w.menu_panel().rows().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesWindowTest, ::testing::Values("sqlite", "mysql"), EngineName());
