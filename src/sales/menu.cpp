@@ -199,7 +199,19 @@ void fill_remains(const menu_context& ctx, menu_store_type& rows, int from)
 
 double read_price(const QVariant& v, const QString& item_name)
 {
-    if (v.isNull() || v.toString().isEmpty())
+    if (v.isNull())
+        return 0;
+    // Numbers come straight through; only text needs the checks (turning every price into text
+    // first costs more than the rest of reading a large menu).
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return v.toDouble();
+    default:
+        break;
+    }
+    if (v.toString().isEmpty())
         return 0;
     bool ok = false;
     const double price = v.toDouble(&ok);
