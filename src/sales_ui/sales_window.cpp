@@ -159,8 +159,10 @@ QWidget* TFM_SALES::build_order_side()
     order_grid_->verticalHeader()->hide();
     order_grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto* header = order_grid_->horizontalHeader();
-    header->setFont(touch_font(11, true));
-    header->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 2px 2px; min-height: 44px; }"));
+    // The size goes in the style sheet: a sheet set on the header would override setFont.
+    // "Наименование" and "Кол-во" fit their columns at 1024×768 at 12 pt.
+    header->setStyleSheet(
+        QStringLiteral("QHeaderView::section { padding: 2px 2px; min-height: 44px; font-size: 12pt; font-weight: bold; }"));
     order_grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the name column takes what is left
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(OrderGridModel::col_name, QHeaderView::Stretch);
