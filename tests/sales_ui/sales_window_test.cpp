@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <memory>
 #include <QTest>
 
 namespace {
@@ -87,12 +88,25 @@ protected:
         resolve_server_address();
         register_sales_screens();
     }
+    // The sales window at 1024×768 on the screen, ready for taps; empty when it refused to open.
+    std::unique_ptr<TFM_SALES> show_sales_window()
+    {
+        auto w = std::make_unique<TFM_SALES>(deferred_);
+        if (!w->init_form())
+            return nullptr;
+        w->resize(1024, 768);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
     void TearDown() override
     {
         register_interface_screen(interface_sales, {});
         register_interface_screen(interface_salon, {});
         SalesFixture::TearDown();
     }
+
+    MemoryDeferredOrders deferred_;
 };
 
 TEST_P(SalesWindowTest, CashierSellsWithTapsAndScansAndTheGridShowsTheOrderModel)
@@ -188,12 +202,9 @@ TEST_P(SalesWindowTest, MenuPagesThroughMoreRowsThanButtonsAndStoppedItemsCannot
     workplace_config.btn_h = 200;  // large buttons: the top level needs more than one page
     app_state.interface_code = 4;
     app_state.employee_id = 21;
-    MemoryDeferredOrders deferred;
-    TFM_SALES w(deferred);
-    ASSERT_TRUE(w.init_form());
-    w.resize(1024, 768);
-    w.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TFM_SALES> window = show_sales_window();
+    ASSERT_NE(window, nullptr);
+    TFM_SALES& w = *window;
 
     SalesMenuPanel& menu = w.menu_panel();
     ASSERT_GT(menu.button_count(), 1);
@@ -228,12 +239,9 @@ TEST_P(SalesWindowTest, UnitsArePickedFromATouchList)
 {
     app_state.interface_code = 4;
     app_state.employee_id = 21;
-    MemoryDeferredOrders deferred;
-    TFM_SALES w(deferred);
-    ASSERT_TRUE(w.init_form());
-    w.resize(1024, 768);
-    w.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TFM_SALES> window = show_sales_window();
+    ASSERT_NE(window, nullptr);
+    TFM_SALES& w = *window;
     tap(menu_button(&w, "Горячие блюда"));
 
     ModalWatchdog watchdog;
@@ -258,12 +266,9 @@ TEST_P(SalesWindowTest, UnitsArePickedFromATouchList)
 TEST_P(SalesWindowTest, MenuListShowsNamePriceAndStockAndATapAddsTheItem)
 {
     workplace_config.warn_about_remains = 1;  // no warehouse: the stock column says so
-    MemoryDeferredOrders deferred;
-    TFM_SALES w(deferred);
-    ASSERT_TRUE(w.init_form());
-    w.resize(1024, 768);
-    w.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TFM_SALES> window = show_sales_window();
+    ASSERT_NE(window, nullptr);
+    TFM_SALES& w = *window;
     ASSERT_EQ(w.menu_panel().view(), 0);
     EXPECT_FALSE(named<QComboBox>(&w, "cmb_search_type")->isVisible()) << "buttons search names only";
 
@@ -317,12 +322,9 @@ TEST_P(SalesWindowTest, MenuListShowsNamePriceAndStockAndATapAddsTheItem)
 TEST_P(SalesWindowTest, TheStoredMenuViewOpensTheList)
 {
     workplace_config.menuType = 1;
-    MemoryDeferredOrders deferred;
-    TFM_SALES w(deferred);
-    ASSERT_TRUE(w.init_form());
-    w.resize(1024, 768);
-    w.show();
-    QApplication::processEvents();
+    const std::unique_ptr<TFM_SALES> window = show_sales_window();
+    ASSERT_NE(window, nullptr);
+    TFM_SALES& w = *window;
     EXPECT_EQ(named<QTabBar>(&w, "pc_menu_view")->currentIndex(), 1);
     auto* list = named<QTableWidget>(&w, "grid_list_menu");
     ASSERT_TRUE(list->isVisible());
