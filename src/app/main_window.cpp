@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/window_mode.h"
+#include "ui/window_mode.h"
 #include "core/app_state.h"
 #include "core/build_info.h"
 #include "core/program_log.h"

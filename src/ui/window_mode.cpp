@@ -1,4 +1,4 @@
-#include "app/window_mode.h"
+#include "ui/window_mode.h"
 
 #include "data/local_settings.h"
 

@@ -1,4 +1,4 @@
-#include "app/key_bindings.h"
+#include "ui/key_bindings.h"
 
 #include "core/program_log.h"
 #include "core/prompts.h"
