@@ -48,3 +48,9 @@ QList<deferred_order_info> MemoryDeferredOrders::orders() const
         list.append({it.key(), it->idout, it->header.employee_id});
     return list;
 }
+
+DeferredOrderStore& sales_deferred_orders()
+{
+    static MemoryDeferredOrders store;
+    return store;
+}

@@ -49,3 +49,6 @@ private:
     QMap<int, stored> orders_;
     int last_id_ = 0;
 };
+
+// Deferred orders of this run, shared by every sales window opened while the program runs.
+DeferredOrderStore& sales_deferred_orders();

@@ -60,12 +60,6 @@ QPushButton* action_button(const QString& name, const QString& text, QWidget* pa
 
 }  // namespace
 
-DeferredOrderStore& sales_deferred_orders()
-{
-    static MemoryDeferredOrders store;
-    return store;
-}
-
 TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent) : QDialog(parent), order_(deferred)
 {
     setObjectName(QStringLiteral("sales_form"));

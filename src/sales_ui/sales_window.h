@@ -88,6 +88,3 @@ private:
     int shown_employee_ = -1;
     int shown_price_type_ = -1;
 };
-
-// Deferred orders of this run, shared by every sales window opened while the program runs.
-DeferredOrderStore& sales_deferred_orders();
