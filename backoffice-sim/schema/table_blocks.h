@@ -9,6 +9,7 @@
 //   17-39  menu and item lookup (tables_menu.cpp)
 //   40-59  stored orders (tables_orders.cpp)
 //   60-69  printing (tables_print.cpp)
+//   70-79  halls and objects (columns of s_objects in tables_print.cpp)
 // Inside an area a new table or added column takes the area's next free number; numbers are
 // never reused or renumbered.
 namespace schema {

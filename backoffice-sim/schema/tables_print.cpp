@@ -26,6 +26,8 @@ void append_print_tables(QList<Table>& t)
     // Tables and other objects orders are taken on.
     t.append({QStringLiteral("s_objects"), 63, Key::ServerId, {
         text("name", 255),
+        // Service charge of orders on this object; negative: the workplace's own percent.
+        integer("servicepercent").def("0").added_in(70),
     }});
 
     // Accumulated sums of clients per trading point.
