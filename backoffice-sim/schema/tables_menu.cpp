@@ -127,6 +127,30 @@ void append_menu_tables(QList<Table>& t)
         integer("servicepercent").def("0"),
         integer("discountpercent").def("0"),
     }});
+
+    // Discount schemes: percent, fixed sum or certificate, and where each applies.
+    t.append({QStringLiteral("s_discount"), 31, Key::ServerId, {
+        text("name", 255),
+        integer("percentvalue").def("0"),
+        flag("usediscountsincafe"),
+        flag("usediscountsinfastfood"),
+        flag("useserviceincafe"),
+        integer("servicepercent").def("0"),
+        flag("useserviceinfastfood"),
+        flag("usePositionDiscount"),
+        flag("usecertificates"),
+        integer("certificateid").def("0"),
+        flag("useCumulativeDiscount"),
+        real("sumForCumulativeDiscount").def("0"),
+        flag("usesumdiscount"),
+        real("sumvalue").def("0"),
+        flag("usegiftsincafe"),
+        flag("usegiftsinfastfood"),
+        flag("usebalanceinfastfood"),
+        flag("usebalanceincafe"),
+        flag("useCumulativeSystemInFastFood"),
+        flag("useCumulativeSystemInCafe"),
+    }});
 }
 
 }  // namespace schema
