@@ -2,6 +2,8 @@
 
 #include "print/report_render.h"
 
+#include "core/app_state.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QMutex>
@@ -15,7 +17,18 @@ namespace print_target {
 
 bool is_pdf_printer(const QString& name) { return name.startsWith(pdf_prefix, Qt::CaseInsensitive); }
 
-QString pdf_folder(const QString& name) { return name.mid(pdf_prefix.size()).trimmed(); }
+QString pdf_folder(const QString& name)
+{
+    const QString folder = name.mid(pdf_prefix.size()).trimmed();
+    if (folder.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(folder))
+        return QDir::cleanPath(folder);
+    // Printer names come from the back office: "pdf:../.." must not leave the program folder.
+    const QString base = QDir::cleanPath(app_state.program_dir);
+    const QString path = QDir::cleanPath(base + '/' + folder);
+    return !app_state.program_dir.isEmpty() && path.startsWith(base + '/') ? path : QString();
+}
 
 QStringList installed_printers() { return QPrinterInfo::availablePrinterNames(); }
 
@@ -77,7 +90,9 @@ QString print_report(const report::Report& r, const QString& printer_name, const
         return QStringLiteral("Принтер не выбран, и в системе нет принтера по умолчанию!");
     if (is_pdf_printer(printer_name)) {
         const QString folder = pdf_folder(printer_name);
-        if (folder.isEmpty() || !QDir().mkpath(folder))
+        if (folder.isEmpty())
+            return QStringLiteral("Папка принтера задана неверно: \"") + printer_name + QStringLiteral("\"");
+        if (!QDir().mkpath(folder))
             return QStringLiteral("Не удалось создать папку ") + folder;
         QMutexLocker lock(&pdf_mutex);
         return write_pdf(r, next_pdf_path(folder, doc_name));

@@ -7,12 +7,15 @@
 
 // Where documents go. A printer name is either a CUPS printer or "pdf:<folder>": a folder that
 // receives each document as a numbered PDF file (a machine without a printer, and every test).
+// A relative folder lies inside the program folder, whatever the current directory is.
 namespace print_target {
 
 inline const QString pdf_prefix = QStringLiteral("pdf:");
 
 bool is_pdf_printer(const QString& name);
-QString pdf_folder(const QString& name);   // the folder of a "pdf:" name
+// The folder of a "pdf:" name: an absolute folder as written, a relative one inside the program
+// folder. Empty when there is none, or when a relative folder would climb out of the program folder.
+QString pdf_folder(const QString& name);
 
 QStringList installed_printers();          // CUPS printer names
 QString system_default_printer();          // CUPS default, empty when there is none

@@ -5,8 +5,11 @@
 #include "print/report.h"
 #include "print/report_render.h"
 
+#include "support/test_env.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -290,4 +293,40 @@ TEST(PrintTarget, PdfFolderNumbersDocumentsAndReportsRefusals)
 
     EXPECT_EQ(print_target::print_report(r, "Нет_такого_принтера", "x"), "Принтер: \"Нет_такого_принтера\" не найден в системе!");
     EXPECT_EQ(print_target::print_report(r, "", "x"), "Принтер не выбран, и в системе нет принтера по умолчанию!");
+}
+
+// A relative folder lies in the program folder, whatever the current directory; a name from the
+// back office cannot lead outside it.
+TEST(PrintTarget, RelativePdfFolderLiesInTheProgramFolder)
+{
+    test_env::ProgramDir program;
+    const QString base = QDir::cleanPath(program.path());
+    const struct {
+        const char* name;
+        QString folder;
+    } cases[] = {
+        {"pdf:printed/kitchen", base + "/printed/kitchen"},
+        {"pdf: printed/./bar ", base + "/printed/bar"},
+        {"pdf:printed/../bills", base + "/bills"},
+        {"pdf:/var/tmp/quorel", "/var/tmp/quorel"},
+        {"pdf:..", ""},
+        {"pdf:../elsewhere", ""},
+        {"pdf:printed/../../elsewhere", ""},
+        {"pdf:", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(print_target::pdf_folder(QString::fromUtf8(c.name)), c.folder) << c.name;
+
+    QTemporaryDir elsewhere;
+    const QString previous_dir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    Report r;
+    r.load(parse_ok(QStringLiteral("page width=58 chars=32\nband footer\ntext T \"Привет\"")));
+    const QString printed = print_target::print_report(r, "pdf:printed/kitchen", "subschet");
+    QDir::setCurrent(previous_dir);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(pdf_text::pdf_files(base + "/printed/kitchen").size(), 1);
+    EXPECT_FALSE(QDir(elsewhere.filePath("printed")).exists());
+    EXPECT_EQ(print_target::print_report(r, "pdf:../escaped", "x"), "Папка принтера задана неверно: \"pdf:../escaped\"");
+    EXPECT_FALSE(QDir(QFileInfo(base).dir().filePath("escaped")).exists());
 }
