@@ -19,6 +19,7 @@
 #include "data/workplace_config.h"
 #include "data/workplace_identity.h"
 #include "data/local_settings.h"
+#include "print/order_documents_print.h"
 #include "sales_ui/sales_window.h"
 #include "ui/touch_prompts.h"
 #include "ui/touch_style.h"
@@ -168,6 +169,7 @@ int run_program(QApplication& app)
     });
     QObject::connect(&main, &TFM_MAIN::exit_requested, &app, [] { QCoreApplication::exit(0); });
     prepare_main_window(main);
+    install_order_documents_print();
     register_sales_screens();
     if (!run_startup_gates(main))
         return 0;
