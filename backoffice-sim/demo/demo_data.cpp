@@ -1,5 +1,6 @@
 #include "demo/demo_data.h"
 #include "demo/demo_menu.h"
+#include "demo/demo_printers.h"
 
 #include "core/password_hash.h"
 #include "schema/local_schema.h"
@@ -199,6 +200,7 @@ QList<Row> reference_rows()
         }
     }
     rows.append(menu_rows(a.point_id));
+    rows.append(printer_rows());
     return rows;
 }
 
