@@ -8,6 +8,7 @@
 #include "data/workplace_config.h"
 #include "sales/menu_search.h"
 #include "sales/menu_sql.h"
+#include "sales/order_store.h"
 
 #include <QHash>
 #include <QSet>
@@ -306,6 +307,8 @@ menu_context current_menu_context()
     if (!workplace_config.prefix_c.isEmpty())
         ctx.prefix_c = workplace_config.prefix_c;
     ensure_menu_indexes(ctx);
+    // The sales window reads orders back on the same connection.
+    ensure_order_indexes(ctx.db);
     return ctx;
 }
 

@@ -16,6 +16,8 @@
 #include "sales/item_discount.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -778,6 +780,86 @@ void TDM_WORK_BASE::addNewManageMsg(const QString& msg)
                               {app_state.wpid, get_change_id(db), title, msg, now_text()});
     if (!error.isEmpty())
         add_log(QStringLiteral("Ошибка при создании для управляющего ") + error);
+}
+
+// ---- indexes ----
+
+namespace {
+
+struct order_index {
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+
+// Fixed names and columns: nothing here comes from outside.
+constexpr order_index order_indexes[] = {
+    // The lines of one order (top-level ones: parentid 0) and the components of one combo line.
+    {"ix_t_order_order", "t_order", "orderid,parentid"},
+    {"ix_t_order_parent", "t_order", "parentid"},
+    {"ix_t_order_temp_order", "t_order_temp", "orderid,parentid"},
+    {"ix_t_order_temp_parent", "t_order_temp", "parentid"},
+    // A shift's orders in number order; its next number is the last entry of the shift.
+    {"ix_d_order_change", "d_order", "changeid,idout"},
+    {"ix_d_order_temp_change", "d_order_temp", "changeid,idout"},
+};
+
+// Names of the indexes the order tables have now, in lower case (MySQL ignores their case).
+QString existing_order_indexes(const QSqlDatabase& db, QSet<QString>& names)
+{
+    QSqlQuery q(db);
+    const QString error = sql_dialect::is_mysql(db)
+        ? run(q,
+              QStringLiteral("SELECT DISTINCT index_name FROM information_schema.statistics "
+                             "WHERE table_schema=DATABASE() AND table_name IN (?,?,?,?)"),
+              {QStringLiteral("d_order"), QStringLiteral("d_order_temp"), QStringLiteral("t_order"),
+               QStringLiteral("t_order_temp")})
+        : run(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"));
+    while (error.isEmpty() && q.next())
+        names.insert(q.value(0).toString().toLower());
+    return error;
+}
+
+QString create_missing_order_indexes(const QSqlDatabase& db)
+{
+    QSet<QString> present;
+    QString error = existing_order_indexes(db, present);
+    if (!error.isEmpty())
+        return error;
+    QSqlQuery q(db);
+    for (const order_index& ix : order_indexes) {
+        const QString name = QLatin1String(ix.name);
+        if (present.contains(name))
+            continue;
+        // MySQL commits the caller's transaction before DDL; on SQLite a rollback of the caller
+        // would take the index away again while we remember it as made.
+        if (db.connectionName() == db_names::main && in_transaction())
+            return QStringLiteral("индексы не создаются во время транзакции");
+        error = run(q, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                           .arg(name, QLatin1String(ix.table), QLatin1String(ix.columns)));
+        if (!error.isEmpty())
+            return QStringLiteral("индекс ") + name + QStringLiteral(": ") + error;
+    }
+    return {};
+}
+
+}  // namespace
+
+QString ensure_order_indexes(const QSqlDatabase& db)
+{
+    static QMutex mutex;
+    static QSet<QString> done;
+    const QString key = db.connectionName() + QLatin1Char('|') + db.hostName() + QLatin1Char('|') + db.databaseName();
+    QMutexLocker lock(&mutex);
+    if (done.contains(key))
+        return {};
+    const QString error = create_missing_order_indexes(db);
+    if (!error.isEmpty()) {
+        add_log(QStringLiteral("Не удалось создать индексы таблиц счетов: ") + error);
+        return error;
+    }
+    done.insert(key);
+    return {};
 }
 
 // ---- barcodes ----

@@ -126,6 +126,15 @@ private:
     TDM_WORK_BASE() = default;
 };
 
+// Creates the indexes that reading an order back (lines by orderid, combo components by parentid)
+// and listing and numbering a shift's orders (changeid, idout) rely on, in d_order, t_order and
+// their deferred twins, where the database does not have them yet: the tables come from the back
+// office without them. Cheap when they exist (one look at the catalogue, then nothing per
+// connection for the rest of the run). Nothing is created while the main connection is inside a
+// transaction (MySQL would commit it); a later call does it. Empty text, else the reason (also
+// written to the program log).
+QString ensure_order_indexes(const QSqlDatabase& db);
+
 // Three groups of four digits (the first 1..9, then three of 0..8) and the EAN-13 check digit.
 QString random_order_barcode(QRandomGenerator& random);
 QString random_order_barcode();

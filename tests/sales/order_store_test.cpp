@@ -636,3 +636,80 @@ TEST_P(OrderStoreTest, UpdateUsesTheSchemesPerItemPercentages)
     EXPECT_EQ(scalar("SELECT discountsum FROM t_order WHERE orderid=? and itemid=11", {id}).toDouble(), 5) << "the order's percent";
     EXPECT_EQ(scalar("SELECT totalsum FROM d_order WHERE id=?", {id}).toDouble(), 175);
 }
+
+namespace {
+
+// "table:columns in index order" of an index as the catalogue has it; empty when there is none.
+QString index_shape(const QSqlDatabase& db, bool mysql, const QString& name)
+{
+    const QString sql = mysql
+        ? QStringLiteral("SELECT concat(table_name,':',group_concat(column_name ORDER BY seq_in_index)) "
+                         "FROM information_schema.statistics WHERE table_schema=DATABASE() AND index_name=? "
+                         "GROUP BY table_name")
+        : QStringLiteral("SELECT (SELECT tbl_name FROM sqlite_master WHERE type='index' AND name=?) || ':' || "
+                         "(SELECT group_concat(name) FROM (SELECT name FROM pragma_index_info(?) ORDER BY seqno))");
+    return db_test::scalar(db, sql, mysql ? QVariantList{name} : QVariantList{name, name}).toString();
+}
+
+const QList<QPair<QString, QString>> expected_order_indexes{
+    {QStringLiteral("ix_t_order_order"), QStringLiteral("t_order:orderid,parentid")},
+    {QStringLiteral("ix_t_order_parent"), QStringLiteral("t_order:parentid")},
+    {QStringLiteral("ix_t_order_temp_order"), QStringLiteral("t_order_temp:orderid,parentid")},
+    {QStringLiteral("ix_t_order_temp_parent"), QStringLiteral("t_order_temp:parentid")},
+    {QStringLiteral("ix_d_order_change"), QStringLiteral("d_order:changeid,idout")},
+    {QStringLiteral("ix_d_order_temp_change"), QStringLiteral("d_order_temp:changeid,idout")},
+};
+
+}  // namespace
+
+TEST_P(OrderStoreTest, OrderIndexesAreMadeOnceAndLeftAloneWhenPresent)
+{
+    const int id = save_simple();
+    ASSERT_GT(id, 0);
+    for (const auto& [name, shape] : expected_order_indexes)
+        ASSERT_EQ(index_shape(db(), mysql(), name), QString()) << name.toStdString() << " exists before";
+
+    // Not inside a caller's transaction: MySQL would commit it, a rollback would undo them.
+    ASSERT_TRUE(begin_transaction());
+    ASSERT_EQ(exec("UPDATE d_order SET note='в работе' WHERE id=?", {id}), "");
+    EXPECT_NE(ensure_order_indexes(db()), QString());
+    ASSERT_TRUE(rollback_transaction());
+    EXPECT_EQ(scalar("SELECT note FROM d_order WHERE id=?", {id}).toString(), QString()) << "the transaction was committed";
+    EXPECT_EQ(index_shape(db(), mysql(), QStringLiteral("ix_t_order_order")), QString());
+
+    EXPECT_EQ(ensure_order_indexes(db()), QString());
+    for (const auto& [name, shape] : expected_order_indexes)
+        EXPECT_EQ(index_shape(db(), mysql(), name), shape) << name.toStdString();
+
+    // Again on the main connection, and on a connection that has not looked yet: nothing is made
+    // twice, nothing fails, and orders save and check as before.
+    EXPECT_EQ(ensure_order_indexes(db()), QString());
+    QSqlDatabase other = TDM_BASE::instance().ConnectSync();
+    ASSERT_TRUE(other.isOpen());
+    EXPECT_EQ(ensure_order_indexes(other), QString());
+    TDM_BASE::release_connection(other);
+    for (const auto& [name, shape] : expected_order_indexes)
+        EXPECT_EQ(index_shape(db(), mysql(), name), shape) << name.toStdString();
+    const int next = save_simple();
+    ASSERT_GT(next, id);
+    EXPECT_TRUE(store().check_sum(next));
+
+    // The readers' statements find their index (SQLite tells which one it takes).
+    if (!mysql()) {
+        const QList<QPair<QString, QString>> reads{
+            {QStringLiteral("SELECT * FROM t_order WHERE orderid=1 AND parentid=0"), QStringLiteral("ix_t_order_order")},
+            {QStringLiteral("SELECT * FROM t_order WHERE parentid=7"), QStringLiteral("ix_t_order_parent")},
+            {QStringLiteral("SELECT * FROM t_order_temp WHERE orderid=1"), QStringLiteral("ix_t_order_temp_order")},
+            {QStringLiteral("SELECT id FROM d_order WHERE changeid=1 ORDER BY idout"), QStringLiteral("ix_d_order_change")},
+            {QStringLiteral("SELECT max(idout) FROM d_order_temp WHERE changeid=1"), QStringLiteral("ix_d_order_temp_change")},
+        };
+        for (const auto& [sql, index] : reads) {
+            QSqlQuery plan(db());
+            ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+            QString details;
+            while (plan.next())
+                details += plan.value(3).toString() + QLatin1Char(';');
+            EXPECT_TRUE(details.contains(index)) << sql.toStdString() << " -> " << details.toStdString();
+        }
+    }
+}
