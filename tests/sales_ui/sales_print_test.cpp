@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <functional>
@@ -46,6 +47,7 @@ protected:
     void TearDown() override
     {
         set_order_documents(nullptr);
+        set_order_store_hooks({});
         SalesFixture::TearDown();
     }
 
@@ -184,6 +186,42 @@ TEST_P(SalesPrint, PreBillOfAPrintedOrder)
     for (const char* s : {"Счет №: 1", "Лагман", "Самса", "Капучино", "Итого: 6750"})
         EXPECT_TRUE(bills[0].contains(QString::fromUtf8(s))) << s << "\n" << bills[0].toStdString();
     EXPECT_EQ(journal().filter("Печать счета на оплату №1").size(), 1);
+}
+
+// The order store prints the prepayment receipt itself once the prepayment is committed; a
+// printer failure is told but the prepayment stays.
+TEST_P(SalesPrint, PrepaymentReceiptFollowsTheCommittedPrepayment)
+{
+    OrderStoreHooks hooks;
+    hooks.ask_prepayment = [](order_header_struct& header, const order_table_type&) {
+        header.payment_id = 1;  // cash
+        header.sum_from_client = 5000;
+        return true;
+    };
+    set_order_store_hooks(hooks);
+    const auto prepay = [this](int id) {
+        QSqlQuery q(db());
+        q.prepare("SELECT id AS order_id,printed,closed,sumfromclient FROM d_order WHERE id=?");
+        q.addBindValue(id);
+        EXPECT_TRUE(q.exec() && q.next());
+        return TDM_WORK_BASE::instance().prePayOrder(q);
+    };
+
+    const int id = save(cafe_lines());
+    EXPECT_TRUE(prepay(id)) << prompts_.messages().join(QChar(10)).toStdString();
+    const QStringList bills = documents(demo::bill_printer);
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_TRUE(bills[0].contains("Предоплата по счету №: 1")) << bills[0].toStdString();
+    EXPECT_TRUE(bills[0].contains("Внесено: 5000.00")) << bills[0].toStdString();
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join('\n').toStdString();
+
+    workplace_config.default_printer_final = "Нет_такого_принтера";
+    const int second = save(cafe_lines());
+    EXPECT_TRUE(prepay(second));
+    const QString reason = "Печать чека об предоплате! Принтер: \"Нет_такого_принтера\" не найден в системе!";
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{reason, "Предоплата сохранена, но произошла ошибка при печати чека предоплаты! " + reason}));
+    EXPECT_EQ(db_test::scalar(db(), "SELECT sumfromclient FROM d_order WHERE id=?", {second}).toDouble(), 5000);
 }
 
 // A caller inside its own open transaction: the rows are not committed, so no other connection
