@@ -1,8 +1,12 @@
 // Time to render and write one document: a 30-line pre-bill, and the kitchen tickets of a 30-line
-// order split over 3 kitchen printers, each to a PDF folder on a local SQLite database.
+// order split over 3 kitchen printers, each to a PDF folder on a local SQLite database. Measured
+// twice: the print service called directly, and the way the sales window and the order store
+// call it (OrderDocuments: a worker thread with its own connection while the window thread waits
+// in an event loop).
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "data/workplace_config.h"
+#include "print/order_documents_print.h"
 #include "print/tdm_print.h"
 #include "schema/local_schema.h"
 
@@ -59,6 +63,7 @@ void setup()
     workplace_config.default_printer = "pdf:" + program_dir->filePath("pre");
     workplace_config.default_printer_sub = "pdf:" + program_dir->filePath("sub");
     TDM_PRINT::instance().create();
+    install_order_documents_print();
 }
 
 void BM_PreBill30Lines(benchmark::State& state)
@@ -88,6 +93,34 @@ void BM_KitchenTickets30Lines3Printers(benchmark::State& state)
     state.counters["tickets_per_order"] = 3;
 }
 BENCHMARK(BM_KitchenTickets30Lines3Printers)->Unit(benchmark::kMillisecond);
+
+void BM_PreBill30LinesThroughOrderDocuments(benchmark::State& state)
+{
+    const QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    for (auto _ : state) {
+        if (!order_documents().print_order(1, db, 0).isEmpty())
+            state.SkipWithError("print failed");
+        state.PauseTiming();
+        clear_folder(program_dir->filePath("pre"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PreBill30LinesThroughOrderDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KitchenTickets30Lines3PrintersThroughOrderDocuments(benchmark::State& state)
+{
+    const QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    for (auto _ : state) {
+        if (!order_documents().print_sub_ord(1, db, "sub").isEmpty())
+            state.SkipWithError("print failed");
+        state.PauseTiming();
+        clear_folder(program_dir->filePath("kitchen"));
+        exec("UPDATE t_order SET printed=0");
+        state.ResumeTiming();
+    }
+    state.counters["tickets_per_order"] = 3;
+}
+BENCHMARK(BM_KitchenTickets30Lines3PrintersThroughOrderDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
