@@ -7,8 +7,9 @@
 #include <QString>
 
 // Orders put aside in the fast-food window while the cashier serves the next client (one tab
-// each). The window talks to this small interface only, so the storage can move from memory to
-// the deferred-order tables without touching the window.
+// each). The window talks to this small interface only; the program keeps them in the
+// deferred-order tables so that they survive a restart, tests and the screenshot tool may keep
+// them in memory.
 struct deferred_order_info {
     int id = 0;
     int idout = 0;             // visible number of the deferred order
@@ -19,16 +20,32 @@ class DeferredOrderStore {
 public:
     virtual ~DeferredOrderStore() = default;
 
-    // Stores the order as deferred (a new one when header.id is 0, else replaces the stored one)
-    // and returns its id; 0 when nothing was stored.
+    // Stores the order as deferred and returns its id; 0 when nothing was stored. A new order
+    // (header.id 0) is stored whole and only when it has lines; a stored one gets its header
+    // rewritten and the lines not stored yet (temp_status 0) added.
     virtual int save(const order_header_struct& header, const order_table_type& lines) = 0;
-    // Reads a deferred order back; its lines come marked as deferred (temp 1). False when unknown.
+    // Reads a deferred order back; its lines come marked as deferred (temp 1, temp_status 1).
+    // False when unknown.
     virtual bool load(int id, order_header_struct& header, order_table_type& lines) const = 0;
-    virtual void remove(int id) = 0;
-    // Removes every stored line of the item from the deferred order; an error text, empty when done.
-    virtual QString delete_item_rows(int order_id, int item_id) = 0;
+    // Forgets the deferred order with its lines; false when that failed (the order stays).
+    virtual bool remove(int id) = 0;
+    // Removes the stored rows one shown line of the deferred order stands for (a line read back
+    // merges rows of the same item, price, note and unit) and nothing else; an error text, empty
+    // when done.
+    virtual QString delete_line_rows(int order_id, const order_table_struct& line) = 0;
     // Every deferred order, oldest first.
     virtual QList<deferred_order_info> orders() const = 0;
+};
+
+// The deferred-order tables (d_order_temp, t_order_temp) on the main connection, written through
+// the order store: every deferred order of the database, whoever made it.
+class DatabaseDeferredOrders final : public DeferredOrderStore {
+public:
+    int save(const order_header_struct& header, const order_table_type& lines) override;
+    bool load(int id, order_header_struct& header, order_table_type& lines) const override;
+    bool remove(int id) override;
+    QString delete_line_rows(int order_id, const order_table_struct& line) override;
+    QList<deferred_order_info> orders() const override;
 };
 
 // Keeps the deferred orders of this run in memory.
@@ -36,8 +53,8 @@ class MemoryDeferredOrders final : public DeferredOrderStore {
 public:
     int save(const order_header_struct& header, const order_table_type& lines) override;
     bool load(int id, order_header_struct& header, order_table_type& lines) const override;
-    void remove(int id) override;
-    QString delete_item_rows(int order_id, int item_id) override;
+    bool remove(int id) override;
+    QString delete_line_rows(int order_id, const order_table_struct& line) override;
     QList<deferred_order_info> orders() const override;
 
 private:
@@ -50,5 +67,5 @@ private:
     int last_id_ = 0;
 };
 
-// Deferred orders of this run, shared by every sales window opened while the program runs.
+// The deferred orders the sales windows of the program share: those of the database.
 DeferredOrderStore& sales_deferred_orders();

@@ -330,7 +330,7 @@ bool SalesOrder::btn_deleteMouseUp()
                            QStringLiteral("\"удаления из счета\"")))
         return false;
     if (line.temp == 1) {
-        const QString error = deferred_.delete_item_rows(order_header_.id, line.item_id);
+        const QString error = deferred_.delete_line_rows(order_header_.id, line);
         if (!error.isEmpty())
             show_message(QStringLiteral("Произошла ошибка при удалении позиции в отложенном счете... ") + error);
     }
@@ -416,6 +416,13 @@ int SalesOrder::save_order_to_temp()
     const int id = deferred_.save(order_header_, order_table_);
     if (id > 0) {
         order_header_.id = id;
+        // Stored now: the next save must not add these lines a second time.
+        for (order_table_struct& line : order_table_)
+            if (line.temp_status == 0) {
+                line.temp = 1;
+                line.temp_status = 1;
+            }
+        grid_.lines_recalculated();
         was_modyfied_h_ = false;
         was_modyfied_t_ = false;
     }
@@ -427,10 +434,15 @@ void SalesOrder::change_tab(int index)
     if (index < 0 || index >= tabs_.size() || index == active_tab_)
         return;
     if (active_tab_ >= 0 && tabs_[active_tab_].tag != plus_tab_tag) {
+        const bool to_store = (was_modyfied_t_ || was_modyfied_h_) && !(order_header_.id == 0 && order_table_.isEmpty());
         const int id = save_order_to_temp();
         if (id > 0) {
             tabs_[active_tab_].tag = id;
             tabs_[active_tab_].caption = deferred_caption(id);
+        } else if (to_store) {
+            // Not stored (the reason was shown): the order stays on screen instead of being lost.
+            emit tabs_changed();
+            return;
         }
     }
     enter_tab(index);
