@@ -105,6 +105,8 @@ QList<Row> reference_rows()
     QVariantMap point{
         {"id", a.point_id},
         {"name", a.point_name},
+        {"nameForPrint", a.point_name},
+        {"infostring", QStringLiteral("Спасибо за визит!")},
         {"useFR", 0},
         {"menuid", 1},
         {"cashid", 1},

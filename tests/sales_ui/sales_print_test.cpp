@@ -185,6 +185,8 @@ TEST_P(SalesPrint, PreBillOfAPrintedOrder)
     ASSERT_EQ(bills.size(), 1);
     for (const char* s : {"Счет №: 1", "Лагман", "Самса", "Капучино", "Итого: 6750"})
         EXPECT_TRUE(bills[0].contains(QString::fromUtf8(s))) << s << "\n" << bills[0].toStdString();
+    EXPECT_TRUE(bills[0].startsWith(demo::account().point_name)) << bills[0].toStdString();
+    EXPECT_TRUE(bills[0].contains("Спасибо за визит!")) << bills[0].toStdString();
     EXPECT_EQ(journal().filter("Печать счета на оплату №1").size(), 1);
 }
 
