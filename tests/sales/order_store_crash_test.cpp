@@ -1,31 +1,57 @@
 // Orders survive a workstation killed in the middle of saving, and two workstations saving into
 // one MariaDB database number their orders without gaps or repeats.
 #include "order_store_fixture.h"
+#include "order_store_writer_state.h"
 
 #include "data/bound_query.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <optional>
+#include <sqlite3.h>
 
 namespace {
 
-// Reads the child's output until it prints the word; false when it ends or times out first.
-bool wait_for_word(QProcess& child, const QByteArray& word, QByteArray& seen)
+// The next line the process prints, without its line break; empty when it ends or stays silent.
+QByteArray next_line(QProcess& child)
 {
-    while (!seen.contains(word)) {
-        if (child.state() != QProcess::Running && child.bytesAvailable() == 0)
-            return false;
-        if (!child.waitForReadyRead(30000) && child.bytesAvailable() == 0)
-            return false;
-        seen += child.readAllStandardOutput();
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(30000))
+            return child.canReadLine() ? child.readLine().trimmed() : QByteArray();
     }
-    return true;
+    return child.readLine().trimmed();
+}
+
+// What the killed workstation had done, from the file it kept; nothing when the file is missing.
+std::optional<writer_state> read_writer_state(const QString& folder)
+{
+    QFile file(folder + QStringLiteral("/writer_state"));
+    writer_state state;
+    if (!file.open(QIODevice::ReadOnly)
+        || file.read(reinterpret_cast<char*>(&state), sizeof state) != qint64(sizeof state))
+        return std::nullopt;
+    return state;
+}
+
+// The test's look leaves the write-ahead log as the killed workstation left it: the next one then
+// opens a file with a log to recover, as after a real crash, and the log grows until a
+// workstation's own checkpoint copies it back, which kills then interrupt too. (A checkpoint here
+// on every close would also cost more than the rest of the look.)
+bool keep_log_on_close(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    return connection && sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK;
 }
 
 // Every order is whole: its header total equals its lines, it has lines, and no line or
@@ -64,43 +90,59 @@ class OrderStoreSharedServerTest : public OrderStoreTest {};
 
 TEST_P(OrderStoreCrashTest, KilledWhileSavingLeavesOnlyWholeOrders)
 {
+    constexpr int kills_wanted = 300;
     const QString folder = dir_.path();
+    // The workstations find the indexes the program makes when it starts selling.
+    ASSERT_EQ(ensure_order_indexes(db()), QString());
     TDM_BASE::instance().disconnectDB();
+    QProcess writer;
+    writer.start(QStringLiteral(QUOREL_ORDER_STORE_WRITER), {QStringLiteral("sqlite"), folder});
+    ASSERT_TRUE(writer.waitForStarted(10000));
     QRandomGenerator random(20261214);
     QElapsedTimer clock;
     clock.start();
     int kills = 0;
-    int with_orders = 0;
+    int in_transaction = 0;
     qint64 orders = 0;
-    for (; kills < 300 && clock.elapsed() < 40000; ++kills) {
-        QProcess writer;
-        writer.start(QStringLiteral(QUOREL_ORDER_STORE_WRITER), {QStringLiteral("sqlite"), folder});
-        ASSERT_TRUE(writer.waitForStarted(10000));
-        QByteArray out;
-        ASSERT_TRUE(wait_for_word(writer, "saving", out))
-            << "writer exit code " << writer.exitCode() << ": " << writer.readAllStandardError().toStdString();
-        // Anywhere from in the middle of the next order to several orders later.
-        QThread::usleep(random.bounded(0, 15000));
-        ASSERT_EQ(::kill(pid_t(writer.processId()), SIGKILL), 0);
-        ASSERT_TRUE(writer.waitForFinished(10000));
-        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the writer stopped on its own: "
-                                                            << writer.readAllStandardError().toStdString();
+    for (; kills < kills_wanted; ++kills) {
+        ASSERT_LT(clock.elapsed(), 180000) << "only " << kills << " kills in three minutes";
+        writer.write("go\n");
+        const QByteArray started = next_line(writer);
+        ASSERT_TRUE(started.startsWith("saving ")) << started.toStdString() << " "
+                                                   << writer.readAllStandardError().toStdString();
+        const pid_t pid = pid_t(started.mid(7).toInt());
+        ASSERT_GT(pid, 0);
+        // A save takes a few milliseconds, nearly all of them inside its transaction: up to two
+        // saves' time after the first commit lands the kill in the first or second order after it.
+        QThread::usleep(random.bounded(0, 6000));
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        ASSERT_EQ(next_line(writer), QByteArray("killed 9")) << writer.readAllStandardError().toStdString();
+        const std::optional<writer_state> state = read_writer_state(folder);
+        ASSERT_TRUE(state && state->committed >= 1) << "the workstation kept no state";
+        in_transaction += state->phase == writer_state::in_transaction ? 1 : 0;
 
         ASSERT_TRUE(TDM_BASE::instance().connectToDB(QStringLiteral("sqlite")));
         QSqlDatabase d = db();
+        ASSERT_TRUE(keep_log_on_close(d));
         ASSERT_EQ(db_test::scalar(d, QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
         const QString broken = broken_orders(d);
         ASSERT_TRUE(broken.isEmpty()) << "after kill " << kills + 1 << ": " << broken.toStdString();
+        // Every order whose commit returned is there; besides them at most the one being saved.
         const qint64 now = db_test::count(d, QStringLiteral("d_order"));
-        with_orders += now > orders ? 1 : 0;
+        const int unconfirmed = state->phase == writer_state::in_transaction ? 1 : 0;
+        ASSERT_GE(now - orders, state->committed) << "after kill " << kills + 1;
+        ASSERT_LE(now - orders, state->committed + unconfirmed) << "after kill " << kills + 1;
         orders = now;
         const int last = db_test::scalar(d, QStringLiteral("SELECT max(id) FROM d_order")).toInt();
         ASSERT_TRUE(store().check_sum(last));
         TDM_BASE::instance().disconnectDB();
     }
-    std::printf("[ crashes  ] %d kills, %lld orders\n", kills, static_cast<long long>(orders));
-    EXPECT_GE(kills, 100) << "too slow to kill often enough";
-    EXPECT_GT(with_orders, kills / 2);
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf("[ crashes  ] %d kills in %.1f s (%.1f/s), %d inside a transaction, %lld orders\n", kills, seconds,
+                kills / seconds, in_transaction, static_cast<long long>(orders));
+    writer.closeWriteChannel();
+    EXPECT_TRUE(writer.waitForFinished(10000));
+    EXPECT_GT(in_transaction, kills / 2) << "the kills missed the transactions";
     EXPECT_TRUE(prompts_.shown().empty());
     // The last order numbers of the shift run on from the first without a gap.
     ASSERT_TRUE(TDM_BASE::instance().connectToDB(QStringLiteral("sqlite")));
@@ -123,8 +165,7 @@ TEST_P(OrderStoreSharedServerTest, TwoWorkstationsNumberOrdersWithoutGapsOrRepea
         writers.push_back(std::move(writer));
     }
     for (auto& writer : writers) {
-        QByteArray out;
-        ASSERT_TRUE(wait_for_word(*writer, "ready", out)) << writer->readAllStandardError().toStdString();
+        ASSERT_EQ(next_line(*writer), QByteArray("ready")) << writer->readAllStandardError().toStdString();
     }
     // Both start at once: the line is flushed to each before either is waited for.
     for (auto& writer : writers) {

@@ -1,8 +1,13 @@
 // Helper of the order store's crash and concurrency tests: a workstation that saves orders.
 //
 //   order_store_writer sqlite <program dir>
-//       saves orders into the folder's SQLite database until it is killed; prints "saving" once
-//       the first order is committed.
+//       for every line read on stdin, starts a workstation (a forked copy of this process, so
+//       that the program's libraries are loaded once and each kill costs milliseconds, not a
+//       process start) that opens the folder's SQLite database and saves orders until it is
+//       killed. The workstation prints "saving <pid>" once its first order is committed; when it
+//       has ended this process prints "killed <signal>" or "exited <code>". While it saves it
+//       keeps its progress in the file <program dir>/writer_state (see writer_state below) for
+//       the test to read after the kill.
 //   order_store_writer mysql <program dir> <host> <port> <user> <database> <count>
 //       saves count orders into the MariaDB database (password from QUOREL_TEST_MYSQL_PASSWORD),
 //       prints "ready", waits for a line on stdin so that all writers start together, prints
@@ -15,16 +20,37 @@
 #include "core/program_log.h"
 #include "data/db_base.h"
 #include "sales/order_store.h"
+#include "order_store_writer_state.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-bool save_one(QRandomGenerator& random)
+// Where the test reads what a killed workstation had done; a private page when there is no file.
+writer_state* map_state(const QString& path)
+{
+    static writer_state fallback;
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::ftruncate(fd, sizeof(writer_state)) != 0)
+        return &fallback;
+    void* page = ::mmap(nullptr, sizeof(writer_state), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    return page == MAP_FAILED ? &fallback : static_cast<writer_state*>(page);
+}
+
+void set_phase(writer_state* state, int phase) { __atomic_store_n(&state->phase, phase, __ATOMIC_SEQ_CST); }
+
+bool save_one(QRandomGenerator& random, writer_state* state)
 {
     order_header_struct header;
     header.employee_id = app_state.employee_id;
@@ -56,6 +82,7 @@ bool save_one(QRandomGenerator& random)
     }
     recalc_order(header, lines);
     TDM_WORK_BASE& store = TDM_WORK_BASE::instance();
+    set_phase(state, writer_state::in_transaction);
     if (!begin_transaction())
         return false;
     const int id = store.save_to_base(header, lines);
@@ -65,7 +92,11 @@ bool save_one(QRandomGenerator& random)
         rollback_transaction();
         return false;
     }
-    return commit_transaction();
+    if (!commit_transaction())
+        return false;
+    __atomic_add_fetch(&state->committed, 1, __ATOMIC_SEQ_CST);
+    set_phase(state, writer_state::between_orders);
+    return true;
 }
 
 // Why the writer gave up, for the test's failure message.
@@ -73,7 +104,81 @@ int fail(int code)
 {
     for (const QString& line : ProgramLog::instance().lines())
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
     return code;
+}
+
+// One workstation: opens the database and saves orders until it is killed.
+int save_until_killed()
+{
+    writer_state* state = map_state(app_state.program_dir + QStringLiteral("/writer_state"));
+    // Each workstation its own orders: the generator of the forking process was copied with it.
+    QRandomGenerator random(QRandomGenerator::system()->generate());
+    TDM_BASE& base = TDM_BASE::instance();
+    if (!base.connectToDB(QStringLiteral("sqlite")) || !base.connectToLogsDb())
+        return fail(3);
+    for (bool first = true;; first = false) {
+        if (!save_one(random, state))
+            return fail(4);
+        if (first) {
+            std::printf("saving %d\n", int(::getpid()));
+            std::fflush(stdout);
+        }
+    }
+}
+
+// Starts one workstation per line of stdin and reports how each ended. This process never opens
+// a database, so every workstation starts with none open, as after a real start.
+int serve_sqlite_workstations()
+{
+    const pid_t server = ::getpid();
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid < 0)
+            return 5;
+        if (pid == 0) {
+            // Never outlive the test: it kills this process when it stops early.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != server)
+                std::_Exit(6);
+            std::_Exit(save_until_killed());
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid)
+            return 5;
+        if (WIFSIGNALED(status))
+            std::printf("killed %d\n", WTERMSIG(status));
+        else
+            std::printf("exited %d\n", WEXITSTATUS(status));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int save_on_server(const QStringList& args)
+{
+    TDM_BASE& base = TDM_BASE::instance();
+    writer_state unused;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    if (!base.connectToDB(QStringLiteral("mysql"), args.at(5), args.at(4), args.at(3), args.at(6),
+                          qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD"))
+        || !base.connectToLogsDb())
+        return fail(3);
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    std::string go;
+    std::getline(std::cin, go);
+    const int count = args.at(7).toInt();
+    for (int i = 0; i < count; ++i)
+        if (!save_one(random, &unused)) {
+            std::fprintf(stderr, "order %d not saved\n", i + 1);
+            return fail(4);
+        }
+    std::fputs("done\n", stdout);
+    std::fflush(stdout);
+    return 0;
 }
 
 }  // namespace
@@ -90,38 +195,9 @@ int main(int argc, char** argv)
     app_state.wpid = 3;
     app_state.employee_id = 5;
     app_state.interface_code = 4;
-    TDM_BASE& base = TDM_BASE::instance();
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-
-    if (args.at(1) == QLatin1String("sqlite")) {
-        if (!base.connectToDB(QStringLiteral("sqlite")) || !base.connectToLogsDb())
-            return fail(3);
-        for (bool first = true;; first = false) {
-            if (!save_one(random))
-                return fail(4);
-            if (first) {
-                std::fputs("saving\n", stdout);
-                std::fflush(stdout);
-            }
-        }
-    }
-    if (args.at(1) != QLatin1String("mysql") || args.size() < 8)
-        return 2;
-    if (!base.connectToDB(QStringLiteral("mysql"), args.at(5), args.at(4), args.at(3), args.at(6),
-                          qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD"))
-        || !base.connectToLogsDb())
-        return fail(3);
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-    std::string go;
-    std::getline(std::cin, go);
-    const int count = args.at(7).toInt();
-    for (int i = 0; i < count; ++i)
-        if (!save_one(random)) {
-            std::fprintf(stderr, "order %d not saved\n", i + 1);
-            return fail(4);
-        }
-    std::fputs("done\n", stdout);
-    std::fflush(stdout);
-    return 0;
+    if (args.at(1) == QLatin1String("sqlite"))
+        return serve_sqlite_workstations();
+    if (args.at(1) == QLatin1String("mysql") && args.size() >= 8)
+        return save_on_server(args);
+    return 2;
 }
