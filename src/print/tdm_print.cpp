@@ -27,6 +27,12 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 const QString rule = QStringLiteral("--------------");
 
+// A job on a worker thread reads the workplace configuration as it was when the job was started:
+// the window thread reloads it after every synchronisation, which may happen while a document renders.
+thread_local const WorkplaceConfig* job_config = nullptr;
+
+const WorkplaceConfig& config() { return job_config ? *job_config : workplace_config; }
+
 bool on_window_thread()
 {
     return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -103,7 +109,7 @@ void fill_table_and_guests(report::Report& r, const QVariantMap& h)
         r.set_visible(QStringLiteral("memo19"), false);
         r.set_visible(QStringLiteral("memo27"), false);
     }
-    if (workplace_config.print_guest_count == 1) {
+    if (config().print_guest_count == 1) {
         r.set_visible(QStringLiteral("memo36"), true);
         r.set_visible(QStringLiteral("memo37"), true);
         set(r, QStringLiteral("guest_count"), field(h, "guest_count"));
@@ -151,7 +157,7 @@ void fill_sums(report::Report& r, const QVariantMap& h, const QString& clear_sum
 QString client_info(const QVariantMap& h, const QSqlDatabase& con)
 {
     QString text;
-    if (workplace_config.preorder_client_inf) {
+    if (config().preorder_client_inf) {
         if (!field(h, "adr").isEmpty())
             text += QStringLiteral("Адрес: ") + field(h, "adr") + crlf;
         if (!field(h, "tel").isEmpty())
@@ -159,7 +165,7 @@ QString client_info(const QVariantMap& h, const QSqlDatabase& con)
         if (!field(h, "client_info").isEmpty())
             text += QStringLiteral("Доп. инф.: ") + field(h, "client_info");
     }
-    if (workplace_config.preorder_client_sum) {
+    if (config().preorder_client_sum) {
         QSqlQuery q(con);
         if (!exec_bound(q, QStringLiteral("SELECT SUM(summa) FROM r_client_sum WHERE clientid=? AND idap=?"),
                         {h.value(QStringLiteral("client_id")).toInt(), app_state.idap})) {
@@ -191,11 +197,11 @@ QString TDM_PRINT::resolve_printer(const QString& kind) const
 {
     QString name;
     if (kind == QLatin1String("pre"))
-        name = workplace_config.default_printer;
+        name = config().default_printer;
     else if (kind == QLatin1String("final"))
-        name = workplace_config.default_printer_final;
+        name = config().default_printer_final;
     else if (kind == QLatin1String("sub"))
-        name = workplace_config.default_printer_sub;
+        name = config().default_printer_sub;
     return name.isEmpty() ? print_target::system_default_printer() : name;
 }
 
@@ -206,7 +212,7 @@ bool TDM_PRINT::load(report::Report& r, const QString& name, QString& error) con
 
 QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con, bool)
 {
-    if (app_state.interface_code == 4 && workplace_config.not_print_precheck_ff)
+    if (app_state.interface_code == 4 && config().not_print_precheck_ff)
         return {};
     if (plain_mode_on(con))
         return plain_mode_print(order_id, con, QStringLiteral("pre"));
@@ -218,7 +224,7 @@ QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con, bool)
     QString err;
     QVariantMap h;
     report::Dataset lines;
-    if (!load(r, workplace_config.paper_58 ? QStringLiteral("schet_58") : QStringLiteral("schet"), err) ||
+    if (!load(r, config().paper_58 ? QStringLiteral("schet_58") : QStringLiteral("schet"), err) ||
         !order_print::read_order_header(con, order_id, h, err))
         return fail(err);
     if (h.isEmpty())
@@ -235,8 +241,8 @@ QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con, bool)
         r.set_visible(QStringLiteral("memo20"), true);
         set(r, QStringLiteral("client_inf"), info);
     }
-    if (!order_print::read_order_lines(con, order_id, workplace_config.print_note_in_order,
-                                       workplace_config.not_print_combo_staff, lines, err))
+    if (!order_print::read_order_lines(con, order_id, config().print_note_in_order,
+                                       config().not_print_combo_staff, lines, err))
         return fail(err);
     r.set_dataset(lines);
     err = print_target::print_report(r, resolve_printer(QStringLiteral("pre")), QStringLiteral("schet_") + field(h, "id_out"));
@@ -256,7 +262,7 @@ QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QS
     QString err;
     QVariantMap h;
     report::Dataset lines;
-    if (!load(r, workplace_config.paper_58 ? QStringLiteral("fiscschet_58") : QStringLiteral("fiscschet"), err) ||
+    if (!load(r, config().paper_58 ? QStringLiteral("fiscschet_58") : QStringLiteral("fiscschet"), err) ||
         !order_print::read_order_header(con, order_id, h, err))
         return err;
     if (h.isEmpty())
@@ -264,7 +270,7 @@ QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QS
     fill_head(r, h);
     set(r, QStringLiteral("typepay"), field(h, "pay_name"));
     fill_table_and_guests(r, h);
-    const bool loyalty = workplace_config.loyalty_plg && !loyalty_text.isEmpty() && loyalty_text != QLatin1String("0");
+    const bool loyalty = config().loyalty_plg && !loyalty_text.isEmpty() && loyalty_text != QLatin1String("0");
     r.set_visible(QStringLiteral("MemoLoyalty"), loyalty);
     if (loyalty)
         set(r, QStringLiteral("loyalty"), loyalty_text);
@@ -276,8 +282,8 @@ QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QS
     fill_sums(r, h, QStringLiteral("memo28"));
     set(r, QStringLiteral("sumfromclient"), field(h, "sum_from_client"));
     set(r, QStringLiteral("cash"), field(h, "cash"));
-    if (workplace_config.print_tax == 1) {
-        const int p = workplace_config.tax_percent;
+    if (config().print_tax == 1) {
+        const int p = config().tax_percent;
         r.set_visible(QStringLiteral("memo22"), true);
         r.set_visible(QStringLiteral("memo29"), true);
         set(r, QStringLiteral("tax"), text_of(round_whole(number(h, "total_sum") * p / (p + 100))));
@@ -287,14 +293,14 @@ QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QS
     set(r, QStringLiteral("note"), field(h, "note"));
     set(r, QStringLiteral("barcode"), field(h, "barcode"));
     r.set_object_text(QStringLiteral("barcode1"), field(h, "barcode"));
-    r.set_visible(QStringLiteral("memoOFD"), workplace_config.use_FR == 1 && workplace_config.which_fr_use == 99);
+    r.set_visible(QStringLiteral("memoOFD"), config().use_FR == 1 && config().which_fr_use == 99);
     set(r, QStringLiteral("ofd_number"), field(h, "ofd_number"));
     set(r, QStringLiteral("ofd_dt"), field(h, "dt_open"));
     set(r, QStringLiteral("ink"), get_option(QStringLiteral("web_kassa_ink"), {}, con));
     set(r, QStringLiteral("rnk"), get_option(QStringLiteral("web_kassa_rnk"), {}, con));
     set(r, QStringLiteral("znk"), get_option(QStringLiteral("web_kassa_factory_number"), {}, con));
-    if (!order_print::read_order_lines(con, order_id, workplace_config.print_note_in_order,
-                                       workplace_config.not_print_combo_staff, lines, err))
+    if (!order_print::read_order_lines(con, order_id, config().print_note_in_order,
+                                       config().not_print_combo_staff, lines, err))
         return err;
     r.set_dataset(lines);
     err = print_target::print_report(r, resolve_printer(QStringLiteral("final")), QStringLiteral("fiscschet_") + field(h, "id_out"));
@@ -339,7 +345,7 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
     report::Report r;
     QString err;
     report::Dataset head_rows, printers;
-    if (!load(r, workplace_config.paper_58 ? base + QStringLiteral("_58") : base, err) ||
+    if (!load(r, config().paper_58 ? base + QStringLiteral("_58") : base, err) ||
         !order_print::read_rows(con, order_print::kitchen_head_query(), {order_id}, head_rows, err)) {
         notify(stop + err);
         return stop + err;
@@ -353,14 +359,14 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
         QStringLiteral("Стол: ") + head("table_name")};
     set(r, QStringLiteral("numschet"), head("id_out"));
     set(r, QStringLiteral("dtdate"), head("item_dt"));
-    if (workplace_config.sub_order_emp_client) {
+    if (config().sub_order_emp_client) {
         r.set_object_text(QStringLiteral("memo16"), QStringLiteral("Клиент:"));
         set(r, QStringLiteral("waiter"), head("client_name"));
     } else {
         set(r, QStringLiteral("waiter"), head("employee_name"));
     }
     set(r, QStringLiteral("table"), head("table_name"));
-    if (workplace_config.print_guest_count == 1) {
+    if (config().print_guest_count == 1) {
         r.set_visible(QStringLiteral("memo36"), true);
         r.set_visible(QStringLiteral("memo37"), true);
         set(r, QStringLiteral("guest_count"), head("guest_count"));
@@ -498,7 +504,7 @@ QString TDM_PRINT::print_sticker(int b_id, const QString& type_, const QString& 
 {
     const QSqlDatabase con = TDM_BASE::instance().dbConnect();
     const bool by_item = type_ == QLatin1String("items");
-    const QString menu_price = workplace_config.no_menu
+    const QString menu_price = config().no_menu
         ? QStringLiteral("i.price")
         : QStringLiteral("(SELECT MAX(mi.price) FROM t_menu_items mi WHERE mi.itemid=i.id AND mi.menuid=?)");
     const QString sql =
@@ -510,9 +516,9 @@ QString TDM_PRINT::print_sticker(int b_id, const QString& type_, const QString& 
         (by_item ? QStringLiteral("FROM s_items i WHERE i.id=?")
                  : QStringLiteral("FROM s_shtrih sh JOIN s_items i ON i.id=sh.itemid WHERE sh.id=?"));
     QVariantList values{price_id};
-    if (!workplace_config.no_menu)
-        values.append(workplace_config.menu_id);
-    values << workplace_config.old_price_id << b_id;
+    if (!config().no_menu)
+        values.append(config().menu_id);
+    values << config().old_price_id << b_id;
     report::Dataset item;
     QString err;
     if (!order_print::read_rows(con, sql, values, item, err)) {
@@ -605,8 +611,8 @@ QString TDM_PRINT::plain_mode_print(int order_id, const QSqlDatabase& con, const
     report::Dataset lines;
     QString err;
     if (!order_print::read_order_header(con, order_id, h, err) ||
-        !order_print::read_order_lines(con, order_id, workplace_config.print_note_in_order,
-                                       workplace_config.not_print_combo_staff, lines, err)) {
+        !order_print::read_order_lines(con, order_id, config().print_note_in_order,
+                                       config().not_print_combo_staff, lines, err)) {
         add_log(err);
         return err;
     }
@@ -621,7 +627,8 @@ QString TDM_PRINT::plain_mode_print(int order_id, const QSqlDatabase& con, const
 
 QFuture<QString> TDM_PRINT::run_in_background(std::function<QString(const QSqlDatabase&)> job)
 {
-    return QtConcurrent::run([job = std::move(job)] {
+    return QtConcurrent::run([job = std::move(job), snapshot = workplace_config] {
+        job_config = &snapshot;
         QSqlDatabase con = TDM_BASE::instance().connect_print();
         QString result;
         if (!con.isOpen())
@@ -629,6 +636,7 @@ QFuture<QString> TDM_PRINT::run_in_background(std::function<QString(const QSqlDa
         else
             result = job(con);
         TDM_BASE::release_connection(con);
+        job_config = nullptr;
         return result;
     });
 }

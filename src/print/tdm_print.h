@@ -64,7 +64,8 @@ public:
 
     // Runs a print job on a worker thread with its own database connection, so the window stays
     // responsive while a document renders or a printer is slow. Messages the job shows and the
-    // journal lines it writes are handed to the window thread.
+    // journal lines it writes are handed to the window thread. The job sees the workplace
+    // configuration as it stood when the job was started.
     QFuture<QString> run_in_background(std::function<QString(const QSqlDatabase& con)> job);
 
 private:

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QProcess>
+#include <QSemaphore>
 #include <QRegularExpression>
 
 using SlipPrint = PrintTest;
@@ -159,6 +160,27 @@ TEST_P(SlipPrint, BackgroundJobPrintsOnItsOwnConnection)
     QCoreApplication::processEvents();  // the journal line is written on this thread
     EXPECT_TRUE(only_document("pre").contains("Счет №: 17"));
     EXPECT_EQ(journal(log_print_bill).size(), 1);
+}
+
+// The window thread reloads the configuration after a synchronisation, perhaps while a job runs.
+TEST_P(SlipPrint, BackgroundJobKeepsTheConfigurationItStartedWith)
+{
+    QSemaphore started, go_on;
+    auto& p = TDM_PRINT::instance();
+    QFuture<QString> f = p.run_in_background([&](const QSqlDatabase& con) {
+        started.release();
+        go_on.acquire();
+        return p.print_order(order_id, con);
+    });
+    started.acquire();
+    workplace_config = WorkplaceConfig{};
+    workplace_config.default_printer = printer("reloaded");
+    go_on.release();
+    while (!f.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(f.result(), "");
+    EXPECT_TRUE(only_document("pre").contains("Счет №: 17"));
+    EXPECT_TRUE(files("reloaded").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SlipPrint, ::testing::Values("sqlite", "mysql"), EngineName());
