@@ -256,4 +256,28 @@ TEST_P(DeferredOrdersTest, NewOrderWithoutLinesIsNotStored)
     EXPECT_FALSE(store->load(12345, header, lines)) << "an unknown deferred order";
 }
 
+TEST_P(DeferredOrdersTest, EveryDeferredOrderOfTheDatabaseGetsACaptionedTab)
+{
+    // Made elsewhere: without a number, by nobody, by an employee this database does not know.
+    run("INSERT INTO d_order_temp (id,idout,employeeid,changeid) VALUES (5,NULL,0,1),(6,3,21,1),(7,4,999,1)");
+    restart();
+    EXPECT_EQ(captions_of(*order), (QStringList{"Отложенный счет №0 НЕ ВЫБРАНО", "Отложенный счет №3 Анна Администратор",
+                                                "Отложенный счет №4 НЕ ВЫБРАНО", "   +"}));
+    EXPECT_EQ(order->order_header().id, 5);
+    EXPECT_TRUE(order->order_table().isEmpty());
+}
+
+TEST_P(DeferredOrdersTest, AFailedDeletionKeepsTheDeferredOrderWhole)
+{
+    ASSERT_TRUE(tap(146));
+    order->change_tab(1);
+    const int id = order->tabs().at(0).tag;
+    run("DROP TABLE t_order_temp");
+    EXPECT_FALSE(store->remove(id));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM d_order_temp WHERE id=?", {id}), 1) << "the header deletion is rolled back";
+    EXPECT_FALSE(in_transaction());
+    EXPECT_EQ(db_test::log_lines_starting("Ошибка при удалении отложенного счета №" + QString::number(id)).size(), 1);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the cashier is not interrupted";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DeferredOrdersTest, ::testing::Values("sqlite", "mysql"), EngineName());
