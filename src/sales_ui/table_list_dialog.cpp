@@ -20,12 +20,15 @@ TableListDialog::TableListDialog(const QString& caption, const QStringList& name
     setMinimumWidth(600);
     auto* v = new QVBoxLayout(this);
     auto* title = new QLabel(caption, this);
+    title->setObjectName(QStringLiteral("lbl_list_caption"));
+    title->setFont(touch_font(18, true));
     set_touch_role(title, "title");
     v->addWidget(title);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // two columns always fit
     auto* list = new QWidget(scroll);
     auto* grid = new QGridLayout(list);
     grid->setSpacing(8);
@@ -54,11 +57,12 @@ TableListDialog::TableListDialog(const QString& caption, const QStringList& name
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("btn_list_cancel"));
     cancel->setMinimumHeight(64);
+    cancel->setFont(touch_font(16, true));
     cancel->setAutoDefault(false);
     set_touch_role(cancel, "danger");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     v->addWidget(cancel);
-    resize(640, std::min(720, 180 + 80 * int((names.size() + columns - 1) / columns)));
+    resize(640, std::min(720, 220 + 80 * int((names.size() + columns - 1) / columns)));
 }
 
 int TableListDialog::choose(QWidget* parent, const QString& caption, const QStringList& names)
