@@ -69,7 +69,14 @@ TEST(LocalSchema, ServedStatementsFitOnOneLineWithoutSeparators)
 {
     for (const char* type : {"sqlite", "mysql"}) {
         const QList<schema::Script> all = schema::structure_scripts(QString::fromLatin1(type), -1);
-        ASSERT_EQ(all.size(), schema::local_tables().size());
+        // One CREATE per table and one ALTER per column added after its table.
+        qsizetype expected = 0;
+        for (const schema::Table& t : schema::local_tables()) {
+            ++expected;
+            for (const schema::Column& c : t.columns)
+                expected += c.since > t.since ? 1 : 0;
+        }
+        ASSERT_EQ(all.size(), expected);
         int previous = -1;
         for (const schema::Script& s : all) {
             SCOPED_TRACE(s.sql.toStdString());
@@ -78,7 +85,7 @@ TEST(LocalSchema, ServedStatementsFitOnOneLineWithoutSeparators)
             EXPECT_FALSE(s.sql.contains(QLatin1Char(';')));
             EXPECT_FALSE(s.sql.contains(QLatin1Char('\n')));
             EXPECT_FALSE(s.sql.contains(QLatin1Char('\r')));
-            EXPECT_TRUE(s.sql.startsWith(QLatin1String("CREATE TABLE ")));
+            EXPECT_TRUE(s.sql.startsWith(QLatin1String("CREATE TABLE ")) || s.sql.startsWith(QLatin1String("ALTER TABLE ")));
         }
     }
 }
