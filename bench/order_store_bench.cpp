@@ -55,7 +55,9 @@ bool open_workstation(Workstation& ws, const QString& engine)
         return false;
     }
     QSqlDatabase db = base.dbConnect();
-    if (!base.connectToLogsDb() || !schema::create_local_schema(db, engine).isEmpty())
+    // With the indexes the program makes when it starts selling: every save keeps them current.
+    if (!base.connectToLogsDb() || !schema::create_local_schema(db, engine).isEmpty()
+        || !ensure_order_indexes(db).isEmpty())
         return false;
     QSqlQuery q(db);
     return exec_bound(q, QStringLiteral("INSERT INTO d_changes (dtopen,employeeid,idautomated_point,closed) VALUES (?,5,12,0)"),
