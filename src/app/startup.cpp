@@ -20,7 +20,7 @@
 #include "data/workplace_identity.h"
 #include "data/local_settings.h"
 #include "print/order_documents_print.h"
-#include "sales_ui/sales_window.h"
+#include "sales_ui/open_sales_window.h"
 #include "ui/touch_prompts.h"
 #include "ui/touch_style.h"
 
@@ -99,9 +99,8 @@ void prepare_main_window(TFM_MAIN& main)
 void register_sales_screens()
 {
     const InterfaceScreen sales = [] {
-        TFM_SALES window(sales_deferred_orders());
-        if (window.init_form())
-            show_form(&window, true);
+        bool close_interface = false;  // the sales window is the whole interface here
+        open_sales_window(sales_mode_new, close_interface);
     };
     register_interface_screen(interface_sales, sales);
     register_interface_screen(interface_salon, sales);

@@ -170,9 +170,17 @@ void SalesMenuPanel::show_view(int view)
     }
     views_->setCurrentIndex(view);
     // Only the list searches by codes; the list scrolls, so it has no pages.
-    cmb_search_type_->setVisible(view == view_list);
+    cmb_search_type_->setVisible(search_shown_ && view == view_list);
     btn_up_scroll_->setVisible(view == view_buttons);
     btn_down_scroll_->setVisible(view == view_buttons);
+}
+
+void SalesMenuPanel::set_search_shown(bool shown)
+{
+    search_shown_ = shown;
+    edt_search_->setVisible(shown);
+    btn_search_->setVisible(shown);
+    cmb_search_type_->setVisible(shown && view() == view_list);
 }
 
 void SalesMenuPanel::show_rows()

@@ -38,6 +38,9 @@ public:
     // Buttons that fit the area (each shows one row of the current page).
     int button_count() const { return int(buttons_.size()); }
 
+    // The search field is offered only where the workplace searches in the menu.
+    void set_search_shown(bool shown);
+
     void btn_up_scrollMouseUp();
     void btn_down_scrollMouseUp();
     void btn_searchClick();
@@ -75,4 +78,5 @@ private:
     menu_paging paging_;
     int cur_parent_id_ = 0;
     int price_type_id_ = 0;
+    bool search_shown_ = true;
 };

@@ -135,6 +135,40 @@ void SalesOrder::nil_header_body()
     load_order(header, {});
 }
 
+void SalesOrder::change_header(const order_header_struct& header, bool changed)
+{
+    order_header_ = header;
+    if (changed)
+        was_modyfied_h_ = true;
+    recalc();
+}
+
+int SalesOrder::set_old_flag()
+{
+    for (order_table_struct& line : order_table_)
+        if (line.status == 0)
+            line.status = 1;
+    grid_.lines_recalculated();  // the "*" of new lines goes
+    return int(order_table_.size());
+}
+
+void SalesOrder::mark_changed()
+{
+    was_modyfied_h_ = true;
+    was_modyfied_t_ = true;
+}
+
+void SalesOrder::order_saved(int order_id, bool printed)
+{
+    order_header_.id = order_id;
+    if (printed)
+        order_header_.printed = 1;
+    set_old_flag();
+    was_modyfied_h_ = false;
+    was_modyfied_t_ = false;
+    emit header_changed();
+}
+
 bool SalesOrder::add_to_order_table(const menu_struct& row, const complex_array_type& components,
                                     const QString& measure_name, int measure_id, int certificate_id, double price,
                                     double count)
@@ -323,9 +357,13 @@ bool SalesOrder::btn_deleteMouseUp()
     }
     const int row = selected_;
     const order_table_struct line = order_table_.at(row);
-    // A line already sent to the kitchen is refused, never deleted; refusals come with saving.
-    if (line.status != 0)
-        return false;
+    // A line already sent to the kitchen is refused, never deleted.
+    if (line.status != 0) {
+        if (!check_front_right(QStringLiteral("can_refuse_row"), QStringLiteral("pwdrefuse"),
+                               QStringLiteral("\"Отказа\"")))
+            return false;
+        return refuse_line(row);
+    }
     if (!check_front_right(QStringLiteral("can_delete_row"), QStringLiteral("pwdDeleteFromOrder"),
                            QStringLiteral("\"удаления из счета\"")))
         return false;

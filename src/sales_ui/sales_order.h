@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 // The order the sales window works on, without the window: the header and lines, adding from the
@@ -45,6 +46,17 @@ public:
     void nil_header_body();
     // Shows an order read elsewhere (a deferred or saved one); it counts as unchanged.
     void load_order(const order_header_struct& header, const order_table_type& lines);
+
+    // Replaces the header with an edited copy (a table, guests, a percent chosen in the window)
+    // and recalculates; changed marks the header for the next save.
+    void change_header(const order_header_struct& header, bool changed);
+    // Marks every new line (status 0) as saved (status 1) so that it is not written or sent to
+    // the kitchen again; the number of lines.
+    int set_old_flag();
+    // The whole order is still to be saved (one filled from a delivery request).
+    void mark_changed();
+    // The order was written under order_id: its lines are saved and nothing is left to save.
+    void order_saved(int order_id, bool printed);
 
     // Appends one line built from a menu row and recalculates. Where the workplace lets the
     // cashier pick a price type, the item's prices are offered first. False (order unchanged) when
@@ -84,6 +96,17 @@ public:
     // Quantity typed on the keypad: "," or "." as the decimal point; none when not a number.
     static std::optional<double> parse_quantity(const QString& text);
 
+    // Refusals and request lines (order_refusal.cpp) -------------------------------------------
+    // "Удалить" on a saved line: refuses part or all of it and shows the stored order again
+    // through the reload the window installs, keeping the lines not saved yet.
+    bool refuse_line(int row);
+    // Shows the stored order with that id again (the window's init_form_show); false when it
+    // could not be read, and the refusal is then shown in place.
+    void set_saved_order_reload(std::function<bool(int order_id)> reload) { saved_order_reload_ = std::move(reload); }
+    // Appends lines that are not saved yet (a request's items, lines kept over a reload); the
+    // order counts as changed in its lines.
+    void append_unsaved_lines(const order_table_type& lines);
+
 signals:
     // Header, totals or the selection changed: the window redraws its header and total.
     void header_changed();
@@ -113,4 +136,5 @@ private:
     row_chooser chooser_;
     bool round_sale_ = false;  // local setting round_sale: whole-number totals
     QTimer tmr_clear_display_;
+    std::function<bool(int order_id)> saved_order_reload_;  // refusals
 };

@@ -1,16 +1,27 @@
 #include "sales_ui/sales_window.h"
 
 #include "core/app_state.h"
+#include "core/clock.h"
+#include "core/formats.h"
+#include "core/program_log.h"
 #include "core/prompts.h"
+#include "data/action_journal.h"
 #include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
+#include "sales/order_reader.h"
+#include "sales/order_store.h"
+#include "sales_ui/header_edits.h"
+#include "sales_ui/order_request.h"
 #include "sales_ui/pick_list_dialog.h"
 #include "sales_ui/sales_menu_panel.h"
+#include "sales_ui/table_list_dialog.h"
+#include "ui/key_bindings.h"
 #include "ui/touch_style.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,7 +32,10 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -46,6 +60,23 @@ QLabel* value_label(const QString& name, QWidget* parent)
     return l;
 }
 
+// A header field the cashier taps to change: reads like the other header values, large enough
+// for a finger.
+QPushButton* header_button(const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setFont(touch_font(14, true));
+    b->setMinimumHeight(52);
+    // A field that cannot be changed now (another interface, a locked order) reads as a plain value.
+    b->setMinimumWidth(56);
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 10px; text-align: left; }"
+                                    "QPushButton:disabled { color: palette(window-text); background: transparent;"
+                                    " border: 1px solid transparent; }"));
+    b->setFocusPolicy(Qt::NoFocus);  // the barcode field keeps the focus for the scanner
+    return b;
+}
+
 QPushButton* action_button(const QString& name, const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -58,6 +89,83 @@ QPushButton* action_button(const QString& name, const QString& text, QWidget* pa
     return b;
 }
 
+bool setting_is_one(const char* key) { return get_local_setting(QString::fromLatin1(key)) == QLatin1String("1"); }
+
+// What an opening mode does to one control of the window, found by its name. Controls that this
+// window does not have (yet) are skipped.
+enum class control_change { hide, disable, read_only };
+struct control_rule {
+    const char* name;
+    control_change change;
+};
+
+// Mode 2: the order is only looked at.
+const control_rule view_mode_rules[] = {
+    {"edt_client", control_change::read_only},   {"btn_client", control_change::disable},
+    {"edt_shtrih", control_change::read_only},   {"btn_shtrih", control_change::disable},
+    {"btn_table", control_change::disable},      {"btn_guest_count", control_change::disable},
+    {"btn_discount", control_change::disable},   {"btn_service", control_change::disable},
+    {"btn_pay", control_change::disable},        {"btn_search", control_change::disable},
+    {"edt_search", control_change::disable},     {"btn_code_search", control_change::disable},
+    {"btn_print", control_change::disable},      {"btn_repeat", control_change::hide},
+    {"btn_delete", control_change::hide},        {"btn_back", control_change::hide},
+    {"btn_note", control_change::hide},          {"btn_more_edits", control_change::hide},
+    {"div_tab", control_change::hide},           {"pnl_menu", control_change::hide},
+};
+
+// Mode 5: the cash window changes the order's table, guests, discount and client only.
+const control_rule cash_edit_rules[] = {
+    {"btn_shtrih", control_change::disable},     {"edt_shtrih", control_change::disable},
+    {"btn_pay", control_change::disable},        {"btn_search", control_change::disable},
+    {"edt_search", control_change::disable},     {"btn_code_search", control_change::disable},
+    {"btn_repeat", control_change::hide},        {"btn_hand_note", control_change::hide},
+    {"btn_change_price", control_change::hide},  {"btn_change_quantity", control_change::hide},
+    {"btn_hand_service", control_change::hide},  {"btn_hand_discount", control_change::hide},
+    {"btn_note", control_change::hide},          {"div_tab", control_change::hide},
+};
+
+// Mode 5 on an order already printed or paid: nothing left to change.
+const control_rule cash_edit_locked_rules[] = {
+    {"pnl_menu", control_change::hide},          {"btn_delete", control_change::hide},
+    {"btn_more_edits", control_change::hide},    {"btn_table", control_change::disable},
+    {"btn_guest_count", control_change::disable}, {"btn_discount", control_change::disable},
+    {"btn_service", control_change::disable},    {"edt_client", control_change::disable},
+    {"btn_client", control_change::disable},
+};
+
+// Mode 3 on a printed order: the pre-bill is out, the order is locked for the waiter.
+const control_rule printed_rules[] = {
+    {"edt_client", control_change::read_only},   {"edt_client", control_change::disable},
+    {"btn_client", control_change::disable},     {"edt_shtrih", control_change::read_only},
+    {"edt_shtrih", control_change::disable},     {"btn_shtrih", control_change::disable},
+    {"btn_table", control_change::disable},      {"btn_guest_count", control_change::disable},
+    {"btn_discount", control_change::disable},   {"btn_service", control_change::disable},
+    {"btn_pay", control_change::hide},           {"btn_repeat", control_change::hide},
+    {"btn_delete", control_change::hide},        {"btn_note", control_change::hide},
+    {"btn_print", control_change::hide},         {"div_tab", control_change::hide},
+    {"btn_more_edits", control_change::hide},    {"pnl_menu", control_change::hide},
+    {"btn_search", control_change::disable},     {"edt_search", control_change::disable},
+    {"btn_code_search", control_change::disable},
+};
+
+template <std::size_t N>
+void apply_rules(QWidget* window, const control_rule (&rules)[N])
+{
+    for (const control_rule& rule : rules)
+        for (QWidget* w : window->findChildren<QWidget*>(QString::fromLatin1(rule.name))) {
+            switch (rule.change) {
+            case control_change::hide: w->setVisible(false); break;
+            case control_change::disable: w->setEnabled(false); break;
+            case control_change::read_only:
+                if (auto* edit = qobject_cast<QLineEdit*>(w))
+                    edit->setReadOnly(true);
+                else
+                    w->setEnabled(false);
+                break;
+            }
+        }
+}
+
 }  // namespace
 
 TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent) : QDialog(parent), order_(deferred)
@@ -67,7 +175,15 @@ TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent) : QDialog(pa
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
     root->setSpacing(6);
-    root->addWidget(build_header());
+    pnl_header_ = build_header();
+    root->addWidget(pnl_header_);
+
+    lbl_saving_ = new QLabel(QStringLiteral("СЧЕТ СОХРАНЯЕТСЯ. ОЖИДАЙТЕ."), this);
+    lbl_saving_->setObjectName(QStringLiteral("lbl_saving"));
+    lbl_saving_->setFont(touch_font(28, true));
+    lbl_saving_->setAlignment(Qt::AlignCenter);
+    lbl_saving_->hide();
+    root->addWidget(lbl_saving_, 1);
 
     auto* body = new QHBoxLayout;
     body->setSpacing(10);
@@ -75,16 +191,28 @@ TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent) : QDialog(pa
     menu_ = new SalesMenuPanel(this);
     body->addWidget(menu_, 2);
     root->addLayout(body, 1);
+    root->addWidget(build_action_row());
 
     connect(&order_, &SalesOrder::header_changed, this, &TFM_SALES::repaint_header);
     connect(&order_, &SalesOrder::selection_changed, this, &TFM_SALES::show_selection);
     connect(&order_, &SalesOrder::tabs_changed, this, &TFM_SALES::fill_tabs);
     connect(menu_, &SalesMenuPanel::item_clicked, this, [this](const menu_struct& row) { order_.menu_item_click(row); });
     connect(menu_, &SalesMenuPanel::done_with_tap, this, &TFM_SALES::focus_barcode);
+    // A refusal shows the stored order again, as it now stands.
+    order_.set_saved_order_reload([this](int order_id) { return init_form_show(order_id, sales_mode_new); });
     order_.set_row_chooser([this](const QStringList& names, const QList<double>& prices) {
         return PickListDialog::choose(this, QStringLiteral("Выберите из списка"), names, prices);
     });
+
+    tmr_time_.setObjectName(QStringLiteral("tmr_time"));
+    tmr_time_.setInterval(1000);
+    connect(&tmr_time_, &QTimer::timeout, this, &TFM_SALES::tmr_timeTimer);
+    tmr_time_.start();
+    tmr_timeTimer();
+    register_key_binding_window(QStringLiteral("sales_form"), this);
 }
+
+TFM_SALES::~TFM_SALES() { unregister_key_binding_window(QStringLiteral("sales_form")); }
 
 QWidget* TFM_SALES::build_header()
 {
@@ -92,29 +220,51 @@ QWidget* TFM_SALES::build_header()
     w->setObjectName(QStringLiteral("pnl_header"));
     auto* g = new QGridLayout(w);
     g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(14);
+    g->setHorizontalSpacing(10);
+    g->setVerticalSpacing(2);
     lbl_inf_ = value_label(QStringLiteral("lbl_inf"), w);
     set_touch_role(lbl_inf_, "title");
     g->addWidget(lbl_inf_, 0, 0, 2, 1);
+    // Client, table, guests and employee are tapped to change them; discount and service are
+    // shown only. Each field has its caption above it, named so that settings can hide both.
     struct Field {
         const char* caption;
-        QLabel** label;
+        const char* caption_name;
         const char* name;
+        QWidget* control;
     };
+    edt_client_ = header_button(QStringLiteral("edt_client"), w);
+    btn_table_ = header_button(QStringLiteral("btn_table"), w);
+    btn_guest_count_ = header_button(QStringLiteral("btn_guest_count"), w);
+    lbl_discount_ = value_label(QStringLiteral("lbl_discount"), w);
+    lbl_service_ = value_label(QStringLiteral("lbl_service"), w);
+    btn_employee_ = header_button(QStringLiteral("btn_employee"), w);
+    // Names of clients and employees can be long: they give way to the table and the guests.
+    edt_client_->setMaximumWidth(220);
+    btn_employee_->setMaximumWidth(240);
+    btn_table_->setMinimumWidth(120);
+    btn_guest_count_->setMinimumWidth(72);
     const Field fields[] = {
-        {"Клиент", &lbl_client_, "edt_client"}, {"Стол", &lbl_table_, "lbl_table"},
-        {"Гостей", &lbl_guest_, "lbl_guest"},   {"Скидка", &lbl_discount_, "lbl_discount"},
-        {"Сервис", &lbl_service_, "lbl_service"}, {"Сотрудник", &lbl_employee_, "lbl_employee"},
+        {"Клиент", "cap_client", "edt_client", edt_client_},    {"Стол", "cap_table", "btn_table", btn_table_},
+        {"Гостей", "cap_guest", "btn_guest_count", btn_guest_count_},
+        {"Скидка", "cap_discount", "lbl_discount", lbl_discount_},
+        {"Сервис", "cap_service", "lbl_service", lbl_service_}, {"Сотрудник", "cap_employee", "btn_employee", btn_employee_},
     };
     int col = 1;
     for (const Field& f : fields) {
         auto* caption = new QLabel(QString::fromUtf8(f.caption), w);
+        caption->setObjectName(QString::fromLatin1(f.caption_name));
         set_touch_role(caption, "muted");
         g->addWidget(caption, 0, col);
-        *f.label = value_label(QString::fromLatin1(f.name), w);
-        g->addWidget(*f.label, 1, col++);
+        g->addWidget(f.control, 1, col++);
     }
     g->setColumnStretch(0, 1);
+    connect(edt_client_, &QPushButton::clicked, this, &TFM_SALES::edt_clientClick);
+    connect(btn_table_, &QPushButton::clicked, this, &TFM_SALES::btn_tableClick);
+    connect(btn_guest_count_, &QPushButton::clicked, this, &TFM_SALES::btn_guest_countClick);
+    connect(btn_employee_, &QPushButton::clicked, this, &TFM_SALES::btn_employeeClick);
+    // The order's master is chosen in the salon only; elsewhere the field shows who took the order.
+    btn_employee_->setEnabled(app_state.interface_code == 6);
     lbl_price_type_ = new QLabel(w);
     lbl_price_type_->setObjectName(QStringLiteral("lbl_price_type"));
     set_touch_role(lbl_price_type_, "muted");
@@ -173,19 +323,19 @@ QWidget* TFM_SALES::build_order_side()
     lbl_total_->setFont(touch_font(28, true));
     lbl_total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->addWidget(lbl_total_);
-    v->addWidget(build_edit_buttons());
-    v->addWidget(build_barcode_row());
-    auto* last_row = new QHBoxLayout;
-    last_row->addWidget(chk_normal_mode_, 1);
-    last_row->addWidget(btn_code_search_);
-    last_row->addWidget(btn_exit_);
-    v->addLayout(last_row);
+    pnl_edit_buttons_ = build_edit_buttons();
+    v->addWidget(pnl_edit_buttons_);
+    pnl_more_edits_ = build_more_edits();
+    v->addWidget(pnl_more_edits_);
+    pnl_barcode_ = build_barcode_row();
+    v->addWidget(pnl_barcode_);
     return w;
 }
 
 QWidget* TFM_SALES::build_edit_buttons()
 {
     auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("pnl_edit_buttons"));
     auto* g = new QGridLayout(w);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(6);
@@ -195,35 +345,54 @@ QWidget* TFM_SALES::build_edit_buttons()
     btn_repeat_ = action_button(QStringLiteral("btn_repeat"), QStringLiteral("Повторить"), w);
     btn_delete_ = action_button(QStringLiteral("btn_delete"), QStringLiteral("Удалить"), w);
     set_touch_role(btn_delete_, "danger");
-    btn_exit_ = action_button(QStringLiteral("btn_exit"), QStringLiteral("Выход"), w);
-    chk_normal_mode_ = new QCheckBox(QStringLiteral("Свернутый режим"), w);
-    chk_normal_mode_->setObjectName(QStringLiteral("chk_normal_mode"));
-    chk_normal_mode_->setFocusPolicy(Qt::NoFocus);
+    btn_note_ = action_button(QStringLiteral("btn_note"), QStringLiteral("Примечание"), w);
+    btn_more_edits_ = action_button(QStringLiteral("btn_more_edits"), QStringLiteral("..."), w);
     g->addWidget(up, 0, 0);
     g->addWidget(down, 0, 1);
     g->addWidget(btn_change_quantity_, 0, 2);
     g->addWidget(btn_repeat_, 0, 3);
     g->addWidget(btn_delete_, 0, 4);
-    g->setColumnStretch(2, 2);
-    g->setColumnStretch(3, 2);
-    g->setColumnStretch(4, 2);
-    g->setColumnStretch(0, 1);
-    g->setColumnStretch(1, 1);
+    g->addWidget(btn_note_, 0, 5);
+    g->addWidget(btn_more_edits_, 0, 6);
+    for (int c : {2, 3, 4, 5})
+        g->setColumnStretch(c, 2);
+    for (int c : {0, 1, 6})
+        g->setColumnStretch(c, 1);
     connect(up, &QPushButton::clicked, this, &TFM_SALES::Panel4MouseUp);
     connect(down, &QPushButton::clicked, this, &TFM_SALES::Panel1MouseUp);
     connect(btn_change_quantity_, &QPushButton::clicked, this, [this] { order_.btn_change_quantityClick(); focus_barcode(); });
-    connect(btn_repeat_, &QPushButton::clicked, this, [this] { order_.btn_repeatMouseUp(); focus_barcode(); });
-    connect(btn_delete_, &QPushButton::clicked, this, [this] { order_.btn_deleteMouseUp(); focus_barcode(); });
-    connect(btn_exit_, &QPushButton::clicked, this, &TFM_SALES::btn_exitClick);
-    connect(chk_normal_mode_, &QCheckBox::clicked, this, &TFM_SALES::chk_normal_modeClick);
+    connect(btn_repeat_, &QPushButton::clicked, this, &TFM_SALES::btn_repeatMouseUp);
+    connect(btn_delete_, &QPushButton::clicked, this, &TFM_SALES::btn_deleteMouseUp);
+    connect(btn_note_, &QPushButton::clicked, this, &TFM_SALES::btn_noteClick);
+    connect(btn_more_edits_, &QPushButton::clicked, this, &TFM_SALES::btn_more_editsClick);
+    return w;
+}
+
+// The extra edit buttons behind "...".
+QWidget* TFM_SALES::build_more_edits()
+{
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("pnl_more_edits"));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    btn_change_price_ = action_button(QStringLiteral("btn_change_price"), QStringLiteral("Изм. цену"), w);
+    btn_gift_ = action_button(QStringLiteral("btn_gift"), QStringLiteral("Подарок"), w);
+    h->addWidget(btn_change_price_);
+    h->addWidget(btn_gift_);
+    h->addStretch(1);
+    connect(btn_change_price_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Изменение цены")); });
+    connect(btn_gift_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Подарки")); });
+    w->hide();
     return w;
 }
 
 QWidget* TFM_SALES::build_barcode_row()
 {
     auto* w = new QWidget(this);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
+    w->setObjectName(QStringLiteral("pnl_barcode"));
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* h = new QHBoxLayout;
     lbl_shtrih_ = new QLabel(w);
     lbl_shtrih_->setObjectName(QStringLiteral("lbl_shtrih"));
     edt_shtrih_ = new QLineEdit(w);
@@ -235,41 +404,488 @@ QWidget* TFM_SALES::build_barcode_row()
     h->addWidget(lbl_shtrih_);
     h->addWidget(edt_shtrih_, 1);
     h->addWidget(btn_shtrih_);
+    v->addLayout(h);
+    chk_normal_mode_ = new QCheckBox(QStringLiteral("Свернутый режим"), w);
+    chk_normal_mode_->setObjectName(QStringLiteral("chk_normal_mode"));
+    chk_normal_mode_->setFocusPolicy(Qt::NoFocus);
+    auto* last_row = new QHBoxLayout;
+    last_row->addWidget(chk_normal_mode_, 1);
+    last_row->addWidget(btn_code_search_);
+    v->addLayout(last_row);
     connect(edt_shtrih_, &QLineEdit::returnPressed, this, &TFM_SALES::edt_shtrihKeyPress);
     connect(btn_shtrih_, &QPushButton::clicked, this, &TFM_SALES::btn_shtrihClick);
     connect(btn_code_search_, &QPushButton::clicked, this, &TFM_SALES::btn_code_searchClick);
+    connect(chk_normal_mode_, &QCheckBox::clicked, this, &TFM_SALES::chk_normal_modeClick);
     return w;
 }
 
-bool TFM_SALES::init_form()
+// The bottom row: the clock, the salon's employee panel and extra windows on the left, the
+// buttons that leave the order on the right. Which of them show depends on the interface.
+QWidget* TFM_SALES::build_action_row()
 {
-    order_.start_tabs(workplace_config.few_orders == 1);
-    menu_->set_price_type(order_.order_header().type_price_id);
-    menu_->load_level(0);
-    show_btns();
-    apply_row_height();
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("pnl_actions"));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    lbl_time_ = new QLabel(w);
+    lbl_time_->setObjectName(QStringLiteral("lbl_time"));
+    lbl_time_->setFont(touch_font(16, true));
+    h->addWidget(lbl_time_);
+
+    pnl_employee_ = new QWidget(w);
+    pnl_employee_->setObjectName(QStringLiteral("pnl_employee"));
+    auto* emp = new QHBoxLayout(pnl_employee_);
+    emp->setContentsMargins(0, 0, 0, 0);
+    auto* emp_caption = new QLabel(QStringLiteral("Мастер:"), pnl_employee_);
+    set_touch_role(emp_caption, "muted");
+    lbl_emp_panel_ = value_label(QStringLiteral("lbl_emp_panel"), pnl_employee_);
+    emp->addWidget(emp_caption);
+    emp->addWidget(lbl_emp_panel_);
+    h->addWidget(pnl_employee_);
+
+    btn_journal_ = action_button(QStringLiteral("btn_journal"), QStringLiteral("Журнал"), w);
+    btn_materials_ = action_button(QStringLiteral("btn_materials"), QStringLiteral("Материалы"), w);
+    btn_chat_ = action_button(QStringLiteral("btn_chat"), QStringLiteral("Чат"), w);
+    btn_request_ = action_button(QStringLiteral("btn_request"), QStringLiteral("Заявка"), w);
+    for (QWidget* b : {btn_journal_, btn_materials_, btn_chat_, btn_request_})
+        h->addWidget(b);
+    h->addStretch(1);
+
+    btn_back_ = action_button(QStringLiteral("btn_back"), QStringLiteral("Назад"), w);
+    btn_print_ = action_button(QStringLiteral("btn_print"), QStringLiteral("Печать счета"), w);
+    btn_pay_ = action_button(QStringLiteral("btn_pay"), QStringLiteral("Оплата"), w);
+    btn_pay_off_ = action_button(QStringLiteral("btn_pay_off"), QStringLiteral("Оплата"), w);
+    btn_exit_ = action_button(QStringLiteral("btn_exit"), QStringLiteral("Выход"), w);
+    set_touch_role(btn_pay_, "primary");
+    set_touch_role(btn_pay_off_, "primary");
+    for (QWidget* b : {btn_back_, btn_print_, btn_pay_, btn_pay_off_, btn_exit_})
+        h->addWidget(b);
+
+    connect(btn_back_, &QPushButton::clicked, this, &TFM_SALES::btn_backClick);
+    connect(btn_print_, &QPushButton::clicked, this, &TFM_SALES::btn_printClick);
+    connect(btn_pay_, &QPushButton::clicked, this, &TFM_SALES::btn_payClick);
+    connect(btn_pay_off_, &QPushButton::clicked, this, &TFM_SALES::btn_payClick);
+    connect(btn_exit_, &QPushButton::clicked, this, &TFM_SALES::btn_exitClick);
+    connect(btn_request_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Заявки")); });
+    connect(btn_materials_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Материалы")); });
+    connect(btn_chat_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Чат")); });
+    connect(btn_journal_, &QPushButton::clicked, this, &TFM_SALES::btn_journalClick);
+    for (QWidget* b : {static_cast<QWidget*>(pnl_employee_), static_cast<QWidget*>(btn_journal_),
+                       static_cast<QWidget*>(btn_materials_), static_cast<QWidget*>(btn_chat_),
+                       static_cast<QWidget*>(btn_request_), static_cast<QWidget*>(btn_back_),
+                       static_cast<QWidget*>(btn_print_), static_cast<QWidget*>(btn_pay_),
+                       static_cast<QWidget*>(btn_pay_off_)})
+        b->hide();
+    return w;
+}
+
+bool TFM_SALES::init_form(bool repaint_menu, bool object_given)
+{
+    order_.nil_header_body();
     repaint_header();
+    menu_->set_price_type(order_.order_header().type_price_id);
+    if (repaint_menu || menu_->view() == 1)
+        menu_->load_level(0);
+    apply_row_height();
+    // A table passed by the caller needs no table choice.
+    const int code = app_state.interface_code;
+    if (workplace_config.use_choose_table == 1 && (code == 3 || code == 4) && !object_given)
+        btn_tableClick();
+    if (workplace_config.ask_guset_count == 1 && code == 3)
+        btn_guest_countClick();
     return true;
+}
+
+bool TFM_SALES::init_form_show(int order_id, int mode, const QString& kind)
+{
+    add_action_log(QStringLiteral("Просмотр счета №") + QString::number(order_id) + QStringLiteral(" - ")
+                       + app_state.employee_name,
+                   log_view);
+    order_header_struct header;
+    order_header_texts texts;
+    if (!load_order_header(order_id, header, kind, &texts))
+        return false;
+    menu_->set_price_type(header.type_price_id);
+    menu_->load_level(0);
+    order_table_type lines;
+    if (!load_order_lines(order_id, {}, kind, lines))
+        return false;
+    order_.load_order(header, lines);
+    caption_id_ = order_id;
+    caption_kind_ = kind;
+    caption_note_ = header.note;
+    inf_str_ = (kind.isEmpty() ? QStringLiteral("Счет №") : QStringLiteral("Отложенный счет №"))
+        + QString::number(texts.id_out) + QStringLiteral(" от ") + texts.created;
+    repaint_header();
+    apply_row_height();
+    show_mode_buttons(mode);
+    return true;
+}
+
+bool TFM_SALES::init_form_request(int client_id, int request_id, const QString& request_note,
+                                  const request_items& items)
+{
+    repaint_header();
+    order_header_struct header = order_.order_header();
+    header.client_id = client_id;
+    order_.change_header(header, true);
+    // A waiter puts the delivered order on a table and counts its guests like a new order.
+    if (app_state.interface_code == 3) {
+        if (workplace_config.use_choose_table == 1)
+            btn_tableClick();
+        if (workplace_config.ask_guset_count == 1)
+            btn_guest_countClick();
+    }
+    header = order_.order_header();
+    header.note = request_note_text(request_id, request_note);
+    order_.load_order(header, request_lines(items));
+    // The request is not stored yet: leaving the window saves it.
+    order_.mark_changed();
+    return true;
+}
+
+void TFM_SALES::show_mode_buttons(int mode)
+{
+    const order_header_struct& h = order_.order_header();
+    if (mode == sales_mode_view) {
+        apply_rules(this, view_mode_rules);
+    } else if (mode == sales_mode_cash_edit) {
+        apply_rules(this, cash_edit_rules);
+        if (h.closed == 1 || h.printed == 1)
+            apply_rules(this, cash_edit_locked_rules);
+    } else if (mode == sales_mode_show && h.printed == 1) {
+        apply_rules(this, printed_rules);
+        btn_pay_off_->setVisible(workplace_config.waitercantakepayment == 1);
+    }
 }
 
 void TFM_SALES::show_btns()
 {
-    div_tab_->setVisible(workplace_config.few_orders == 1);
-    lbl_shtrih_->setText(QStringLiteral("Штрих-код товара"));
-    const bool hide_barcode = get_local_setting(QStringLiteral("HideBarcode")) == QLatin1String("1");
+    const int code = app_state.interface_code;
+    const order_header_struct& h = order_.order_header();
+    const bool open_order = h.printed != 1 && h.closed != 1;
+    btn_gift_->hide();
+
+    if (code == 4 || code == 6) {
+        if (workplace_config.few_orders == 1) {
+            // Restoring the deferred orders starts the window afresh; a table given by the caller stays.
+            const int object_id = h.object_id;
+            order_.start_tabs(true);
+            if (object_id > 0 && order_.order_header().id == 0 && order_.order_header().object_id == 0) {
+                order_header_struct with_object = order_.order_header();
+                with_object.object_id = object_id;
+                order_.change_header(with_object, false);
+            }
+        }
+    } else {
+        div_tab_->hide();
+    }
+
+    if (code == 3 || code == 5 || code == 11) {
+        btn_back_->setVisible(btn_request_->isHidden());
+        if (code == 11)
+            btn_print_->setVisible(h.printed == 1);
+        else
+            btn_print_->setVisible(open_order && on_request_ != sales_mode_request);
+    } else if (code == 4) {
+        btn_pay_->show();
+        btn_request_->setVisible(setting_is_one("doc_request"));
+    } else if (code == 6) {
+        if (!setting_is_one("master_print_order"))
+            btn_pay_->show();
+        else
+            btn_print_->setVisible(open_order);
+        pnl_employee_->show();
+        btn_journal_->show();
+        btn_materials_->show();
+        btn_note_->hide();
+    }
+
+    menu_->set_search_shown(workplace_config.search_in_menu == 1);
+    btn_change_price_->setVisible(workplace_config.useChangePrice == 1);
+    btn_chat_->setVisible(workplace_config.chat);
+    lbl_saving_->hide();
+    if (workplace_config.displ_b == 1)
+        order_.tmr_clear_displayTimer();
+    if (workplace_config.few_orders != 1)
+        div_tab_->hide();
+
+    lbl_shtrih_->setText(setting_is_one("search_client_by_bc") ? QStringLiteral("Штрих-код клиента")
+                                                               : QStringLiteral("Штрих-код товара"));
+    const bool hide_barcode = setting_is_one("HideBarcode");
     for (QWidget* w : {static_cast<QWidget*>(lbl_shtrih_), static_cast<QWidget*>(edt_shtrih_),
                        static_cast<QWidget*>(btn_shtrih_)})
         w->setVisible(!hide_barcode);
-    const bool hide_guest = get_local_setting(QStringLiteral("HideGuest")) == QLatin1String("1");
-    lbl_guest_->setVisible(!hide_guest);
-    lbl_table_->setVisible(get_local_setting(QStringLiteral("HideObject")) != QLatin1String("1"));
-    lbl_service_->setVisible(get_local_setting(QStringLiteral("HideService")) != QLatin1String("1"));
-    lbl_discount_->setVisible(get_local_setting(QStringLiteral("HideDiscount")) != QLatin1String("1"));
-    const int code = app_state.interface_code;
+    // Each hidden header field goes with its caption and its button.
+    const struct {
+        const char* setting;
+        const char* names[3];
+    } header_fields[] = {
+        {"HideGuest", {"lbl_guest", "btn_guest_count", "cap_guest"}},
+        {"HideObject", {"lbl_table", "btn_table", "cap_table"}},
+        {"HideService", {"lbl_service", "btn_service", "cap_service"}},
+        {"HideDiscount", {"lbl_discount", "btn_discount", "cap_discount"}},
+    };
+    for (const auto& field : header_fields)
+        if (setting_is_one(field.setting))
+            for (const char* name : field.names)
+                for (QWidget* w : findChildren<QWidget*>(QString::fromLatin1(name)))
+                    w->hide();
     lbl_price_type_->setVisible(code != 2 && code != 3 && code != 5);
     lbl_remains_->setVisible(workplace_config.warn_about_remains == 1
                              && get_option(QStringLiteral("is_remains_actual"), QStringLiteral("1")) == QLatin1String("0"));
 }
+
+// Saving ----------------------------------------------------------------------------------------
+
+// Steps 2-4 of saving: writes what changed inside a transaction left open for the caller. saved
+// tells whether anything was written; false when a write failed (already rolled back and told).
+bool TFM_SALES::write_order(int& order_id, bool& saved)
+{
+    const order_header_struct& h = order_.order_header();
+    const order_table_type& lines = order_.order_table();
+    const int code = app_state.interface_code;
+    bool header_changed = order_.was_modyfied_h();
+    bool lines_changed = order_.was_modyfied_t();
+    if (code == 11 && h.id == 0 && h.object_id > 0)
+        header_changed = lines_changed = true;  // a tariff order exists as soon as its object runs
+
+    order_id = h.id;
+    saved = false;
+    if (h.id != 0) {
+        if (!header_changed && !lines_changed)
+            return true;
+        order_table_type new_lines;
+        if (lines_changed)
+            for (const order_table_struct& line : lines)
+                if (line.status == 0)
+                    new_lines.append(line);
+        if (!begin_transaction())
+            return false;
+        saved = true;
+        order_id = TDM_WORK_BASE::instance().update_to_base(h, new_lines, QString(), lines_changed ? 1 : 0, 0);
+    } else {
+        const bool changed = header_changed || lines_changed;
+        if (!(code == 11 ? changed : changed && !lines.isEmpty()))
+            return true;
+        if (!begin_transaction())
+            return false;
+        saved = true;
+        order_id = TDM_WORK_BASE::instance().save_to_base(h, lines, QString());
+    }
+    if (order_id == 0) {
+        // The store told the cashier why; whatever it left of the transaction goes.
+        if (in_transaction())
+            rollback_transaction();
+        return false;
+    }
+    return true;
+}
+
+// Kitchen tickets of the new lines and, for a pre-bill, the bill itself. The order is saved
+// whatever the printer does: a failure is logged and shown, never undone.
+void TFM_SALES::print_after_save(int order_id, bool pre_bill)
+{
+    const QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    const QString id = QString::number(order_id);
+    if (workplace_config.printsubord == 1 && !order_documents().print_sub_ord(order_id, db, QStringLiteral("sub")).isEmpty()) {
+        add_log(pre_bill ? QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета! #") + id
+                         : QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника! #") + id);
+        show_message(QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника!"));
+    }
+    if (pre_bill && workplace_config.printorder == 1 && !order_documents().print_order(order_id, db, 0).isEmpty()) {
+        add_log(QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета! #") + id);
+        show_message(QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета!"));
+    }
+}
+
+bool TFM_SALES::save_order_of_btn(bool print)
+{
+    const order_table_type& lines = order_.order_table();
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.at(i).item_id == 0
+            && !ask_yes_no(QStringLiteral("НЕСУЩЕСТВУЮЩАЯ НОМЕНКЛАТУРНАЯ ПОЗИЦИЯ. НОМЕР СТРОКИ ") + QString::number(i + 1)
+                           + QStringLiteral(". ПРОДОЛЖИТЬ?")))
+            return false;
+
+    int order_id = 0;
+    bool saved = false;
+    if (!write_order(order_id, saved))
+        return false;
+
+    if (print) {
+        if (order_id == 0)
+            return false;  // nothing stored to print
+        if (!in_transaction() && !begin_transaction())
+            return false;
+        if (!TDM_WORK_BASE::instance().set_printed_order(order_id)) {
+            rollback_transaction();
+            show_message(QStringLiteral("Ошибка сохранения счета при печати! "));
+            return false;
+        }
+        if (!TDM_WORK_BASE::instance().check_sum(order_id)) {
+            rollback_transaction();
+            return false;
+        }
+        if (!commit_transaction())
+            return false;
+        // The order has its id and its lines are saved only once the commit holds them.
+        order_.order_saved(order_id, true);
+        // Time-tariff sessions mark their end in a table this database does not have yet;
+        // nothing is left to clear until it comes.
+        print_after_save(order_id, true);
+        return true;
+    }
+
+    if (!saved)
+        return true;
+    if (!commit_transaction())
+        return false;
+    order_.order_saved(order_id, false);
+    // Orders are put on the hall map's tables by the hall map itself, which is not part of this
+    // workstation yet: the table stays in the order's header.
+    print_after_save(order_id, false);
+    return true;
+}
+
+void TFM_SALES::show_saving_notice()
+{
+    lbl_saving_->show();
+    // The notice must reach the screen before the save and the printers hold the window thread.
+    lbl_saving_->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Buttons that leave the window ------------------------------------------------------------------
+
+void TFM_SALES::close_form(int result)
+{
+    if (result == result_close)
+        tag_ = 0;
+    else if (result == result_leave)
+        tag_ = 1;
+    done(result);
+}
+
+void TFM_SALES::btn_printClick()
+{
+    if (order_.order_header().printed == 1) {
+        show_message(QStringLiteral("Счет распечатан!"));
+        return;
+    }
+    disable_btn();
+    if (workplace_config.rememberAboutDiscount == 1 && !ask_yes_no(QStringLiteral("Вы установили скидку и количество гостей?"))) {
+        enable_btn();
+        return;
+    }
+    if (order_.order_table().isEmpty()) {
+        show_message(QStringLiteral("Счет пуст!"));
+        enable_btn();
+        return;
+    }
+    // Time-tariff sessions (a game still running on the table) are checked here once this
+    // database keeps them.
+    show_saving_notice();
+    const bool ok = save_order_of_btn(true);
+    lbl_saving_->hide();
+    if (!ok) {
+        enable_btn();
+        return;
+    }
+    add_strange_action(8, order_.order_header().id, 0, order_.order_header().total_sum);
+    close_form(result_leave);
+}
+
+void TFM_SALES::btn_backClick()
+{
+    const int code = app_state.interface_code;
+    if (code == 2 || code == 4 || code == 5 || code == 6 || code == 12)
+        return;
+    disable_btn();
+    if (order_.order_header().printed == 1) {
+        close_form(result_close);
+        return;
+    }
+    show_saving_notice();
+    const bool ok = save_order_of_btn(false);
+    lbl_saving_->hide();
+    if (ok)
+        close_form(result_close);
+    else
+        enable_btn();
+}
+
+void TFM_SALES::btn_exitClick()
+{
+    if (!pnl_header_->isVisible())
+        return;  // a save is running: its end decides
+    disable_btn();
+    const int code = app_state.interface_code;
+    try {
+        if (code == 3 || code == 5 || code == 11) {
+            if (order_.order_header().printed != 1) {
+                show_saving_notice();
+                const bool ok = save_order_of_btn(false);
+                lbl_saving_->hide();
+                if (!ok) {
+                    enable_btn();
+                    return;
+                }
+            }
+            close_form(setting_is_one("dont_close_waiter_form") ? result_close : result_leave);
+        } else if (code == 4 || code == 6) {
+            if (order_.exit_order())
+                close_form(result_close);
+            else
+                enable_btn();
+        } else {
+            close_form(result_close);
+        }
+    } catch (const std::exception& e) {
+        lbl_saving_->hide();
+        show_message(QString::fromUtf8(e.what()) + QStringLiteral(" btn_exitClick"));
+        enable_btn();
+    }
+}
+
+void TFM_SALES::btn_payClick() { not_available(QStringLiteral("Оплата")); }
+
+void TFM_SALES::btn_noteClick() { not_available(QStringLiteral("Примечания")); }
+
+void TFM_SALES::not_available(const QString& what)
+{
+    show_message(what + QStringLiteral(": на этом рабочем месте пока недоступно."));
+    focus_barcode();
+}
+
+void TFM_SALES::btn_more_editsClick()
+{
+    pnl_more_edits_->setVisible(pnl_more_edits_->isHidden());
+    focus_barcode();
+}
+
+void TFM_SALES::disable_btn()
+{
+    hidden_by_disable_.clear();
+    for (QWidget* w : {pnl_header_, static_cast<QWidget*>(div_tab_), static_cast<QWidget*>(order_grid_),
+                       static_cast<QWidget*>(lbl_total_), static_cast<QWidget*>(menu_), pnl_edit_buttons_,
+                       pnl_more_edits_, pnl_barcode_, findChild<QWidget*>(QStringLiteral("pnl_actions"))})
+        if (w && !w->isHidden()) {
+            hidden_by_disable_.append(w);
+            w->hide();
+        }
+}
+
+void TFM_SALES::enable_btn()
+{
+    for (QWidget* w : std::as_const(hidden_by_disable_))
+        w->show();
+    hidden_by_disable_.clear();
+    focus_barcode();
+}
+
+// Display --------------------------------------------------------------------------------------
 
 void TFM_SALES::fill_tabs()
 {
@@ -288,18 +904,19 @@ void TFM_SALES::refresh_names()
     const order_header_struct& h = order_.order_header();
     if (h.client_id != shown_client_) {
         shown_client_ = h.client_id;
-        lbl_client_->setText(name_by_id(QStringLiteral("SELECT name FROM s_clients WHERE id=?"), h.client_id,
+        edt_client_->setText(name_by_id(QStringLiteral("SELECT name FROM s_clients WHERE id=?"), h.client_id,
                                         QStringLiteral("НЕ ВЫБРАНО")));
     }
     if (h.object_id != shown_object_) {
         shown_object_ = h.object_id;
-        lbl_table_->setText(name_by_id(QStringLiteral("SELECT name FROM s_objects WHERE id=?"), h.object_id,
+        btn_table_->setText(name_by_id(QStringLiteral("SELECT name FROM s_objects WHERE id=?"), h.object_id,
                                        QStringLiteral("Нет")));
     }
     if (h.employee_id != shown_employee_) {
         shown_employee_ = h.employee_id;
-        lbl_employee_->setText(name_by_id(QStringLiteral("SELECT name FROM s_employee WHERE id=?"), h.employee_id,
+        btn_employee_->setText(name_by_id(QStringLiteral("SELECT name FROM s_employee WHERE id=?"), h.employee_id,
                                           QStringLiteral("НЕ ВЫБРАНО")));
+        lbl_emp_panel_->setText(btn_employee_->text());
     }
     if (h.type_price_id != shown_price_type_) {
         shown_price_type_ = h.type_price_id;
@@ -309,15 +926,43 @@ void TFM_SALES::refresh_names()
     }
 }
 
+// The order caption: "Новый счет", or the stored order's number and creation time. Read again
+// only when the window holds another order (a new one was just saved).
+void TFM_SALES::refresh_caption()
+{
+    const order_header_struct& h = order_.order_header();
+    if (h.id == 0) {
+        caption_id_ = 0;
+        caption_kind_.clear();
+        inf_str_ = QStringLiteral("Новый счет");
+    } else if (h.id != caption_id_) {
+        const QString kind = order_.active_tab() >= 0 && order_.tabs().value(order_.active_tab()).tag == h.id
+            ? QStringLiteral("temp") : QString();
+        order_header_struct stored;
+        order_header_texts texts;
+        if (load_order_header(h.id, stored, kind, &texts))
+            inf_str_ = (kind.isEmpty() ? QStringLiteral("Счет №") : QStringLiteral("Отложенный счет №"))
+                + QString::number(texts.id_out) + QStringLiteral(" от ") + texts.created;
+        caption_id_ = h.id;
+        caption_kind_ = kind;
+    }
+    if (h.note.isEmpty())
+        lbl_inf_->setText(inf_str_);
+    else if (on_request_ == sales_mode_request)
+        lbl_inf_->setText(inf_str_ + QStringLiteral(" Примечание: ") + h.note);
+    else
+        lbl_inf_->setText(inf_str_ + QStringLiteral(" Прим.: ") + h.note);
+}
+
 void TFM_SALES::repaint_header()
 {
     const order_header_struct& h = order_.order_header();
     refresh_names();
-    lbl_guest_->setText(QString::number(h.guest_count));
+    refresh_caption();
+    btn_guest_count_->setText(QString::number(h.guest_count));
     lbl_discount_->setText(QString::number(h.discount_percent) + QLatin1Char('%'));
     lbl_service_->setText(QString::number(h.service_percent) + QLatin1Char('%'));
     lbl_total_->setText(QStringLiteral("Итого: ") + QString::number(h.total_sum, 'f', 2));
-    lbl_inf_->setText(h.id == 0 ? QStringLiteral("Новый счет") : QStringLiteral("Отложенный счет №") + QString::number(h.id));
 }
 
 void TFM_SALES::show_selection(int row)
@@ -367,8 +1012,26 @@ void TFM_SALES::chk_normal_modeClick()
 
 void TFM_SALES::focus_barcode()
 {
-    if (edt_shtrih_->isVisible())
+    if (edt_shtrih_->isVisible() && !edt_shtrih_->isReadOnly())
         edt_shtrih_->setFocus();
+}
+
+void TFM_SALES::tmr_timeTimer() { lbl_time_->setText(long_time_text(current_time().time())); }
+
+// Line edits ------------------------------------------------------------------------------------
+
+void TFM_SALES::btn_repeatMouseUp()
+{
+    if (btn_repeat_->isVisible())
+        order_.btn_repeatMouseUp();
+    focus_barcode();
+}
+
+void TFM_SALES::btn_deleteMouseUp()
+{
+    if (btn_delete_->isVisible())
+        order_.btn_deleteMouseUp();
+    focus_barcode();
 }
 
 void TFM_SALES::edt_shtrihKeyPress()
@@ -382,6 +1045,8 @@ void TFM_SALES::edt_shtrihKeyPress()
 
 void TFM_SALES::btn_shtrihClick()
 {
+    if (!btn_shtrih_->isEnabled() || edt_shtrih_->isReadOnly())
+        return;
     QString text = edt_shtrih_->text().trimmed();
     if (text.isEmpty())
         text = ask_keyboard_input(QString(), false, QStringLiteral("Введите штрих-код товара"), false).trimmed();
@@ -399,11 +1064,15 @@ void TFM_SALES::btn_code_searchClick()
     focus_barcode();
 }
 
-void TFM_SALES::btn_exitClick()
+void TFM_SALES::gridListMenuDblClickCell()
 {
-    if (order_.exit_order())
-        done(result_close);
+    auto* list = menu_->findChild<QTableWidget*>(QStringLiteral("grid_list_menu"));
+    if (!menu_->isVisible() || !list || !list->isVisible() || list->currentRow() < 0)
+        return;
+    emit list->cellClicked(list->currentRow(), 0);
 }
+
+// Window events ---------------------------------------------------------------------------------
 
 void TFM_SALES::showEvent(QShowEvent* event)
 {
@@ -413,19 +1082,94 @@ void TFM_SALES::showEvent(QShowEvent* event)
 
 void TFM_SALES::keyPressEvent(QKeyEvent* event)
 {
-    // Up and down move through the order while nothing is being typed; Escape is not a way out
-    // that skips the questions of "Выход".
-    const bool typing = !edt_shtrih_->text().isEmpty();
-    if (!typing && event->key() == Qt::Key_Up) {
+    event->accept();
+    // The scanner ends every code with Enter in the barcode field, which handles it; and no key
+    // reaches QDialog, whose Escape would close the window past the questions of "Выход".
+    const int key = event->key();
+    if (key == Qt::Key_Space)
+        return;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edt_shtrih_->hasFocus())
+        return;
+    const auto* search = menu_->findChild<QLineEdit*>(QStringLiteral("edt_search"));
+    if (!edt_shtrih_->text().isEmpty() || (search && !search->text().isEmpty()))
+        return;
+    auto* list = menu_->findChild<QTableWidget*>(QStringLiteral("grid_list_menu"));
+    if (key == Qt::Key_Up) {
         Panel4MouseUp();
-    } else if (!typing && event->key() == Qt::Key_Down) {
+    } else if (key == Qt::Key_Down) {
         Panel1MouseUp();
-    } else if (event->key() == Qt::Key_Escape) {
-        btn_exitClick();
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Enter belongs to the scanner and the barcode field; it must never press a button.
-        event->accept();
-    } else {
-        QDialog::keyPressEvent(event);
+    } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && menu_->view() == 1 && list) {
+        const int row = list->currentRow() + (key == Qt::Key_Left ? -1 : 1);
+        if (row >= 0 && row < list->rowCount())
+            list->selectRow(row);
+    } else if (const int code = windows_key_code(key); code != 0) {
+        try {
+            run_key_binding(QStringLiteral("sales_form"), code);
+        } catch (const std::exception& e) {
+            add_log(QStringLiteral("Ошибка при нажатии клавиши с кодом \"") + QString::number(code)
+                    + QStringLiteral("\"...\r\n") + QString::fromUtf8(e.what()));
+        }
     }
+}
+
+void TFM_SALES::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+// A new order put on a table by the caller takes the table's service percent.
+void TFM_SALES::FormResize()
+{
+    const order_header_struct& h = order_.order_header();
+    if ((on_request_ != sales_mode_new && on_request_ != sales_mode_show && on_request_ != sales_mode_request)
+        || h.id != 0 || h.object_id <= 0)
+        return;
+    QSqlQuery q(TDM_BASE::instance().dbConnect());
+    if (!exec_bound(q, QStringLiteral("SELECT name,servicepercent FROM s_objects WHERE id=?"), {h.object_id}) || !q.next())
+        return;
+    const int percent = q.value(1).toInt();
+    if (percent >= 0 && percent != h.service_percent) {
+        order_header_struct with_service = h;
+        with_service.service_percent = percent;
+        order_.change_header(with_service, false);
+    }
+    tmr_timeTimer();
+    repaint_header();
+}
+
+// Header edits ----------------------------------------------------------------------------------
+
+void TFM_SALES::btn_tableClick()
+{
+    choose_table(order_, [this](const QString& caption, const QStringList& names) {
+        return TableListDialog::choose(this, caption, names);
+    });
+    focus_barcode();
+}
+
+void TFM_SALES::btn_guest_countClick()
+{
+    change_guest_count(order_);
+    focus_barcode();
+}
+
+void TFM_SALES::btn_employeeClick()
+{
+    choose_order_employee(order_, [this](const QString& caption, const QStringList& names) {
+        return TableListDialog::choose(this, caption, names);
+    });
+    focus_barcode();
+}
+
+void TFM_SALES::edt_clientClick()
+{
+    enter_client_code(order_);
+    focus_barcode();
+}
+
+void TFM_SALES::btn_journalClick()
+{
+    open_stock_journal(this);
+    focus_barcode();
 }

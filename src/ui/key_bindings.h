@@ -16,6 +16,10 @@ void unregister_key_binding_window(const QString& form);
 // Returns the action name, empty when no row matches. Failures are only logged.
 QString run_key_binding(const QString& form, int key_code);
 
+// The code a keyboard of the back office's sites gives for a Qt key, as c_key_bindings keeps it
+// (13 Enter, 27 Esc, 38 up, 112 F1 ...); 0 for a key without one.
+int windows_key_code(int qt_key);
+
 // Replaces the table's rows with the 27 default shortcuts; a row that fails is reported and the
 // next one is tried.
 void seed_key_bindings(const QSqlDatabase& db);

@@ -1,0 +1,493 @@
+// The life of an order in the sales window: opened by another screen, saved, reopened, extended,
+// pre-billed and left, with the buttons each opening mode and interface leaves to the employee.
+#include "sales_fixture.h"
+
+#include "core/app_state.h"
+#include "data/db_base.h"
+#include "data/local_settings.h"
+#include "data/shift.h"
+#include "data/workplace_config.h"
+#include "sales/order_store.h"
+#include "sales_ui/open_sales_window.h"
+#include "sales_ui/sales_menu_panel.h"
+#include "sales_ui/sales_window.h"
+#include "support/ui_test_support.h"
+#include "ui/key_bindings.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+
+namespace {
+
+// Kitchen tickets and pre-bills asked for, as "sub 7" / "order 7"; a reason set here makes the
+// printer fail.
+class RecordedDocuments final : public OrderDocuments {
+public:
+    QString print_sub_ord(int order_id, const QSqlDatabase&, const QString& kind) override
+    {
+        calls << kind + " " + QString::number(order_id);
+        if (on_print)
+            on_print();
+        return sub_error;
+    }
+    QString print_order(int order_id, const QSqlDatabase&, int copy) override
+    {
+        calls << "order " + QString::number(order_id) + " copy " + QString::number(copy);
+        return order_error;
+    }
+
+    QStringList calls;
+    QString sub_error;
+    QString order_error;
+    std::function<void()> on_print;
+};
+
+void tap(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString() << " is not on screen";
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void tap_menu(TFM_SALES* w, const QString& caption)
+{
+    for (QPushButton* b : w->menu_panel().findChildren<QPushButton*>())
+        if (b->isVisible() && b->accessibleName() == caption) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no menu button " << caption.toStdString();
+}
+
+// "name count" of every grid row.
+QStringList grid_rows(TFM_SALES* w)
+{
+    const QAbstractItemModel* grid = named<QTableView>(w, "order_grid")->model();
+    QStringList rows;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        rows << grid->index(r, 1).data().toString() + " " + grid->index(r, 2).data().toString()
+                    + grid->index(r, 5).data().toString();
+    return rows;
+}
+
+QWidget* control(TFM_SALES* w, const QString& name)
+{
+    QWidget* c = w->findChild<QWidget*>(name);
+    EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
+    return c;
+}
+
+}  // namespace
+
+class SalesLifeTest : public SalesFixture {
+protected:
+    void SetUp() override
+    {
+        SalesFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        set_local_setting("showModal", "1");
+        app_state.interface_code = 3;  // waiter
+        workplace_config.printsubord = 1;
+        workplace_config.printorder = 1;
+        set_order_documents(&documents_);
+    }
+    void TearDown() override
+    {
+        set_order_documents(nullptr);
+        SalesFixture::TearDown();
+    }
+
+    // Opens the sales window as another screen does and runs act on it once it is on screen; act
+    // must leave the window. The order id open_sales_window answers.
+    int open_window(int mode, int order_id, const std::function<void(TFM_SALES*)>& act, bool* close_interface = nullptr,
+                    const request_items& items = {})
+    {
+        bool seen = false;
+        ModalWatchdog watchdog(20000);
+        when_modal<TFM_SALES>([&](TFM_SALES* w) {
+            seen = true;
+            w->resize(1024, 768);
+            QApplication::processEvents();
+            act(w);
+        });
+        bool leave = false;
+        const int id = open_sales_window(mode, leave, order_id, "у подъезда", items, 77, 0, 0);
+        EXPECT_TRUE(seen) << "the window did not open";
+        EXPECT_FALSE(sales_window_open());
+        if (close_interface)
+            *close_interface = leave;
+        return id;
+    }
+
+    // A saved order of one "Капучино", printed or not, as another workstation left it.
+    int stored_order(bool printed)
+    {
+        order_header_struct h;
+        h.change_id = int(get_change_id());
+        h.employee_id = app_state.employee_id;
+        h.client_id = workplace_config.cash_client_id;
+        h.guest_count = 1;
+        h.idap = app_state.idap;
+        h.wpid = app_state.wpid;
+        order_table_struct line;
+        line.pos_id = line.item_id = 146;
+        line.item_name = line.prot_item_name = "Капучино";
+        line.count = 1;
+        line.price = 900;
+        line.division_id = 2;
+        order_table_type lines{line};
+        recalc_order(h, lines);
+        EXPECT_TRUE(begin_transaction());
+        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines);
+        EXPECT_GT(id, 0);
+        EXPECT_TRUE(commit_transaction());
+        if (printed)
+            run("UPDATE d_order SET printed=1 WHERE id=?", {id});
+        return id;
+    }
+
+    qint64 rows(const char* table) { return db_test::count(db(), table); }
+
+    RecordedDocuments documents_;
+};
+
+TEST_P(SalesLifeTest, WaiterSavesReopensAddsAndPreBillsAnOrder)
+{
+    // A new order: two "Капучино" and a "Лепёшка", saved with "Назад".
+    bool notice_shown_while_printing = false;
+    documents_.on_print = [&] {
+        auto* w = qobject_cast<TFM_SALES*>(QApplication::activeModalWidget());
+        notice_shown_while_printing = w && named<QLabel>(w, "lbl_saving")->isVisible()
+            && !named<QWidget>(w, "order_grid")->isVisible();
+    };
+    bool leave = true;
+    const int id = open_window(
+        sales_mode_new, 0,
+        [&](TFM_SALES* w) {
+            EXPECT_EQ(named<QLabel>(w, "lbl_inf")->text(), "Новый счет");
+            tap_menu(w, "Напитки");
+            tap_menu(w, "Капучино");
+            tap_menu(w, "Капучино");
+            tap_menu(w, "Все");
+            tap_menu(w, "Выпечка");
+            tap_menu(w, "Лепёшка");
+            EXPECT_EQ(grid_rows(w), (QStringList{"Капучино 1*", "Капучино 1*", "Лепёшка 1*"}));
+            tap(named<QPushButton>(w, "btn_back"));
+        },
+        &leave);
+    ASSERT_GT(id, 0);
+    EXPECT_FALSE(leave) << "\"Назад\" returns to the caller's screen";
+    EXPECT_TRUE(notice_shown_while_printing) << "the saving notice is on screen while the tickets print";
+    EXPECT_EQ(rows("d_order"), 1);
+    EXPECT_EQ(rows("t_order"), 3);
+    EXPECT_EQ(documents_.calls, QStringList{"sub " + QString::number(id)});
+    documents_.on_print = nullptr;
+
+    // Reopened: equal rows are one line; one more "Лепёшка"; only that line is written.
+    EXPECT_EQ(open_window(sales_mode_show, id,
+                          [&](TFM_SALES* w) {
+                              EXPECT_TRUE(named<QLabel>(w, "lbl_inf")->text().startsWith("Счет №1 от "))
+                                  << named<QLabel>(w, "lbl_inf")->text().toStdString();
+                              EXPECT_EQ(grid_rows(w), (QStringList{"Капучино 2", "Лепёшка 1"}));
+                              EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), "Итого: 2000.00");
+                              tap_menu(w, "Выпечка");
+                              tap_menu(w, "Лепёшка");
+                              EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), "Итого: 2200.00");
+                              tap(named<QPushButton>(w, "btn_back"));
+                          }),
+              id);
+    EXPECT_EQ(rows("d_order"), 1);
+    EXPECT_EQ(rows("t_order"), 4);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT totalsum FROM d_order WHERE id=?", {id}).toDouble(), 2200);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT count(*) FROM t_order WHERE orderid=? AND itemid=153", {id}).toInt(), 2);
+    EXPECT_EQ(documents_.calls.size(), 2);
+
+    // Reopened and left unchanged: nothing is written and nothing printed.
+    const QStringList journal_before = journal();
+    EXPECT_EQ(open_window(sales_mode_show, id, [&](TFM_SALES* w) { tap(named<QPushButton>(w, "btn_back")); }), id);
+    EXPECT_EQ(rows("t_order"), 4);
+    EXPECT_EQ(documents_.calls.size(), 2);
+    QStringList new_journal = journal().mid(journal_before.size());
+    EXPECT_TRUE(new_journal.filter("Изменение счета").isEmpty()) << new_journal.join(" / ").toStdString();
+
+    // Pre-bill: printed, the kitchen and the bill printer asked, the window tells the caller to leave.
+    leave = false;
+    EXPECT_EQ(open_window(sales_mode_show, id, [&](TFM_SALES* w) { tap(named<QPushButton>(w, "btn_print")); }, &leave),
+              id);
+    EXPECT_TRUE(leave);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT printed FROM d_order WHERE id=?", {id}).toInt(), 1);
+    EXPECT_EQ(documents_.calls.mid(2), (QStringList{"sub " + QString::number(id), "order " + QString::number(id) + " copy 0"}));
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+
+    // The printed order is locked for the waiter; "Выход" leaves it as it is.
+    workplace_config.waitercantakepayment = 1;
+    open_window(sales_mode_show, id, [&](TFM_SALES* w) {
+        EXPECT_EQ(w->order().order_header().printed, 1);
+        for (const char* hidden : {"btn_print", "btn_pay", "btn_repeat", "btn_delete", "btn_note", "pnl_menu"})
+            EXPECT_FALSE(control(w, hidden)->isVisible()) << hidden;
+        EXPECT_TRUE(named<QLineEdit>(w, "edt_shtrih")->isReadOnly());
+        EXPECT_TRUE(named<QPushButton>(w, "btn_pay_off")->isVisible());
+        tap(named<QPushButton>(w, "btn_exit"));
+    });
+    EXPECT_EQ(rows("t_order"), 4);
+    EXPECT_EQ(documents_.calls.size(), 4);
+}
+
+// What each opening mode leaves to the employee on a stored order.
+TEST_P(SalesLifeTest, OpeningModesHideAndDisableTheirControls)
+{
+    struct Case {
+        const char* what;
+        int interface_code;
+        int mode;
+        bool printed;
+        QStringList shown;
+        QStringList hidden;
+        QStringList disabled;
+    };
+    const Case cases[] = {
+        {"cash window, read-only", 2, sales_mode_view, false, {"order_grid", "btn_exit", "edt_shtrih"},
+         {"btn_repeat", "btn_delete", "btn_back", "btn_note", "btn_more_edits", "div_tab", "pnl_menu"},
+         {"btn_shtrih", "btn_code_search"}},
+        {"cash window, changes", 2, sales_mode_cash_edit, false,
+         {"pnl_menu", "btn_delete", "btn_more_edits", "btn_exit"},
+         {"btn_repeat", "btn_change_quantity", "btn_note", "btn_change_price", "div_tab"},
+         {"btn_shtrih", "edt_shtrih", "btn_code_search"}},
+        {"cash window, changes on a printed order", 2, sales_mode_cash_edit, true, {"btn_exit", "order_grid"},
+         {"pnl_menu", "btn_delete", "btn_more_edits", "btn_repeat", "btn_note"},
+         {"btn_shtrih", "edt_shtrih"}},
+        {"waiter, printed", 3, sales_mode_show, true, {"btn_back", "btn_exit", "btn_pay_off"},
+         {"btn_print", "btn_pay", "btn_repeat", "btn_delete", "btn_note", "btn_more_edits", "pnl_menu"},
+         {"edt_shtrih", "btn_shtrih", "btn_code_search"}},
+        {"waiter, not printed", 3, sales_mode_show, false,
+         {"btn_back", "btn_print", "btn_repeat", "btn_delete", "btn_note", "pnl_menu", "btn_more_edits"},
+         {"btn_pay", "btn_pay_off", "div_tab"},
+         {}},
+    };
+    workplace_config.waitercantakepayment = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app_state.interface_code = c.interface_code;
+        const int id = stored_order(c.printed);
+        open_window(c.mode, id, [&](TFM_SALES* w) {
+            EXPECT_EQ(grid_rows(w), QStringList{"Капучино 1"});
+            for (const QString& name : c.shown)
+                EXPECT_TRUE(control(w, name)->isVisible()) << name.toStdString() << " shown";
+            for (const QString& name : c.hidden)
+                EXPECT_FALSE(control(w, name)->isVisible()) << name.toStdString() << " hidden";
+            for (const QString& name : c.disabled)
+                EXPECT_FALSE(control(w, name)->isEnabled()) << name.toStdString() << " disabled";
+            if (c.mode == sales_mode_view)
+                EXPECT_TRUE(named<QLineEdit>(w, "edt_shtrih")->isReadOnly());
+            w->close_form(TFM_SALES::result_close);
+        });
+    }
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+}
+
+// How a new order's window is arranged for each interface and the workplace's settings.
+TEST_P(SalesLifeTest, NewOrderButtonsFollowTheInterfaceAndSettings)
+{
+    struct Case {
+        int interface_code;
+        QStringList settings;  // "key=value" local settings
+        QStringList shown;
+        QStringList hidden;
+        QString barcode_caption;
+    };
+    const Case cases[] = {
+        {3, {}, {"btn_back", "btn_print", "btn_exit"}, {"btn_pay", "btn_request", "div_tab", "pnl_employee", "edt_search"},
+         "Штрих-код товара"},
+        {4, {"doc_request=1", "search_client_by_bc=1"}, {"btn_pay", "btn_request"}, {"btn_back", "btn_print"},
+         "Штрих-код клиента"},
+        {6, {"master_print_order=1"}, {"btn_print", "pnl_employee", "btn_journal", "btn_materials"},
+         {"btn_pay", "btn_note", "btn_back"}, "Штрих-код товара"},
+        {6, {}, {"btn_pay", "pnl_employee"}, {"btn_print"}, "Штрих-код товара"},
+        {11, {"HideBarcode=1"}, {"btn_back"}, {"btn_print", "edt_shtrih", "btn_shtrih"}, "Штрих-код товара"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interface_code);
+        app_state.interface_code = c.interface_code;
+        for (const char* key : {"doc_request", "search_client_by_bc", "master_print_order", "HideBarcode"})
+            remove_local_setting(key);
+        for (const QString& s : c.settings)
+            set_local_setting(s.section('=', 0, 0), s.section('=', 1));
+        open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+            for (const QString& name : c.shown)
+                EXPECT_TRUE(control(w, name)->isVisible()) << name.toStdString() << " shown";
+            for (const QString& name : c.hidden)
+                EXPECT_FALSE(control(w, name)->isVisible()) << name.toStdString() << " hidden";
+            EXPECT_EQ(named<QLabel>(w, "lbl_shtrih")->text(), c.barcode_caption);
+            EXPECT_FALSE(named<QLabel>(w, "lbl_saving")->isVisible());
+            w->close_form(TFM_SALES::result_close);
+        });
+    }
+    workplace_config.search_in_menu = 1;
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        EXPECT_TRUE(control(w, "edt_search")->isVisible()) << "the workplace searches in the menu";
+        w->close_form(TFM_SALES::result_close);
+    });
+}
+
+TEST_P(SalesLifeTest, UnknownItemsAreAskedLineByLineAndNoSavesNothing)
+{
+    TFM_SALES w(sales_deferred_orders());
+    w.order().nil_header_body();
+    order_table_struct known;
+    known.item_id = known.pos_id = 146;
+    known.item_name = known.prot_item_name = "Капучино";
+    known.count = 1;
+    known.price = 900;
+    order_table_struct unknown;
+    unknown.item_name = unknown.prot_item_name = "НОМЕНКЛАТУРА НЕ НАЙДЕНА!";
+    unknown.count = 1;
+    w.order().load_order(w.order().order_header(), {known, unknown, known, unknown});
+    w.order().mark_changed();
+
+    prompts_.answer_yes();
+    prompts_.answer_no();
+    EXPECT_FALSE(w.save_order_of_btn(false));
+    EXPECT_EQ(prompts_.messages(), (QStringList{"НЕСУЩЕСТВУЮЩАЯ НОМЕНКЛАТУРНАЯ ПОЗИЦИЯ. НОМЕР СТРОКИ 2. ПРОДОЛЖИТЬ?",
+                                                "НЕСУЩЕСТВУЮЩАЯ НОМЕНКЛАТУРНАЯ ПОЗИЦИЯ. НОМЕР СТРОКИ 4. ПРОДОЛЖИТЬ?"}));
+    EXPECT_EQ(rows("d_order"), 0);
+    EXPECT_EQ(rows("t_order"), 0);
+    EXPECT_TRUE(documents_.calls.isEmpty());
+    EXPECT_EQ(w.order().order_header().id, 0);
+
+    prompts_.answer_yes();
+    prompts_.answer_yes();
+    EXPECT_TRUE(w.save_order_of_btn(false));
+    EXPECT_EQ(rows("t_order"), 4);
+    EXPECT_GT(w.order().order_header().id, 0);
+    EXPECT_TRUE(prompts_.all_answers_used());
+}
+
+TEST_P(SalesLifeTest, ClosedShiftKeepsTheOrderInTheWindow)
+{
+    const int id = open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        tap_menu(w, "Напитки");
+        tap_menu(w, "Капучино");
+        run("UPDATE d_changes SET closed=1");
+        tap(named<QPushButton>(w, "btn_back"));
+        EXPECT_EQ(prompts_.messages(), QStringList{"Нельзя сохранить счёт, если смена закрыта!"});
+        EXPECT_EQ(QApplication::activeModalWidget(), w) << "the window stays";
+        EXPECT_EQ(grid_rows(w), QStringList{"Капучино 1*"});
+        EXPECT_TRUE(named<QWidget>(w, "order_grid")->isVisible()) << "shown again after the failed save";
+        EXPECT_TRUE(named<QWidget>(w, "pnl_header")->isVisible());
+        EXPECT_TRUE(w->order().was_modyfied_t()) << "still to be saved";
+        EXPECT_FALSE(in_transaction());
+        w->close_form(TFM_SALES::result_close);
+    });
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(rows("d_order"), 0);
+    EXPECT_EQ(rows("t_order"), 0);
+    EXPECT_TRUE(documents_.calls.isEmpty());
+}
+
+// The order is saved whatever the printer does; the cashier is told which document failed.
+TEST_P(SalesLifeTest, PrinterFailuresAfterSavingAreToldAndTheOrderStays)
+{
+    struct Case {
+        const char* button;
+        QString sub_error;
+        QString order_error;
+        QString message;
+        QString log_prefix;
+    };
+    const Case cases[] = {
+        {"btn_back", "нет бумаги", "", "Счет был сохранен, но произошла ошибка при печати подзаказника!",
+         "Счет был сохранен, но произошла ошибка при печати подзаказника! #"},
+        {"btn_print", "", "принтер выключен", "Счет был сохранен, но произошла ошибка при печати счета!",
+         "Счет был сохранен, но произошла ошибка при печати счета! #"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        documents_.sub_error = c.sub_error;
+        documents_.order_error = c.order_error;
+        const int before = int(prompts_.messages().size());
+        const int id = open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+            tap_menu(w, "Напитки");
+            tap_menu(w, "Капучино");
+            tap(named<QPushButton>(w, c.button));
+        });
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(prompts_.messages().mid(before), QStringList{c.message});
+        EXPECT_TRUE(db_test::log_lines_starting(c.log_prefix).contains(c.log_prefix + QString::number(id)));
+        EXPECT_EQ(db_test::scalar(db(), "SELECT count(*) FROM t_order WHERE orderid=?", {id}).toInt(), 1);
+    }
+}
+
+TEST_P(SalesLifeTest, LeavingAWaiterOrderClosesTheInterfaceUnlessTheWorkplaceKeepsTheList)
+{
+    struct Case {
+        const char* setting;
+        bool leave;
+    };
+    for (const Case& c : {Case{"", true}, Case{"1", false}}) {
+        SCOPED_TRACE(c.setting);
+        set_local_setting("dont_close_waiter_form", c.setting);
+        bool leave = !c.leave;
+        const int id = open_window(
+            sales_mode_new, 0,
+            [&](TFM_SALES* w) {
+                tap_menu(w, "Напитки");
+                tap_menu(w, "Капучино");
+                tap(named<QPushButton>(w, "btn_exit"));
+            },
+            &leave);
+        EXPECT_GT(id, 0) << "\"Выход\" saves the order first";
+        EXPECT_EQ(leave, c.leave);
+    }
+}
+
+TEST_P(SalesLifeTest, OnlyOneSalesWindowAtATime)
+{
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        bool leave = true;
+        EXPECT_EQ(open_sales_window(sales_mode_new, leave), 0);
+        EXPECT_FALSE(leave);
+        EXPECT_EQ(count_top_level<TFM_SALES>(), 1);
+        EXPECT_TRUE(sales_window_open());
+        w->close_form(TFM_SALES::result_close);
+    });
+    bool leave = false;
+    EXPECT_EQ(open_sales_window(sales_mode_show, leave, 999999), 0) << "an order that does not exist opens nothing";
+    EXPECT_EQ(count_top_level<TFM_SALES>(), 0);
+}
+
+// Keys reach the window's handlers through the site's key table; space never does anything.
+TEST_P(SalesLifeTest, KeysMoveThroughTheOrderAndRunTheBoundHandlers)
+{
+    seed_key_bindings(db());
+    bool leave = false;
+    const int id = open_window(
+        sales_mode_new, 0,
+        [&](TFM_SALES* w) {
+            tap_menu(w, "Напитки");
+            tap_menu(w, "Капучино");
+            tap_menu(w, "Кофе американо");
+            EXPECT_EQ(w->order().selected_row(), 1);
+            QTest::keyClick(w, Qt::Key_Up);
+            EXPECT_EQ(w->order().selected_row(), 0);
+            QTest::keyClick(w, Qt::Key_Down);
+            EXPECT_EQ(w->order().selected_row(), 1);
+            QTest::keyClick(w, Qt::Key_Space);
+            EXPECT_EQ(QApplication::activeModalWidget(), w);
+            named<QLineEdit>(w, "edt_shtrih")->setText("48");
+            QTest::keyClick(w, Qt::Key_Escape);
+            EXPECT_EQ(QApplication::activeModalWidget(), w) << "keys wait while a code is being typed";
+            named<QLineEdit>(w, "edt_shtrih")->clear();
+            QTest::keyClick(w, Qt::Key_Escape);  // bound to "Выход"
+        },
+        &leave);
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(leave);
+    EXPECT_EQ(rows("t_order"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesLifeTest, ::testing::Values("sqlite", "mysql"), EngineName());
