@@ -1,7 +1,7 @@
 // Reopening a saved order of 200 lines (repeated rows that show merged, a few combos) in the sales
 // window: the header and lines read back from a SQLite file that also holds a month of other
-// orders, the order model loaded and the grid painted on an offscreen screen. The window is built
-// once, outside the timed loop. Each repetition is one reopening, so the median and p99 rows are
+// orders, the order model loaded and the grid painted on an offscreen screen; then the same through
+// the window's own init_form_show. The window is built once, outside the timed loop. Each repetition is one reopening, so the median and p99 rows are
 // per-reopening latencies.
 //
 // Every case runs twice: on the database as the back office ships it (no indexes on the order
@@ -286,6 +286,29 @@ void reopen_in_grid(benchmark::State& state)
     report(state, int(order.order_table().size()));
 }
 
+// The whole reopening as other screens start it: init_form_show in the waiter's mode (journal
+// line, header, menu level, lines, order model, captions, buttons), then the window painted.
+void reopen_in_window(benchmark::State& state)
+{
+    if (!use_database(state.range(0) == 1)) {
+        state.SkipWithError("database not available");
+        return;
+    }
+    Bench& b = bench();
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.window->order().nil_header_body();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!b.window->init_form_show(b.order_id, sales_mode_show)) {
+            state.SkipWithError("order not shown");
+            break;
+        }
+        QApplication::processEvents();
+    }
+    report(state, int(b.window->order().order_table().size()));
+}
+
 double p99(const std::vector<double>& v)
 {
     std::vector<double> sorted = v;
@@ -303,6 +326,7 @@ void configure(benchmark::internal::Benchmark* b)
 
 BENCHMARK(read_order)->Apply(configure);
 BENCHMARK(reopen_in_grid)->Apply(configure);
+BENCHMARK(reopen_in_window)->Apply(configure);
 
 int main(int argc, char** argv)
 {
