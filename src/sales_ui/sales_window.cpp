@@ -168,7 +168,8 @@ void apply_rules(QWidget* window, const control_rule (&rules)[N])
 
 }  // namespace
 
-TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent) : QDialog(parent), order_(deferred)
+TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent)
+    : QDialog(parent), deferred_(deferred), order_(deferred)
 {
     setObjectName(QStringLiteral("sales_form"));
     setWindowTitle(QStringLiteral("Продажи"));
@@ -513,8 +514,6 @@ bool TFM_SALES::init_form_show(int order_id, int mode, const QString& kind)
         return false;
     order_.load_order(header, lines);
     caption_id_ = order_id;
-    caption_kind_ = kind;
-    caption_note_ = header.note;
     inf_str_ = (kind.isEmpty() ? QStringLiteral("Счет №") : QStringLiteral("Отложенный счет №"))
         + QString::number(texts.id_out) + QStringLiteral(" от ") + texts.created;
     repaint_header();
@@ -653,7 +652,19 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
 
     order_id = h.id;
     saved = false;
-    if (h.id != 0) {
+    if (deferred_order_id() > 0) {
+        // A deferred order's id is one of the deferred tables: it becomes a saved order of its own,
+        // never an update of the saved order that happens to share the number.
+        order_header_struct as_new = h;
+        as_new.id = 0;
+        order_table_type all_lines = lines;
+        for (order_table_struct& line : all_lines)
+            line.status = 0;
+        if (!begin_transaction())
+            return false;
+        saved = true;
+        order_id = TDM_WORK_BASE::instance().save_to_base(as_new, all_lines, QString());
+    } else if (h.id != 0) {
         if (!header_changed && !lines_changed)
             return true;
         order_table_type new_lines;
@@ -700,6 +711,14 @@ void TFM_SALES::print_after_save(int order_id, bool pre_bill)
     }
 }
 
+// The id of the deferred order the window shows, 0 for a saved or new order.
+int TFM_SALES::deferred_order_id() const
+{
+    const int active = order_.active_tab();
+    const int id = order_.order_header().id;
+    return id > 0 && active >= 0 && active < order_.tabs().size() && order_.tabs().at(active).tag == id ? id : 0;
+}
+
 bool TFM_SALES::save_order_of_btn(bool print)
 {
     const order_table_type& lines = order_.order_table();
@@ -709,6 +728,7 @@ bool TFM_SALES::save_order_of_btn(bool print)
                            + QStringLiteral(". ПРОДОЛЖИТЬ?")))
             return false;
 
+    const int deferred_id = deferred_order_id();
     int order_id = 0;
     bool saved = false;
     if (!write_order(order_id, saved))
@@ -732,6 +752,7 @@ bool TFM_SALES::save_order_of_btn(bool print)
             return false;
         // The order has its id and its lines are saved only once the commit holds them.
         order_.order_saved(order_id, true);
+        forget_deferred(deferred_id, order_id);
         // Time-tariff sessions mark their end in a table this database does not have yet;
         // nothing is left to clear until it comes.
         print_after_save(order_id, true);
@@ -743,10 +764,19 @@ bool TFM_SALES::save_order_of_btn(bool print)
     if (!commit_transaction())
         return false;
     order_.order_saved(order_id, false);
+    forget_deferred(deferred_id, order_id);
     // Orders are put on the hall map's tables by the hall map itself, which is not part of this
     // workstation yet: the table stays in the order's header.
     print_after_save(order_id, false);
     return true;
+}
+
+// A deferred order that became a saved one is not kept aside any more.
+void TFM_SALES::forget_deferred(int deferred_id, int order_id)
+{
+    if (deferred_id > 0 && !deferred_.remove(deferred_id))
+        add_log(QStringLiteral("Отложенный счет №") + QString::number(deferred_id) + QStringLiteral(" сохранен как счет №")
+                + QString::number(order_id) + QStringLiteral(", но не удален из отложенных."));
 }
 
 void TFM_SALES::show_saving_notice()
@@ -933,18 +963,15 @@ void TFM_SALES::refresh_caption()
     const order_header_struct& h = order_.order_header();
     if (h.id == 0) {
         caption_id_ = 0;
-        caption_kind_.clear();
         inf_str_ = QStringLiteral("Новый счет");
     } else if (h.id != caption_id_) {
-        const QString kind = order_.active_tab() >= 0 && order_.tabs().value(order_.active_tab()).tag == h.id
-            ? QStringLiteral("temp") : QString();
+        const QString kind = deferred_order_id() > 0 ? QStringLiteral("temp") : QString();
         order_header_struct stored;
         order_header_texts texts;
         if (load_order_header(h.id, stored, kind, &texts))
             inf_str_ = (kind.isEmpty() ? QStringLiteral("Счет №") : QStringLiteral("Отложенный счет №"))
                 + QString::number(texts.id_out) + QStringLiteral(" от ") + texts.created;
         caption_id_ = h.id;
-        caption_kind_ = kind;
     }
     if (h.note.isEmpty())
         lbl_inf_->setText(inf_str_);

@@ -115,15 +115,16 @@ private:
     void show_saving_notice();
     void not_available(const QString& what);
     bool write_order(int& order_id, bool& saved);
+    int deferred_order_id() const;
+    void forget_deferred(int deferred_id, int order_id);
     void print_after_save(int order_id, bool pre_bill);
 
+    DeferredOrderStore& deferred_;
     SalesOrder order_;
     int tag_ = 0;
     int on_request_ = 0;
     QString inf_str_;
     int caption_id_ = -1;          // order whose caption inf_str_ holds
-    QString caption_kind_;         // "" saved order, "temp" deferred order
-    QString caption_note_;
     QList<QWidget*> hidden_by_disable_;
 
     QWidget* pnl_header_ = nullptr;

@@ -490,4 +490,42 @@ TEST_P(SalesLifeTest, KeysMoveThroughTheOrderAndRunTheBoundHandlers)
     EXPECT_EQ(rows("t_order"), 2);
 }
 
+// A salon master prints the bill of an order put aside on a tab: it becomes a saved order of its
+// own and leaves the deferred orders; the saved order with the same number stays as it was.
+TEST_P(SalesLifeTest, PreBillOfADeferredOrderSavesItAsANewOrder)
+{
+    const int saved_id = stored_order(false);
+    app_state.interface_code = 6;
+    workplace_config.few_orders = 1;
+    set_local_setting("master_print_order", "1");
+    order_header_struct h;
+    h.change_id = int(get_change_id());
+    h.client_id = workplace_config.cash_client_id;
+    h.idap = app_state.idap;
+    h.wpid = app_state.wpid;
+    order_table_struct line;
+    line.pos_id = line.item_id = 153;
+    line.item_name = line.prot_item_name = "Лепёшка";
+    line.count = 2;
+    line.price = 200;
+    order_table_type lines{line};
+    recalc_order(h, lines);
+    const int deferred_id = sales_deferred_orders().save(h, lines);
+    ASSERT_EQ(deferred_id, saved_id) << "the fixture needs both tables to use the same number";
+
+    const int id = open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        EXPECT_EQ(grid_rows(w), QStringList{"Лепёшка 2*"});
+        tap(named<QPushButton>(w, "btn_print"));
+    });
+    ASSERT_GT(id, saved_id);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT totalsum FROM d_order WHERE id=?", {saved_id}).toDouble(), 900);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT printed FROM d_order WHERE id=?", {saved_id}).toInt(), 0);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT totalsum FROM d_order WHERE id=?", {id}).toDouble(), 400);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT printed FROM d_order WHERE id=?", {id}).toInt(), 1);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT sum(quantity) FROM t_order WHERE orderid=?", {id}).toDouble(), 2);
+    EXPECT_EQ(rows("d_order_temp"), 0);
+    EXPECT_EQ(rows("t_order_temp"), 0);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesLifeTest, ::testing::Values("sqlite", "mysql"), EngineName());
