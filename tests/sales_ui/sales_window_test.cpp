@@ -126,8 +126,8 @@ TEST_P(SalesWindowTest, CashierSellsWithTapsAndScansAndTheGridShowsTheOrderModel
         w->resize(1024, 768);
         QApplication::processEvents();
         EXPECT_EQ(named<QLabel>(w, "lbl_inf")->text(), "Новый счет");
-        EXPECT_EQ(named<QLabel>(w, "edt_client")->text(), "Наличный расчёт");
-        EXPECT_EQ(named<QLabel>(w, "lbl_employee")->text(), "Анна Администратор");
+        EXPECT_EQ(named<QPushButton>(w, "edt_client")->text(), "Наличный расчёт");
+        EXPECT_EQ(named<QPushButton>(w, "btn_employee")->text(), "Анна Администратор");
         EXPECT_GT(w->menu_panel().button_count(), 6);
 
         tap(menu_button(w, "Напитки"));
