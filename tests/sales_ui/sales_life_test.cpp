@@ -490,6 +490,33 @@ TEST_P(SalesLifeTest, KeysMoveThroughTheOrderAndRunTheBoundHandlers)
     EXPECT_EQ(rows("t_order"), 2);
 }
 
+// A delivery request opens as a new order of its items; an item no longer sold is asked about
+// before saving, and "no" keeps everything unsaved in the window.
+TEST_P(SalesLifeTest, RequestOrderAsksAboutUnknownItemsBeforeSaving)
+{
+    const QString question = "НЕСУЩЕСТВУЮЩАЯ НОМЕНКЛАТУРНАЯ ПОЗИЦИЯ. НОМЕР СТРОКИ 2. ПРОДОЛЖИТЬ?";
+    const int id = open_window(
+        sales_mode_request, 0,
+        [&](TFM_SALES* w) {
+            EXPECT_EQ(grid_rows(w), (QStringList{"Капучино 2*", "НОМЕНКЛАТУРА НЕ НАЙДЕНА! 1*"}));
+            EXPECT_EQ(named<QLabel>(w, "lbl_inf")->text(), "Новый счет Примечание: Заявка № 77\r\nу подъезда");
+            EXPECT_FALSE(named<QPushButton>(w, "btn_print")->isVisible()) << "a request is not pre-billed from here";
+            prompts_.answer_no();
+            tap(named<QPushButton>(w, "btn_back"));
+            EXPECT_EQ(prompts_.messages(), QStringList{question});
+            EXPECT_EQ(QApplication::activeModalWidget(), w) << "the window stays";
+            EXPECT_EQ(rows("d_order"), 0);
+            prompts_.answer_yes();
+            tap(named<QPushButton>(w, "btn_back"));
+        },
+        nullptr, request_items{{146, 2}, {987654, 1}});
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(prompts_.messages(), (QStringList{question, question}));
+    EXPECT_EQ(db_test::scalar(db(), "SELECT note FROM d_order WHERE id=?", {id}).toString(),
+              "Заявка № 77\r\nу подъезда");
+    EXPECT_EQ(db_test::scalar(db(), "SELECT count(*) FROM t_order WHERE orderid=?", {id}).toInt(), 2);
+}
+
 // A salon master prints the bill of an order put aside on a tab: it becomes a saved order of its
 // own and leaves the deferred orders; the saved order with the same number stays as it was.
 TEST_P(SalesLifeTest, PreBillOfADeferredOrderSavesItAsANewOrder)
