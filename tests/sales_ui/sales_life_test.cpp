@@ -105,7 +105,7 @@ protected:
     // Opens the sales window as another screen does and runs act on it once it is on screen; act
     // must leave the window. The order id open_sales_window answers.
     int open_window(int mode, int order_id, const std::function<void(TFM_SALES*)>& act, bool* close_interface = nullptr,
-                    const request_items& items = {})
+                    const request_items& items = {}, int object_id = 0)
     {
         bool seen = false;
         ModalWatchdog watchdog(20000);
@@ -116,7 +116,7 @@ protected:
             act(w);
         });
         bool leave = false;
-        const int id = open_sales_window(mode, leave, order_id, "у подъезда", items, 77, 0, 0);
+        const int id = open_sales_window(mode, leave, order_id, "у подъезда", items, 77, 0, object_id);
         EXPECT_TRUE(seen) << "the window did not open";
         EXPECT_FALSE(sales_window_open());
         if (close_interface)
@@ -488,6 +488,38 @@ TEST_P(SalesLifeTest, KeysMoveThroughTheOrderAndRunTheBoundHandlers)
     EXPECT_GT(id, 0);
     EXPECT_TRUE(leave);
     EXPECT_EQ(rows("t_order"), 2);
+}
+
+// A new order opened on a table takes the table's service percent, or the workplace's when the
+// table has none of its own; the table is not asked again.
+TEST_P(SalesLifeTest, NewOrderOnAGivenTableTakesItsServicePercent)
+{
+    run("INSERT INTO s_objects (id,name,servicepercent) VALUES (501,'Стол 5',15),(502,'Веранда 2',-1)");
+    workplace_config.service_percent = 10;
+    workplace_config.use_choose_table = 1;
+    struct Case {
+        int object_id;
+        QString table;
+        int percent;
+        QString total;
+    };
+    for (const Case& c : {Case{501, "Стол 5", 15, "Итого: 1035.00"}, Case{502, "Веранда 2", 10, "Итого: 990.00"}}) {
+        SCOPED_TRACE(c.table.toStdString());
+        const int id = open_window(
+            sales_mode_new, 0,
+            [&](TFM_SALES* w) {
+                EXPECT_EQ(named<QPushButton>(w, "btn_table")->text(), c.table);
+                EXPECT_EQ(w->order().order_header().service_percent, c.percent);
+                tap_menu(w, "Напитки");
+                tap_menu(w, "Капучино");
+                EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), c.total);
+                tap(named<QPushButton>(w, "btn_back"));
+            },
+            nullptr, {}, c.object_id);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(db_test::scalar(db(), "SELECT objectid FROM d_order WHERE id=?", {id}).toInt(), c.object_id);
+        EXPECT_EQ(db_test::scalar(db(), "SELECT servicepercent FROM d_order WHERE id=?", {id}).toInt(), c.percent);
+    }
 }
 
 // A delivery request opens as a new order of its items; an item no longer sold is asked about
