@@ -8,16 +8,23 @@
 #include "core/app_state.h"
 #include "data/action_journal.h"
 #include "data/db_base.h"
+#include "data/local_settings.h"
 #include "data/workplace_config.h"
 #include "demo/demo_printers.h"
 #include "print/order_documents_print.h"
 #include "print/print_target.h"
 #include "sales/order_store.h"
+#include "sales_ui/open_sales_window.h"
+#include "sales_ui/sales_menu_panel.h"
+#include "sales_ui/sales_window.h"
+#include "support/ui_test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -28,6 +35,36 @@ constexpr int lagman = 111;
 constexpr int samsa = 152;
 constexpr int cappuccino = 146;
 constexpr int ayran = 147;
+
+void tap(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString() << " is not on screen";
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void tap_menu(TFM_SALES* w, const QString& caption)
+{
+    for (QPushButton* b : w->menu_panel().findChildren<QPushButton*>())
+        if (b->isVisible() && b->accessibleName() == caption) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no menu button " << caption.toStdString();
+}
+
+// Opens the sales window as the hall map does and runs act on it; act must leave the window.
+int in_sales_window(int mode, int order_id, const std::function<void(TFM_SALES*)>& act)
+{
+    ModalWatchdog watchdog(20000);
+    when_modal<TFM_SALES>([&](TFM_SALES* w) {
+        w->resize(1024, 768);
+        QApplication::processEvents();
+        act(w);
+    });
+    bool leave = false;
+    return open_sales_window(mode, leave, order_id);
+}
 
 }  // namespace
 
@@ -305,6 +342,68 @@ TEST_P(SalesPrint, PrinterFailuresGiveTheReasonAndTheOrderStaysSaved)
         workplace_config.default_printer_sub.clear();
     }
     EXPECT_TRUE(documents(demo::bill_printer).isEmpty());
+}
+
+// A waiter sells with taps: "Назад" saves the order and sends its lines to the kitchen and the bar;
+// "Печать счета" prints the pre-bill and nothing for the kitchen twice. A blocked printer is told
+// after the service's own message, and the order stays saved.
+TEST_P(SalesPrint, WaiterSavesAndPreBillsThroughTheWindow)
+{
+    set_local_setting("showModal", "1");
+    app_state.interface_code = 3;
+    workplace_config.printsubord = 1;
+    workplace_config.printorder = 1;
+
+    const int id = in_sales_window(sales_mode_new, 0, [](TFM_SALES* w) {
+        tap_menu(w, "Напитки");
+        tap_menu(w, "Капучино");
+        tap_menu(w, "Капучино");
+        tap_menu(w, "Все");
+        tap_menu(w, "Выпечка");
+        tap_menu(w, "Самса");
+        tap(named<QPushButton>(w, "btn_back"));
+    });
+    ASSERT_GT(id, 0);
+    QStringList kitchen = documents(demo::kitchen_printer);
+    QStringList bar = documents(demo::bar_printer);
+    ASSERT_EQ(kitchen.size(), 1);
+    ASSERT_EQ(bar.size(), 1);
+    EXPECT_TRUE(kitchen[0].contains("1 Самса 1")) << kitchen[0].toStdString();
+    EXPECT_FALSE(kitchen[0].contains("Капучино"));
+    EXPECT_TRUE(bar[0].contains("1 Капучино 2")) << bar[0].toStdString();
+    EXPECT_TRUE(documents(demo::bill_printer).isEmpty());
+
+    EXPECT_EQ(in_sales_window(sales_mode_show, id, [](TFM_SALES* w) { tap(named<QPushButton>(w, "btn_print")); }), id);
+    const QStringList bills = documents(demo::bill_printer);
+    ASSERT_EQ(bills.size(), 1);
+    for (const char* s : {"Счет №: 1", "Капучино", "Самса", "Итого: 2250"})
+        EXPECT_TRUE(bills[0].contains(QString::fromUtf8(s))) << s << "\n" << bills[0].toStdString();
+    EXPECT_EQ(documents(demo::kitchen_printer).size(), 1);
+    EXPECT_EQ(documents(demo::bar_printer).size(), 1);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join('\n').toStdString();
+
+    // The bar's folder is taken by a file: the bar ticket fails, the kitchen still gets its own.
+    const QString bar_folder = folder(demo::bar_printer);
+    ASSERT_TRUE(QDir(bar_folder).removeRecursively());
+    QFile blocker(bar_folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const int second = in_sales_window(sales_mode_new, 0, [](TFM_SALES* w) {
+        tap_menu(w, "Напитки");
+        tap_menu(w, "Капучино");
+        tap_menu(w, "Все");
+        tap_menu(w, "Выпечка");
+        tap_menu(w, "Самса");
+        tap(named<QPushButton>(w, "btn_back"));
+    });
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"Произошла ошибка при печати подзаказника\\отказника, предупредите повара! Не удалось создать папку " +
+                               bar_folder,
+                           "Счет был сохранен, но произошла ошибка при печати подзаказника!"}));
+    EXPECT_EQ(documents(demo::kitchen_printer).size(), 2);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT count(*) FROM t_order WHERE orderid=?", {second}).toInt(), 2);
+    EXPECT_EQ(unprinted_lines(second), 1);  // the cappuccino waits for the bar printer
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesPrint, ::testing::Values("sqlite", "mysql"), EngineName());
