@@ -112,8 +112,9 @@ TEST_P(OrderStoreCrashTest, KilledWhileSavingLeavesOnlyWholeOrders)
                                                    << writer.readAllStandardError().toStdString();
         const pid_t pid = pid_t(started.mid(7).toInt());
         ASSERT_GT(pid, 0);
-        // A save takes a few milliseconds, nearly all of them inside its transaction: up to two
-        // saves' time after the first commit lands the kill in the first or second order after it.
+        // A save takes a millisecond or a few, nearly all of it inside its transaction: a few
+        // saves' time after the first commit lands the kill in one of the next orders, in its
+        // inserts, its commit or a checkpoint that commit runs.
         QThread::usleep(random.bounded(0, 6000));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         ASSERT_EQ(next_line(writer), QByteArray("killed 9")) << writer.readAllStandardError().toStdString();
