@@ -60,6 +60,7 @@ void save_sales_windows()
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
         TFM_SALES w(deferred);
         w.init_form();
+        w.show_btns();
         w.resize(size);
         w.show();
         QApplication::processEvents();
@@ -70,6 +71,17 @@ void save_sales_windows()
             order.item_bar_code(QString::fromLatin1(code), lookup_kind::code);
         order.item_bar_code(demo::demo_weight_label, lookup_kind::barcode);
         save(&w, QStringLiteral("sales_%1x%2").arg(size.width()).arg(size.height()), size);
+    }
+    // The waiter's window: the order is saved with "Назад" or pre-billed with "Печать счета".
+    app_state.interface_code = 3;
+    workplace_config.few_orders = 0;
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        TFM_SALES w(deferred);
+        w.init_form();
+        w.show_btns();
+        for (const char* code : {"146", "112"})
+            w.order().item_bar_code(QString::fromLatin1(code), lookup_kind::code);
+        save(&w, QStringLiteral("sales_waiter_%1x%2").arg(size.width()).arg(size.height()), size);
     }
     TDM_BASE::instance().disconnectDB();
 }

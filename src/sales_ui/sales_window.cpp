@@ -346,26 +346,20 @@ QWidget* TFM_SALES::build_edit_buttons()
     btn_repeat_ = action_button(QStringLiteral("btn_repeat"), QStringLiteral("Повторить"), w);
     btn_delete_ = action_button(QStringLiteral("btn_delete"), QStringLiteral("Удалить"), w);
     set_touch_role(btn_delete_, "danger");
-    btn_note_ = action_button(QStringLiteral("btn_note"), QStringLiteral("Примечание"), w);
-    btn_more_edits_ = action_button(QStringLiteral("btn_more_edits"), QStringLiteral("..."), w);
     g->addWidget(up, 0, 0);
     g->addWidget(down, 0, 1);
     g->addWidget(btn_change_quantity_, 0, 2);
     g->addWidget(btn_repeat_, 0, 3);
     g->addWidget(btn_delete_, 0, 4);
-    g->addWidget(btn_note_, 0, 5);
-    g->addWidget(btn_more_edits_, 0, 6);
-    for (int c : {2, 3, 4, 5})
+    for (int c : {2, 3, 4})
         g->setColumnStretch(c, 2);
-    for (int c : {0, 1, 6})
+    for (int c : {0, 1})
         g->setColumnStretch(c, 1);
     connect(up, &QPushButton::clicked, this, &TFM_SALES::Panel4MouseUp);
     connect(down, &QPushButton::clicked, this, &TFM_SALES::Panel1MouseUp);
     connect(btn_change_quantity_, &QPushButton::clicked, this, [this] { order_.btn_change_quantityClick(); focus_barcode(); });
     connect(btn_repeat_, &QPushButton::clicked, this, &TFM_SALES::btn_repeatMouseUp);
     connect(btn_delete_, &QPushButton::clicked, this, &TFM_SALES::btn_deleteMouseUp);
-    connect(btn_note_, &QPushButton::clicked, this, &TFM_SALES::btn_noteClick);
-    connect(btn_more_edits_, &QPushButton::clicked, this, &TFM_SALES::btn_more_editsClick);
     return w;
 }
 
@@ -433,6 +427,13 @@ QWidget* TFM_SALES::build_action_row()
     lbl_time_->setObjectName(QStringLiteral("lbl_time"));
     lbl_time_->setFont(touch_font(16, true));
     h->addWidget(lbl_time_);
+    // The note and "..." sit here: the edit row under the grid has no room left at 1024 px.
+    btn_note_ = action_button(QStringLiteral("btn_note"), QStringLiteral("Примечание"), w);
+    btn_more_edits_ = action_button(QStringLiteral("btn_more_edits"), QStringLiteral("..."), w);
+    h->addWidget(btn_note_);
+    h->addWidget(btn_more_edits_);
+    connect(btn_note_, &QPushButton::clicked, this, &TFM_SALES::btn_noteClick);
+    connect(btn_more_edits_, &QPushButton::clicked, this, &TFM_SALES::btn_more_editsClick);
 
     pnl_employee_ = new QWidget(w);
     pnl_employee_->setObjectName(QStringLiteral("pnl_employee"));
