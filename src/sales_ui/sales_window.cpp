@@ -487,7 +487,10 @@ bool TFM_SALES::init_form(bool repaint_menu, bool object_given)
     order_.nil_header_body();
     repaint_header();
     menu_->set_price_type(order_.order_header().type_price_id);
-    if (repaint_menu || menu_->view() == 1)
+    // The list shows the group it was on; the buttons are drawn again only when asked.
+    if (menu_->view() == 1)
+        menu_->load_level(menu_->cur_parent_id());
+    else if (repaint_menu)
         menu_->load_level(0);
     apply_row_height();
     // A table passed by the caller needs no table choice.
