@@ -3,6 +3,7 @@
 #include "sales_fixture.h"
 
 #include "core/app_state.h"
+#include "core/clock.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/shift.h"
@@ -98,6 +99,7 @@ protected:
     }
     void TearDown() override
     {
+        set_fixed_time({});
         set_order_documents(nullptr);
         SalesFixture::TearDown();
     }
@@ -274,6 +276,8 @@ TEST_P(SalesLifeTest, OpeningModesHideAndDisableTheirControls)
         SCOPED_TRACE(c.what);
         app_state.interface_code = c.interface_code;
         const int id = stored_order(c.printed);
+        const qint64 lines_before = rows("t_order");
+        bool leave = false;
         open_window(c.mode, id, [&](TFM_SALES* w) {
             EXPECT_EQ(grid_rows(w), QStringList{"Капучино 1"});
             for (const QString& name : c.shown)
@@ -284,8 +288,10 @@ TEST_P(SalesLifeTest, OpeningModesHideAndDisableTheirControls)
                 EXPECT_FALSE(control(w, name)->isEnabled()) << name.toStdString() << " disabled";
             if (c.mode == sales_mode_view)
                 EXPECT_TRUE(named<QLineEdit>(w, "edt_shtrih")->isReadOnly());
-            w->close_form(TFM_SALES::result_close);
-        });
+            tap(named<QPushButton>(w, "btn_exit"));
+        }, &leave);
+        EXPECT_EQ(rows("t_order"), lines_before) << "looking at an order writes nothing";
+        EXPECT_EQ(leave, c.interface_code == 3) << "the cash window stays, the waiter leaves the order list";
     }
     EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
 }
@@ -310,6 +316,7 @@ TEST_P(SalesLifeTest, NewOrderButtonsFollowTheInterfaceAndSettings)
         {6, {}, {"btn_pay", "pnl_employee"}, {"btn_print"}, "Штрих-код товара"},
         {11, {"HideBarcode=1"}, {"btn_back"}, {"btn_print", "edt_shtrih", "btn_shtrih"}, "Штрих-код товара"},
     };
+    set_fixed_time(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interface_code);
         app_state.interface_code = c.interface_code;
@@ -324,6 +331,7 @@ TEST_P(SalesLifeTest, NewOrderButtonsFollowTheInterfaceAndSettings)
                 EXPECT_FALSE(control(w, name)->isVisible()) << name.toStdString() << " hidden";
             EXPECT_EQ(named<QLabel>(w, "lbl_shtrih")->text(), c.barcode_caption);
             EXPECT_FALSE(named<QLabel>(w, "lbl_saving")->isVisible());
+            EXPECT_EQ(named<QLabel>(w, "lbl_time")->text(), "9:05:07");
             w->close_form(TFM_SALES::result_close);
         });
     }
