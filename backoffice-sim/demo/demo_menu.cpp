@@ -1,11 +1,13 @@
 #include "demo/demo_menu.h"
+#include "demo/demo_printers.h"
 
 #include "core/search_text.h"
 
 namespace demo {
 namespace {
 
-enum Printer { kitchen = 1, bar = 2 };
+// Kitchen division of each good: where its tickets print.
+enum Printer { kitchen = kitchen_division, bar = bar_division };
 
 struct Good {
     int id;
