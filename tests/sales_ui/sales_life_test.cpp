@@ -336,8 +336,12 @@ TEST_P(SalesLifeTest, NewOrderButtonsFollowTheInterfaceAndSettings)
         });
     }
     workplace_config.search_in_menu = 1;
+    app_state.interface_code = 4;
     open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
         EXPECT_TRUE(control(w, "edt_search")->isVisible()) << "the workplace searches in the menu";
+        tap(named<QPushButton>(w, "btn_pay"));
+        EXPECT_EQ(prompts_.messages(), QStringList{"Оплата: на этом рабочем месте пока недоступно."})
+            << "a window this workstation lacks is said so, not silently skipped";
         w->close_form(TFM_SALES::result_close);
     });
 }
