@@ -642,8 +642,9 @@ void TFM_SALES::show_btns()
 
 // Saving ----------------------------------------------------------------------------------------
 
-// Steps 2-4 of saving: writes what changed inside a transaction left open for the caller. saved
-// tells whether anything was written; false when a write failed (already rolled back and told).
+// Writes what changed inside a transaction left open for the caller: the new lines of a saved
+// order, or the whole of a new one. saved tells whether anything was written; false when a write
+// failed (already rolled back and told).
 bool TFM_SALES::write_order(int& order_id, bool& saved)
 {
     const order_header_struct& h = order_.order_header();
