@@ -434,6 +434,34 @@ TEST_P(SalesLifeTest, PrinterFailuresAfterSavingAreToldAndTheOrderStays)
     }
 }
 
+// "Печать счета" refuses what cannot be billed and leaves the window as it was.
+TEST_P(SalesLifeTest, PreBillRefusesPrintedAndEmptyOrdersAndWaitsForTheDiscountQuestion)
+{
+    const int printed_id = stored_order(true);
+    open_window(sales_mode_show, printed_id, [&](TFM_SALES* w) {
+        w->btn_printClick();  // the button is hidden; a key may still ask
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        w->close_form(TFM_SALES::result_close);
+    });
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        tap(named<QPushButton>(w, "btn_print"));
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        EXPECT_TRUE(named<QWidget>(w, "order_grid")->isVisible());
+        workplace_config.rememberAboutDiscount = 1;
+        tap_menu(w, "Напитки");
+        tap_menu(w, "Капучино");
+        prompts_.answer_no();
+        tap(named<QPushButton>(w, "btn_print"));
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        EXPECT_TRUE(named<QWidget>(w, "order_grid")->isVisible());
+        w->close_form(TFM_SALES::result_close);
+    });
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"Счет распечатан!", "Счет пуст!", "Вы установили скидку и количество гостей?"}));
+    EXPECT_EQ(rows("d_order"), 1);
+    EXPECT_TRUE(documents_.calls.isEmpty());
+}
+
 TEST_P(SalesLifeTest, LeavingAWaiterOrderClosesTheInterfaceUnlessTheWorkplaceKeepsTheList)
 {
     struct Case {
