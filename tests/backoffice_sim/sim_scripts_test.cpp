@@ -69,9 +69,13 @@ TEST_F(SimScripts, WholeStructureForANewDatabaseEndsWithTheScriptVersion)
 TEST_F(SimScripts, OnlyNewerStructureIsSentAndNothingWhenCurrent)
 {
     const int latest = schema::schema_version();
-    const QList<Line> tail = split_lines(ask(struct_path, QString::number(latest - 3), QStringLiteral("sqlite")));
+    // Versions leave gaps between areas: start after the third script from the end.
+    const QList<schema::Script> all = schema::structure_scripts(QStringLiteral("sqlite"), -1);
+    ASSERT_GE(all.size(), 3);
+    const int after = all.at(all.size() - 3).version - 1;
+    const QList<Line> tail = split_lines(ask(struct_path, QString::number(after), QStringLiteral("sqlite")));
     ASSERT_EQ(tail.size(), 4);
-    EXPECT_EQ(tail.at(0).version, latest - 2);
+    EXPECT_EQ(tail.at(0).version, all.at(all.size() - 3).version);
     EXPECT_EQ(tail.at(2).version, latest);
     EXPECT_EQ(ask(struct_path, QString::number(latest), QStringLiteral("sqlite")), "empty");
     EXPECT_EQ(ask(struct_path, QString::number(latest + 10), QStringLiteral("mysql")), "empty");
@@ -130,19 +134,27 @@ TEST_P(SimScriptsOnEngine, ServedStructureBuildsTheDefinedTables)
         split_lines(client.post(struct_path, {{"version", "-1"}, {"base_type", engine()}}).body);
     ASSERT_GT(lines.size(), 1);
     QSqlQuery q(db_.db());
-    for (int i = 0; i + 1 < lines.size(); ++i)
-        ASSERT_TRUE(q.exec(lines.at(i).sql)) << lines.at(i).sql.toStdString() << "\n" << q.lastError().text().toStdString();
+    // A CREATE carries every column, so the ALTER of a column added later fails as a duplicate
+    // on a new database, which the workstation counts as applied.
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const bool ok = q.exec(lines.at(i).sql);
+        const bool duplicate = lines.at(i).sql.startsWith(QLatin1String("ALTER"))
+                               && q.lastError().text().contains(QLatin1String("duplicate"), Qt::CaseInsensitive);
+        ASSERT_TRUE(ok || duplicate) << lines.at(i).sql.toStdString() << "\n" << q.lastError().text().toStdString();
+    }
     for (const schema::Table& t : schema::local_tables()) {
         QStringList expected{QStringLiteral("id")};
         for (const schema::Column& c : t.columns)
             expected << c.name;
         EXPECT_EQ(db_.columns(t.name).join(QLatin1Char(',')).toLower(), expected.join(QLatin1Char(',')).toLower()) << t.name.toStdString();
     }
-    // Run a second time: every statement fails as "already exists", which the workstation
-    // counts as applied.
+    // Run a second time: every CREATE fails as "already exists" and every ALTER as a duplicate
+    // column, which the workstation counts as applied.
     for (int i = 0; i + 1 < lines.size(); ++i) {
         EXPECT_FALSE(q.exec(lines.at(i).sql));
-        EXPECT_TRUE(q.lastError().text().contains(QLatin1String("already exists"), Qt::CaseInsensitive))
+        const bool alter = lines.at(i).sql.startsWith(QLatin1String("ALTER"));
+        EXPECT_TRUE(q.lastError().text().contains(alter ? QLatin1String("duplicate") : QLatin1String("already exists"),
+                                                  Qt::CaseInsensitive))
             << q.lastError().text().toStdString();
     }
 }
