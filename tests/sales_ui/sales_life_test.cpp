@@ -342,6 +342,12 @@ TEST_P(SalesLifeTest, NewOrderButtonsFollowTheInterfaceAndSettings)
         tap(named<QPushButton>(w, "btn_pay"));
         EXPECT_EQ(prompts_.messages(), QStringList{"Оплата: на этом рабочем месте пока недоступно."})
             << "a window this workstation lacks is said so, not silently skipped";
+        auto* more = named<QWidget>(w, "pnl_more_edits");
+        EXPECT_FALSE(more->isVisible());
+        tap(named<QPushButton>(w, "btn_more_edits"));
+        EXPECT_TRUE(more->isVisible()) << "\"...\" opens the extra edit buttons";
+        tap(named<QPushButton>(w, "btn_more_edits"));
+        EXPECT_FALSE(more->isVisible());
         w->close_form(TFM_SALES::result_close);
     });
 }
