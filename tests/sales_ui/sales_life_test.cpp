@@ -286,8 +286,9 @@ TEST_P(SalesLifeTest, OpeningModesHideAndDisableTheirControls)
                 EXPECT_FALSE(control(w, name)->isVisible()) << name.toStdString() << " hidden";
             for (const QString& name : c.disabled)
                 EXPECT_FALSE(control(w, name)->isEnabled()) << name.toStdString() << " disabled";
-            if (c.mode == sales_mode_view)
+            if (c.mode == sales_mode_view) {
                 EXPECT_TRUE(named<QLineEdit>(w, "edt_shtrih")->isReadOnly());
+            }
             tap(named<QPushButton>(w, "btn_exit"));
         }, &leave);
         EXPECT_EQ(rows("t_order"), lines_before) << "looking at an order writes nothing";

@@ -329,11 +329,11 @@ TEST_P(SalesPrint, PrinterFailuresGiveTheReasonAndTheOrderStaysSaved)
         EXPECT_EQ(prompts_.messages().mid(messages_before.size()), QStringList{reason});
         EXPECT_EQ(db_test::scalar(db(), "SELECT totalsum FROM d_order WHERE id=?", {id}).toDouble(), 6750);
         EXPECT_EQ(db_test::scalar(db(), "SELECT COUNT(*) FROM t_order WHERE orderid=?", {id}).toInt(), 3);
-        if (c.kitchen)
+        if (c.kitchen) {
             EXPECT_EQ(unprinted_lines(id), c.unprinted);
-        // The bar still got its ticket.
-        if (c.kitchen)
+            // The bar still got its ticket.
             EXPECT_TRUE(documents(demo::bar_printer).last().contains("Капучино"));
+        }
         // Mend what the case broke.
         QFile::remove(kitchen_folder);
         run("UPDATE s_printers SET sysname=? WHERE id=1", {demo::kitchen_printer});
