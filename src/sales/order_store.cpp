@@ -327,7 +327,9 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
                    log_create);
 
     error = save_to_base_table(lines, order_id, deferred);
-    if (error.isEmpty() && workplace_config.warn_about_remains == 1)
+    // Stock goes down once, when the order itself is saved: a deferred order is saved again as a
+    // real one when it is billed or paid.
+    if (error.isEmpty() && !temp && workplace_config.warn_about_remains == 1)
         error = conduct_order(lines);
     if (!error.isEmpty()) {
         journal.commit();

@@ -514,6 +514,11 @@ TEST_P(OrderStoreTest, SavingLowersOnlyRemainsThatAreLeft)
     EXPECT_EQ(scalar("SELECT quantity FROM temp_remains WHERE item_id=11").toDouble(), 0);
     EXPECT_EQ(scalar("SELECT quantity FROM temp_remains WHERE warehouseid=9").toDouble(), 8) << "another warehouse";
 
+    // A deferred order lowers nothing: it lowers the stock when it is saved as a real order.
+    order_header_struct deferred = new_header();
+    ASSERT_GT(save(deferred, lines, QStringLiteral("d_order_temp")), 0);
+    EXPECT_EQ(scalar("SELECT quantity FROM temp_remains WHERE item_id=10 and warehouseid=4").toDouble(), 3);
+
     workplace_config.warn_about_remains = 0;
     ASSERT_GT(save(h, lines), 0);
     EXPECT_EQ(scalar("SELECT quantity FROM temp_remains WHERE item_id=10 and warehouseid=4").toDouble(), 3);
