@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -80,6 +81,24 @@ QWidget* control(TFM_SALES* w, const QString& name)
     QWidget* c = w->findChild<QWidget*>(name);
     EXPECT_NE(c, nullptr) << "no control " << name.toStdString();
     return c;
+}
+
+// Captions of the order tabs as the cashier sees them, the active one marked with ">".
+QStringList tab_captions(TFM_SALES* w)
+{
+    auto* tabs = named<QTabBar>(w, "div_tab");
+    QStringList out;
+    for (int i = 0; i < tabs->count(); ++i)
+        out << (i == tabs->currentIndex() ? ">" : "") + tabs->tabText(i);
+    return out;
+}
+
+void tap_tab(TFM_SALES* w, int index)
+{
+    auto* tabs = named<QTabBar>(w, "div_tab");
+    ASSERT_TRUE(tabs->isVisible());
+    ASSERT_LT(index, tabs->count());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
 }
 
 }  // namespace
@@ -632,6 +651,83 @@ TEST_P(SalesLifeTest, PreBillOfADeferredOrderSavesItAsANewOrder)
     EXPECT_EQ(rows("d_order_temp"), 0);
     EXPECT_EQ(rows("t_order_temp"), 0);
     EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+}
+
+// A fast-food cashier puts orders aside on tabs; they are kept in the database, come back on their
+// tabs when the window is opened again, and "Выход" on one of them deletes that one only.
+TEST_P(SalesLifeTest, DeferredOrdersLiveOnTabsAcrossWindowsAndExitDeletesOne)
+{
+    app_state.interface_code = 4;
+    workplace_config.few_orders = 1;
+    const QString me = " Анна Администратор";
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        EXPECT_EQ(tab_captions(w), (QStringList{">Новый счет", "   +"}));
+        tap_tab(w, 1);
+        EXPECT_EQ(tab_captions(w), (QStringList{">Новый счет", "   +"})) << "an empty order is not put aside";
+        tap_menu(w, "Напитки");
+        tap_menu(w, "Капучино");
+        tap_menu(w, "Все");
+        tap_menu(w, "Выпечка");
+        tap_menu(w, "Лепёшка");
+        tap_tab(w, 1);
+        EXPECT_EQ(tab_captions(w), (QStringList{"Отложенный счет №1" + me, ">Новый счет", "   +"}));
+        EXPECT_TRUE(grid_rows(w).isEmpty()) << "\"+\" starts a new order";
+        EXPECT_EQ(named<QLabel>(w, "lbl_inf")->text(), "Новый счет");
+        tap_menu(w, "Все");
+        tap_menu(w, "Напитки");
+        tap_menu(w, "Кофе американо");
+        tap_menu(w, "Кофе американо");
+        tap_tab(w, 0);
+        EXPECT_EQ(tab_captions(w),
+                  (QStringList{">Отложенный счет №1" + me, "Отложенный счет №2" + me, "   +"}));
+        EXPECT_EQ(grid_rows(w), (QStringList{"Капучино 1*", "Лепёшка 1*"})) << "the first order is back";
+        EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), "Итого: 1100.00");
+        EXPECT_TRUE(named<QLabel>(w, "lbl_inf")->text().startsWith("Отложенный счет №1 от "))
+            << named<QLabel>(w, "lbl_inf")->text().toStdString();
+        w->close_form(TFM_SALES::result_close);
+    });
+    EXPECT_EQ(rows("d_order_temp"), 2);
+    EXPECT_EQ(rows("t_order_temp"), 4);
+    EXPECT_EQ(rows("d_order"), 0) << "nothing went to the kitchen";
+    const int first = db_test::scalar(db(), "SELECT MIN(id) FROM d_order_temp").toInt();
+    const int second = db_test::scalar(db(), "SELECT MAX(id) FROM d_order_temp").toInt();
+
+    // Opened again, as after a restart: both orders on their tabs with their lines.
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        EXPECT_EQ(tab_captions(w),
+                  (QStringList{">Отложенный счет №1" + me, "Отложенный счет №2" + me, "   +"}));
+        EXPECT_EQ(grid_rows(w), (QStringList{"Капучино 1*", "Лепёшка 1*"}));
+        tap_tab(w, 1);
+        EXPECT_EQ(grid_rows(w), QStringList{"Кофе американо 2*"}) << "two rows of one item show as one line";
+        EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), "Итого: 1400.00");
+
+        prompts_.answer_no();
+        tap(named<QPushButton>(w, "btn_exit"));
+        EXPECT_EQ(rows("d_order_temp"), 2) << "\"no\" keeps it";
+        EXPECT_EQ(tab_captions(w),
+                  (QStringList{"Отложенный счет №1" + me, ">Отложенный счет №2" + me, "   +"}));
+
+        prompts_.answer_yes();
+        tap(named<QPushButton>(w, "btn_exit"));
+        EXPECT_EQ(QApplication::activeModalWidget(), w) << "another order is still open";
+        EXPECT_EQ(tab_captions(w), (QStringList{">Отложенный счет №1" + me, "   +"}));
+        EXPECT_EQ(grid_rows(w), (QStringList{"Капучино 1*", "Лепёшка 1*"}));
+        EXPECT_TRUE(named<QWidget>(w, "order_grid")->isVisible()) << "the window is usable again";
+        EXPECT_EQ(db_test::scalar(db(), "SELECT COUNT(*) FROM d_order_temp WHERE id=?", {second}).toInt(), 0);
+        EXPECT_EQ(db_test::scalar(db(), "SELECT COUNT(*) FROM t_order_temp WHERE orderid=?", {second}).toInt(), 0);
+        EXPECT_EQ(db_test::scalar(db(), "SELECT COUNT(*) FROM d_order_temp WHERE id=?", {first}).toInt(), 1);
+        EXPECT_EQ(db_test::scalar(db(), "SELECT COUNT(*) FROM t_order_temp WHERE orderid=?", {first}).toInt(), 2)
+            << "the other deferred order stays";
+
+        // The last order: "yes" deletes it and closes the window.
+        prompts_.answer_yes();
+        tap(named<QPushButton>(w, "btn_exit"));
+    });
+    const QString question = "Вы действительно хотите закрыть отложенный счет? Данные будут потеряны!";
+    EXPECT_EQ(prompts_.messages(), (QStringList{question, question, question}));
+    EXPECT_EQ(rows("d_order_temp"), 0);
+    EXPECT_EQ(rows("t_order_temp"), 0);
+    EXPECT_TRUE(prompts_.all_answers_used());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesLifeTest, ::testing::Values("sqlite", "mysql"), EngineName());
