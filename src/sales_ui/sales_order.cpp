@@ -291,6 +291,13 @@ bool SalesOrder::btn_change_quantityClick()
         show_message(QStringLiteral("Нельзя изменит количество у сохраненного товара!"));
         return false;
     }
+    // A deferred order's stored rows are only ever added to, never rewritten: a new count on such a
+    // line would show on screen and be lost when the tab is left.
+    if (line.temp != 0) {
+        show_message(QStringLiteral("Нельзя изменить количество у отложенного товара! Чтобы добавить, нажмите "
+                                    "\"Повторить\", чтобы убрать - \"Удалить\"."));
+        return false;
+    }
     if (line.complex == 1) {
         show_message(QStringLiteral("Нельзя изменять количество у комбо блюда! Количество выбирается при формировании "
                                     "кобмо-заказа с помощью кнопки \"Количество\""));

@@ -138,6 +138,46 @@ TEST_P(DeferredOrdersTest, NewLinesOfARestoredOrderAreAddedOnceWhenTheTabIsLeft)
     EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(first, "temp"));
 }
 
+// The rows of a deferred order are only added to: a stored line's quantity is not changed (the
+// change would show and then be lost with the tab), "Повторить" adds a line that is stored once,
+// and a line not stored yet changes freely until the tab is left.
+TEST_P(DeferredOrdersTest, StoredDeferredLinesKeepTheirQuantityAndAreRepeatedInstead)
+{
+    put_two_aside();
+    restart();
+    const int first = order->tabs().at(0).tag;
+    const QString refusal = "Нельзя изменить количество у отложенного товара! Чтобы добавить, нажмите "
+                            "\"Повторить\", чтобы убрать - \"Удалить\".";
+
+    order->select_row(0);  // Капучино, stored
+    EXPECT_FALSE(order->btn_change_quantityClick());
+    EXPECT_EQ(prompts_.messages(), QStringList{refusal});
+    EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x1 =900", "Лепёшка x1 =200"}));
+
+    prompts_.type("2");
+    ASSERT_TRUE(order->btn_repeatMouseUp());
+    EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x1 =900", "Лепёшка x1 =200", "Капучино x2 =1800"}))
+        << "the repeat is a line of its own";
+    order->select_row(2);
+    prompts_.type("3");
+    EXPECT_TRUE(order->btn_change_quantityClick()) << "a line not stored yet may still change";
+    EXPECT_EQ(lines_of(*order).last(), "Капучино x3 =2700");
+
+    order->change_tab(1);
+    EXPECT_EQ(stored_lines(first), 3) << "the new line is added once";
+    order->change_tab(0);
+    EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x4 =3600", "Лепёшка x1 =200"}));
+    EXPECT_DOUBLE_EQ(count("SELECT totalsum FROM d_order_temp WHERE id=?", {first}), 3800);
+    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(first, "temp"));
+
+    order->select_row(0);  // now stored as well
+    EXPECT_FALSE(order->btn_change_quantityClick());
+    EXPECT_EQ(prompts_.messages(), (QStringList{refusal, refusal}));
+    order->change_tab(1);
+    EXPECT_EQ(stored_lines(first), 3);
+    EXPECT_TRUE(prompts_.all_answers_used());
+}
+
 TEST_P(DeferredOrdersTest, ClosingADeferredTabWithYesRemovesItsHeaderAndLines)
 {
     put_two_aside();
