@@ -12,14 +12,6 @@
 
 namespace {
 
-QStringList lines_of(const SalesOrder& order)
-{
-    QStringList out;
-    for (const order_table_struct& l : order.order_table())
-        out << QString("%1 x%2 =%3").arg(l.item_name).arg(l.count).arg(l.sum);
-    return out;
-}
-
 QStringList captions_of(const SalesOrder& order)
 {
     QStringList out;

@@ -20,14 +20,6 @@ namespace {
 constexpr int cappuccino = 146;  // 900
 constexpr int flatbread = 153;   // 200
 
-void tap(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString() << " is not on screen";
-    ASSERT_TRUE(w->isEnabled()) << w->objectName().toStdString() << " is disabled";
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 // The names a touch list offers, in order.
 QStringList list_names(TableListDialog* d)
 {

@@ -342,12 +342,12 @@ TEST_P(RefusalTest, DeleteTappedOnASavedLineOfTheWindowRefusesAndTheGridShowsWha
     window.show();
     QApplication::processEvents();
 
-    auto* grid = named<QTableView>(&window, "order_grid");
-    const QRect cell = grid->visualRect(grid->model()->index(0, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    tap_grid_row(&window, 0);
     prompts_.answer_yes();
     prompts_.type("2");
-    QTest::mouseClick(named<QPushButton>(&window, "btn_delete"), Qt::LeftButton);
+    tap(named<QPushButton>(&window, "btn_delete"));
+
+    auto* grid = named<QTableView>(&window, "order_grid");
 
     EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "3");
     EXPECT_EQ(stored_rows().size(), 2);

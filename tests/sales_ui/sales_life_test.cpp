@@ -48,23 +48,6 @@ public:
     std::function<void()> on_print;
 };
 
-void tap(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString() << " is not on screen";
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void tap_menu(TFM_SALES* w, const QString& caption)
-{
-    for (QPushButton* b : w->menu_panel().findChildren<QPushButton*>())
-        if (b->isVisible() && b->accessibleName() == caption) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no menu button " << caption.toStdString();
-}
-
 // "name count" of every grid row.
 QStringList grid_rows(TFM_SALES* w)
 {
@@ -128,21 +111,13 @@ protected:
     int open_window(int mode, int order_id, const std::function<void(TFM_SALES*)>& act, bool* close_interface = nullptr,
                     const request_items& items = {}, int object_id = 0)
     {
-        bool seen = false;
-        ModalWatchdog watchdog(20000);
-        when_modal<TFM_SALES>([&](TFM_SALES* w) {
-            seen = true;
-            w->resize(1024, 768);
-            QApplication::processEvents();
-            act(w);
-        });
-        bool leave = false;
-        const int id = open_sales_window(mode, leave, order_id, "у подъезда", items, 77, 0, object_id);
-        EXPECT_TRUE(seen) << "the window did not open";
-        EXPECT_FALSE(sales_window_open());
-        if (close_interface)
-            *close_interface = leave;
-        return id;
+        sales_opening opening;
+        opening.close_interface = close_interface;
+        opening.request_note = "у подъезда";
+        opening.items = items;
+        opening.request_id = 77;
+        opening.object_id = object_id;
+        return in_sales_window(mode, order_id, act, opening);
     }
 
     // A saved order of one "Капучино", printed or not, as another workstation left it.

@@ -10,19 +10,6 @@
 #include "sales/customer_display.h"
 #include "sales_ui/sales_order.h"
 
-namespace {
-
-// "name x count = sum" of every line, for compact comparisons.
-QStringList lines_of(const SalesOrder& order)
-{
-    QStringList out;
-    for (const order_table_struct& l : order.order_table())
-        out << QString("%1 x%2 =%3").arg(l.item_name).arg(l.count).arg(l.sum);
-    return out;
-}
-
-}  // namespace
-
 class SalesOrderTest : public SalesFixture {
 protected:
     void SetUp() override

@@ -36,36 +36,6 @@ constexpr int samsa = 152;
 constexpr int cappuccino = 146;
 constexpr int ayran = 147;
 
-void tap(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString() << " is not on screen";
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void tap_menu(TFM_SALES* w, const QString& caption)
-{
-    for (QPushButton* b : w->menu_panel().findChildren<QPushButton*>())
-        if (b->isVisible() && b->accessibleName() == caption) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no menu button " << caption.toStdString();
-}
-
-// Opens the sales window as the hall map does and runs act on it; act must leave the window.
-int in_sales_window(int mode, int order_id, const std::function<void(TFM_SALES*)>& act)
-{
-    ModalWatchdog watchdog(20000);
-    when_modal<TFM_SALES>([&](TFM_SALES* w) {
-        w->resize(1024, 768);
-        QApplication::processEvents();
-        act(w);
-    });
-    bool leave = false;
-    return open_sales_window(mode, leave, order_id);
-}
-
 }  // namespace
 
 class SalesPrint : public SalesFixture {

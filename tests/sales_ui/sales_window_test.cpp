@@ -26,29 +26,6 @@
 
 namespace {
 
-// The menu button that shows this caption on the current page.
-QPushButton* menu_button(TFM_SALES* w, const QString& caption)
-{
-    for (QPushButton* b : w->menu_panel().findChildren<QPushButton*>())
-        if (b->isVisible() && b->accessibleName() == caption)
-            return b;
-    ADD_FAILURE() << "no menu button " << caption.toStdString();
-    return nullptr;
-}
-
-void tap(QWidget* w)
-{
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-void tap_grid_row(TFM_SALES* w, int row)
-{
-    auto* grid = named<QTableView>(w, "order_grid");
-    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
 // Taps the row of the menu list whose name cell reads name; false when no row does.
 bool tap_list_row(TFM_SALES* w, const QString& name)
 {
@@ -230,7 +207,7 @@ TEST_P(SalesWindowTest, MenuPagesThroughMoreRowsThanButtonsAndStoppedItemsCannot
     ASSERT_NE(stopped, nullptr);
     EXPECT_FALSE(stopped->isEnabled());
     EXPECT_EQ(stopped->findChild<QLabel*>("badge")->text(), "В СТОП ЛИСТЕ");
-    tap(stopped);
+    QTest::mouseClick(stopped, Qt::LeftButton);  // a finger on the disabled button
     EXPECT_TRUE(w.order().order_table().isEmpty());
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
