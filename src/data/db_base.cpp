@@ -780,6 +780,13 @@ bool commit_transaction()
 {
     const bool ok = run_transaction_statement(QStringLiteral("COMMIT"), QStringLiteral("ОШИБКА COMMIT ТРАНЗАКЦИИ "),
                                               QStringLiteral("Ошибка выполнения запроса при Commit! "), true);
+    // SQLite keeps a transaction open when its COMMIT fails (a deferred constraint, a busy
+    // database): end it here, or the next BEGIN fails and a later COMMIT would keep these rows.
+    if (!ok && transaction_generation == main_generation) {
+        QSqlQuery q(QSqlDatabase::database(db_names::main, false));
+        if (q.exec(QStringLiteral("ROLLBACK")))
+            add_log(QStringLiteral("Транзакция отменена после ошибки COMMIT"));
+    }
     transaction_open = false;
     return ok;
 }

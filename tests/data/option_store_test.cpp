@@ -149,6 +149,27 @@ TEST_P(Transactions, FailedStatementIsJournaledLoggedAndShown)
     EXPECT_EQ(count(TDM_BASE::instance().dbLogs(), "z_logs"), 3);
 }
 
+TEST_P(Transactions, AFailedCommitEndsTheTransaction)
+{
+    if (engine() != "sqlite")
+        GTEST_SKIP() << "a deferred constraint failing at COMMIT is SQLite's";
+    ASSERT_EQ(exec(db(), "PRAGMA foreign_keys=ON"), QString());
+    ASSERT_EQ(exec(db(), "CREATE TABLE t_parent (id integer PRIMARY KEY)"), QString());
+    ASSERT_EQ(exec(db(), "CREATE TABLE t_child (pid integer REFERENCES t_parent(id) DEFERRABLE INITIALLY DEFERRED)"),
+              QString());
+    ASSERT_TRUE(begin_transaction());
+    ASSERT_EQ(exec(db(), "INSERT INTO t_child (pid) VALUES (5)"), QString());
+    EXPECT_FALSE(commit_transaction());
+    EXPECT_FALSE(in_transaction());
+
+    // The connection is usable again and the failed rows never come back.
+    ASSERT_TRUE(begin_transaction());
+    ASSERT_EQ(exec(db(), "INSERT INTO t_pay (amount) VALUES (6)"), QString());
+    ASSERT_TRUE(commit_transaction());
+    EXPECT_EQ(count(db(), "t_child"), 0);
+    EXPECT_EQ(count(db(), "t_pay"), 1);
+}
+
 TEST_P(Transactions, CommitAfterTheConnectionWasReopenedFails)
 {
     ASSERT_TRUE(begin_transaction());
