@@ -30,6 +30,12 @@ QString pdf_folder(const QString& name)
     return !app_state.program_dir.isEmpty() && path.startsWith(base + '/') ? path : QString();
 }
 
+bool is_program_pdf_printer(const QString& name)
+{
+    return is_pdf_printer(name) && !QDir::isAbsolutePath(name.mid(pdf_prefix.size()).trimmed())
+           && !pdf_folder(name).isEmpty();
+}
+
 QStringList installed_printers() { return QPrinterInfo::availablePrinterNames(); }
 
 QString system_default_printer() { return QPrinterInfo::defaultPrinterName(); }

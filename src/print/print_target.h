@@ -16,6 +16,9 @@ bool is_pdf_printer(const QString& name);
 // The folder of a "pdf:" name: an absolute folder as written, a relative one inside the program
 // folder. Empty when there is none, or when a relative folder would climb out of the program folder.
 QString pdf_folder(const QString& name);
+// A "pdf:" name whose folder lies inside the program folder. Printer names that come with the
+// back office's data may only be of this kind; absolute folders belong to the local settings.
+bool is_program_pdf_printer(const QString& name);
 
 QStringList installed_printers();          // CUPS printer names
 QString system_default_printer();          // CUPS default, empty when there is none

@@ -315,12 +315,13 @@ QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QS
 }
 
 // The kitchen printer for a stored name: the name itself when installed, else the name without
-// its network part, else the "sub" printer. Each fall-back is written to the program log.
+// its network part, else the "sub" printer. Each fall-back is written to the program log. Stored
+// names come from the back office, so a "pdf:" folder counts only inside the program folder.
 QString TDM_PRINT::kitchen_printer(const QString& sysname) const
 {
     const auto installed = [this](const QString& name) {
         if (print_target::is_pdf_printer(name))
-            return true;
+            return print_target::is_program_pdf_printer(name);
         for (const QString& p : list_prn)
             if (p.compare(name, Qt::CaseInsensitive) == 0)
                 return true;

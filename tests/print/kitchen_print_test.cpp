@@ -1,6 +1,7 @@
 // Kitchen tickets: one per kitchen printer, fall-back printers, printed marks, refusals.
 #include "print_fixture.h"
 
+#include "core/program_log.h"
 #include "data/action_journal.h"
 
 using KitchenPrint = PrintTest;
@@ -40,6 +41,27 @@ TEST_P(KitchenPrint, EachPrinterGetsItsLinesAndOnlyPrintedLinesAreMarked)
     EXPECT_EQ(files("kitchen").size(), 1);
     EXPECT_EQ(files("sub").size(), 1);
     EXPECT_EQ(journal(log_print_sub_order).size(), 1);
+}
+
+TEST_P(KitchenPrint, APrinterFolderFromTheBackOfficeStaysInTheProgramFolder)
+{
+    QTemporaryDir elsewhere;
+    for (const QString& name : {QStringLiteral("pdf:") + elsewhere.path(), QStringLiteral("pdf:../kitchen")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(exec("UPDATE s_printers SET sysname=? WHERE id=1", {name}), "");
+        ASSERT_EQ(exec("UPDATE t_order SET printed=0 WHERE orderid=?", {order_id}), "");
+        ProgramLog::instance().clear();
+        ASSERT_EQ(TDM_PRINT::instance().print_sub_ord(order_id, db(), "sub"), "");
+        EXPECT_EQ(db_test::log_lines_starting("Принтер: \"" + name),
+                  QStringList{"Принтер: \"" + name + "\" не найден в системе!"});
+        EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+        // The kitchen's lines went to the "sub" printer of the local settings.
+        bool kitchen_lines_on_sub = false;
+        for (const QString& f : files("sub"))
+            kitchen_lines_on_sub = kitchen_lines_on_sub || pdf_text::squeezed(pdf_text::of_file(f)).contains("1 Борщ 2");
+        EXPECT_TRUE(kitchen_lines_on_sub);
+    }
+    EXPECT_TRUE(files("kitchen").isEmpty());
 }
 
 TEST_P(KitchenPrint, RefusalPrintsAndMarksOnlyNegativeLines)

@@ -58,8 +58,9 @@ public:
     QString exec(const QString& sql, const QVariantList& values = {}) { return db_test::exec(db(), sql, values); }
     QVariant scalar(const QString& sql, const QVariantList& values = {}) { return db_test::scalar(db(), sql, values); }
 
-    QString printer(const QString& name) const { return QStringLiteral("pdf:") + out_.filePath(name); }
-    QString folder(const QString& name) const { return out_.filePath(name); }
+    // Printers are folders in the program folder, as the back office's printer list may name them.
+    QString printer(const QString& name) const { return QStringLiteral("pdf:printed/") + name; }
+    QString folder(const QString& name) const { return dir_.file(QStringLiteral("printed/") + name); }
     QStringList files(const QString& name) const { return pdf_text::pdf_files(folder(name)); }
     // Squeezed text of the only document in the folder; a failure when there is not exactly one.
     QString only_document(const QString& name) const
@@ -135,5 +136,4 @@ private:
         bread_ = add_line(7, 1, 20, 3);
     }
 
-    QTemporaryDir out_;
 };
