@@ -703,11 +703,7 @@ bool TDM_WORK_BASE::prePayOrder(const QSqlQuery& order)
             rollback_transaction();
         return false;
     }
-    if (!check_sum(header.id)) {
-        rollback_transaction();
-        return false;
-    }
-    if (!commit_transaction())
+    if (!commit_if_sums_agree(header.id))
         return false;
     const QString print_error = order_documents().printPrepay(header.id, main_db());
     if (!print_error.isEmpty())
@@ -736,7 +732,7 @@ bool TDM_WORK_BASE::set_printed_order(int order_id, const QSqlDatabase& db)
     return true;
 }
 
-bool TDM_WORK_BASE::check_sum(int order_id, const QString& deferred)
+QString TDM_WORK_BASE::sum_mismatch(int order_id, const QString& deferred)
 {
     const bool temp = is_deferred(deferred);
     QSqlQuery q(main_db());
@@ -751,15 +747,29 @@ bool TDM_WORK_BASE::check_sum(int order_id, const QString& deferred)
                         line_table(temp) + QStringLiteral(" WHERE orderid=? and parentid=0"),
                     {order_id});
     const double lines_sum = error.isEmpty() && q.next() ? q.value(0).toDouble() : 0;
-    if (!error.isEmpty()) {
-        show_message(QStringLiteral("Ошибка при сравнении суммы шапки и табличной части счета... ") + error);
-        return false;
-    }
+    if (!error.isEmpty())
+        return QStringLiteral("Ошибка при сравнении суммы шапки и табличной части счета... ") + error;
     if (std::abs(header_sum - lines_sum) <= 1)
-        return true;
-    show_message(QStringLiteral("Сумма табличной части (") + num(lines_sum) + QStringLiteral(") и шапки (") + num(header_sum) +
-                 QStringLiteral(") счета № ") + get_id_out_by_id(order_id, header_table(temp)) +
-                 QStringLiteral(" не совпадает!"));
+        return {};
+    return QStringLiteral("Сумма табличной части (") + num(lines_sum) + QStringLiteral(") и шапки (") + num(header_sum) +
+           QStringLiteral(") счета № ") + get_id_out_by_id(order_id, header_table(temp)) + QStringLiteral(" не совпадает!");
+}
+
+bool TDM_WORK_BASE::check_sum(int order_id, const QString& deferred)
+{
+    const QString mismatch = sum_mismatch(order_id, deferred);
+    if (!mismatch.isEmpty())
+        show_message(mismatch);
+    return mismatch.isEmpty();
+}
+
+bool TDM_WORK_BASE::commit_if_sums_agree(int order_id, const QString& deferred)
+{
+    const QString mismatch = sum_mismatch(order_id, deferred);
+    if (mismatch.isEmpty())
+        return commit_transaction();
+    rollback_transaction();
+    show_message(mismatch);
     return false;
 }
 

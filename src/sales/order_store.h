@@ -97,6 +97,9 @@ public:
     // Header total and lines' total agree within 1; otherwise the cashier is told. A deferred
     // order is checked in its own tables.
     bool check_sum(int order_id, const QString& deferred = {});
+    // Ends the caller's transaction: commits when the sums agree, else rolls back first and only
+    // then tells the cashier, so no message waits on the screen while the database is locked.
+    bool commit_if_sums_agree(int order_id, const QString& deferred = {});
     // The current shift has unpaid orders.
     bool check_open_order();
     // Lowers the local stock remains of the warehouse by the lines' quantities (items whose
@@ -124,6 +127,8 @@ public:
 
 private:
     TDM_WORK_BASE() = default;
+    // The text check_sum shows, empty when the sums agree.
+    QString sum_mismatch(int order_id, const QString& deferred);
 };
 
 // Creates the indexes that reading an order back (lines by orderid, combo components by parentid)

@@ -256,6 +256,29 @@ TEST_P(OrderStoreTest, CheckSumAllowsOneUnitOfDifference)
     }
 }
 
+TEST_P(OrderStoreTest, DisagreeingSumsRollBackBeforeTheCashierIsTold)
+{
+    const int id = save_simple(1, 100);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(exec("UPDATE d_order SET totalsum=150 WHERE id=?", {id}), "");
+    QList<bool> open_while_shown;
+    prompts_.while_showing([&](const QString&) { open_while_shown << in_transaction(); });
+
+    ASSERT_TRUE(begin_transaction());
+    ASSERT_EQ(exec("UPDATE d_order SET note='x' WHERE id=?", {id}), "");
+    EXPECT_FALSE(store().commit_if_sums_agree(id));
+    EXPECT_EQ(open_while_shown, QList<bool>{false}) << "the write lock is released before the message";
+    EXPECT_FALSE(in_transaction());
+    EXPECT_TRUE(scalar("SELECT note FROM d_order WHERE id=?", {id}).toString().isEmpty());
+
+    ASSERT_EQ(exec("UPDATE d_order SET totalsum=100 WHERE id=?", {id}), "");
+    ASSERT_TRUE(begin_transaction());
+    ASSERT_EQ(exec("UPDATE d_order SET note='y' WHERE id=?", {id}), "");
+    EXPECT_TRUE(store().commit_if_sums_agree(id));
+    EXPECT_EQ(scalar("SELECT note FROM d_order WHERE id=?", {id}).toString(), "y");
+    prompts_.while_showing({});
+}
+
 TEST_P(OrderStoreTest, RefusedSavesWriteNothingAndSayWhy)
 {
     struct Case {

@@ -28,6 +28,8 @@ QString ScriptedPrompts::next_answer(const QString& what)
 bool ScriptedPrompts::show_message(const QString& text, const QString& mode, bool, int, int)
 {
     shown_.push_back({QStringLiteral("message"), text, mode});
+    if (probe_)
+        probe_(text);
     if (mode != QLatin1String("dlg"))
         return false;
     const QString a = next_answer(text);

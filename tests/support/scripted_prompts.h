@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Answers the program's questions from a script and remembers everything it was shown.
@@ -27,6 +28,8 @@ public:
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList messages() const;  // texts of every message box, in order
     bool all_answers_used() const { return answers_.empty(); }
+    // Runs while each message is on screen: a test looks at what the program holds meanwhile.
+    void while_showing(std::function<void(const QString& text)> probe) { probe_ = std::move(probe); }
 
     bool show_message(const QString& text, const QString& mode, bool auto_close, int sound,
                       int close_after_ms) override;
@@ -41,4 +44,5 @@ private:
     QString next_answer(const QString& what);
     std::deque<QString> answers_;
     std::vector<Shown> shown_;
+    std::function<void(const QString& text)> probe_;
 };
