@@ -178,6 +178,42 @@ bool load_order_header(int order_id, order_header_struct& header, const QString&
     return true;
 }
 
+namespace {
+
+// The parts of a deferred combo row, in the order they were added.
+bool read_components(int combo_row_id, complex_array_type& out)
+{
+    QSqlQuery q(main_db());
+    if (!exec_bound(q,
+                    QStringLiteral("SELECT t.itemid, t.printerid, t.quantity, t.price, t.sum, t.servicesum, t.discountsum, "
+                                   "t.salesum, t.note, t.measure_id, i.name FROM t_order_temp t "
+                                   "LEFT JOIN s_items i ON i.id=t.itemid WHERE t.parentid=? ORDER BY t.id"),
+                    {combo_row_id})) {
+        report(QStringLiteral("Ошибка при загрузке позиций счета! ") + q.lastError().text());
+        return false;
+    }
+    out.clear();
+    while (q.next()) {
+        complex_array part;
+        part.item_id = q.value(0).toInt();
+        part.division_id = q.value(1).toInt();
+        part.count = q.value(2).toDouble();
+        part.price = q.value(3).toDouble();
+        part.sum = q.value(4).toDouble();
+        part.service_sum = q.value(5).toDouble();
+        part.discount_sum = q.value(6).toDouble();
+        part.sale_sum = q.value(7).toDouble();
+        part.note = q.value(8).toString();
+        part.measure_id = q.value(9).toInt();
+        part.item_name = q.value(10).toString();
+        part.prot_item_name = part.item_name;
+        out.append(part);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool load_order_lines(int order_id, const order_table_type& keep, const QString& kind, order_table_type& out)
 {
     QSqlQuery q(main_db());
@@ -219,6 +255,10 @@ bool load_order_lines(int order_id, const order_table_type& keep, const QString&
         line.status = deferred ? 0 : 1;
         line.temp = deferred ? 1 : 0;
         line.temp_status = deferred ? 1 : -1;
+        // A deferred order is written again as a whole when it is billed: its combos need their
+        // parts. A combo row is never merged with another, so pos_id is its own row.
+        if (deferred && line.complex == 1 && !read_components(line.pos_id, line.complex_array))
+            return false;
         lines.append(line);
     }
 

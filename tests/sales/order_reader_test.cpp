@@ -251,6 +251,38 @@ TEST_P(OrderReaderTest, TempKindReadsTheDeferredTablesWithTheDeferredFlags)
     EXPECT_EQ(lines[0].temp_status, 1);
 }
 
+TEST_P(OrderReaderTest, ADeferredComboComesWithItsPartsSoSavingItWholeKeepsThem)
+{
+    insert_header("d_order_temp", 100);
+    insert_line("t_order_temp", 1, 100, 20, 1, 300);
+    insert_line("t_order_temp", 2, 100, 21, 1, 200, QStringLiteral("без лука"), 0, 1);
+    insert_line("t_order_temp", 3, 100, 22, 1, 100, {}, 0, 1);
+    insert_line("t_order_temp", 4, 100, 10, 2, 50);
+
+    order_table_type lines;
+    ASSERT_TRUE(load_order_lines(100, {}, QStringLiteral("temp"), lines));
+    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines[0].complex_array.size(), 2);
+    EXPECT_EQ(lines[0].complex_array[0].item_id, 21);
+    EXPECT_EQ(lines[0].complex_array[0].note, "без лука");
+    EXPECT_EQ(lines[0].complex_array[0].division_id, 3);
+    EXPECT_EQ(lines[0].complex_array[1].item_id, 22);
+    EXPECT_DOUBLE_EQ(lines[0].complex_array[1].price, 100);
+    EXPECT_TRUE(lines[1].complex_array.isEmpty());
+
+    // Billing the deferred order writes it again as a new order: the combo keeps its parts.
+    order_header_struct h = new_header();
+    const int id = save(h, lines);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM t_order WHERE orderid=? and parentid<>0", {id}).toInt(), 2);
+
+    // A saved order's combos stay as the window shows them: their parts are never written again.
+    order_table_type saved;
+    ASSERT_TRUE(load_order_lines(id, {}, {}, saved));
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_TRUE(saved[0].complex_array.isEmpty());
+}
+
 TEST_P(OrderReaderTest, LinesToKeepFollowTheReadLinesAsNew)
 {
     insert_header("d_order", 100);
