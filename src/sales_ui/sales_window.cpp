@@ -12,6 +12,7 @@
 #include "data/workplace_config.h"
 #include "sales/order_reader.h"
 #include "sales/order_store.h"
+#include "sales_ui/elided_button.h"
 #include "sales_ui/header_edits.h"
 #include "sales_ui/order_request.h"
 #include "sales_ui/pick_list_dialog.h"
@@ -61,18 +62,21 @@ QLabel* value_label(const QString& name, QWidget* parent)
 }
 
 // A header field the cashier taps to change: reads like the other header values, large enough
-// for a finger.
-QPushButton* header_button(const QString& name, QWidget* parent)
+// for a finger, at least min_width wide. Only that minimum comes from here: the touch style's
+// wide one would leave a short value ("1", "Нет") more room than a name.
+QPushButton* header_button(const QString& name, QWidget* parent, int min_width)
 {
-    auto* b = new QPushButton(parent);
+    constexpr int padding_and_border = 2 * 10 + 2 * 1;  // the style sheet below; its min-width is the content's
+    auto* b = new ElidedButton(parent);
     b->setObjectName(name);
     b->setFont(touch_font(14, true));
     b->setMinimumHeight(52);
     // A field that cannot be changed now (another interface, a locked order) reads as a plain value.
-    b->setMinimumWidth(56);
-    b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 10px; text-align: left; }"
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 10px; min-width: %1px;"
+                                    " text-align: left; }"
                                     "QPushButton:disabled { color: palette(window-text); background: transparent;"
-                                    " border: 1px solid transparent; }"));
+                                    " border: 1px solid transparent; }")
+                         .arg(min_width - padding_and_border));
     b->setFocusPolicy(Qt::NoFocus);  // the barcode field keeps the focus for the scanner
     return b;
 }
@@ -234,17 +238,14 @@ QWidget* TFM_SALES::build_header()
         const char* name;
         QWidget* control;
     };
-    edt_client_ = header_button(QStringLiteral("edt_client"), w);
-    btn_table_ = header_button(QStringLiteral("btn_table"), w);
-    btn_guest_count_ = header_button(QStringLiteral("btn_guest_count"), w);
+    // Names of clients and employees can be long: they give way to the table and the guests, and
+    // end in "…" where the row is too narrow for them.
+    edt_client_ = header_button(QStringLiteral("edt_client"), w, 56);
+    btn_table_ = header_button(QStringLiteral("btn_table"), w, 96);
+    btn_guest_count_ = header_button(QStringLiteral("btn_guest_count"), w, 64);
     lbl_discount_ = value_label(QStringLiteral("lbl_discount"), w);
     lbl_service_ = value_label(QStringLiteral("lbl_service"), w);
-    btn_employee_ = header_button(QStringLiteral("btn_employee"), w);
-    // Names of clients and employees can be long: they give way to the table and the guests.
-    edt_client_->setMaximumWidth(220);
-    btn_employee_->setMaximumWidth(240);
-    btn_table_->setMinimumWidth(120);
-    btn_guest_count_->setMinimumWidth(72);
+    btn_employee_ = header_button(QStringLiteral("btn_employee"), w, 56);
     const Field fields[] = {
         {"Клиент", "cap_client", "edt_client", edt_client_},    {"Стол", "cap_table", "btn_table", btn_table_},
         {"Гостей", "cap_guest", "btn_guest_count", btn_guest_count_},
@@ -269,11 +270,17 @@ QWidget* TFM_SALES::build_header()
     lbl_price_type_ = new QLabel(w);
     lbl_price_type_->setObjectName(QStringLiteral("lbl_price_type"));
     set_touch_role(lbl_price_type_, "muted");
-    g->addWidget(lbl_price_type_, 2, 0);
     lbl_remains_ = new QLabel(QStringLiteral("Остатки не актуальны! Восстановите последовательность."), w);
     lbl_remains_->setObjectName(QStringLiteral("lbl_remains"));
     set_touch_role(lbl_remains_, "warning");
-    g->addWidget(lbl_remains_, 2, 1, 1, col - 1);
+    // The notes under the fields take the whole row: in the caption's column alone they would
+    // widen it and leave the names less room.
+    auto* notes = new QHBoxLayout;
+    notes->setSpacing(16);
+    notes->addWidget(lbl_price_type_);
+    notes->addWidget(lbl_remains_);
+    notes->addStretch(1);
+    g->addLayout(notes, 2, 0, 1, col);
     return w;
 }
 

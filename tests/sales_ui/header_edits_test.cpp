@@ -5,9 +5,11 @@
 #include "core/app_state.h"
 #include "core/password_hash.h"
 #include "data/workplace_config.h"
+#include "sales_ui/elided_button.h"
 #include "sales_ui/header_edits.h"
 #include "sales_ui/sales_window.h"
 #include "sales_ui/table_list_dialog.h"
+#include "ui/touch_style.h"
 #include "support/ui_test_support.h"
 
 #include <QLabel>
@@ -304,6 +306,69 @@ TEST_P(HeaderEditsTest, AWaiterPutsARequestOnATableAndCountsItsGuests)
     EXPECT_EQ(h.guest_count, 3);
     EXPECT_DOUBLE_EQ(h.total_sum, 990) << "the table's service percent applies to the request's lines";
     EXPECT_EQ(h.note, "Заявка № 18\r\n");
+}
+
+// A cashier reads the client and the employee in the header as whole words, or cut with a clear
+// "…" where a name is longer than its field; the field keeps the whole name.
+TEST_P(HeaderEditsTest, HeaderNamesShowWholeOrEndInAnEllipsis)
+{
+    const QString long_client = "Общество с ограниченной ответственностью «Ромашка»";
+    const QString long_employee = "Константинопольская Александра Викторовна";
+    run("INSERT INTO s_clients (id,name) VALUES (901,?)", {long_client});
+    run("INSERT INTO s_employee (id,name) VALUES (902,?)", {long_employee});
+    // Measured in the program's own look: its sheet gives buttons their padding and minimums.
+    struct TouchLook {
+        TouchLook() { apply_touch_style(*qApp); }
+        ~TouchLook()
+        {
+            qApp->setStyleSheet(sheet);
+            QApplication::setFont(font);
+            QApplication::setPalette(palette);
+        }
+        const QString sheet = qApp->styleSheet();
+        const QFont font = QApplication::font();
+        const QPalette palette = QApplication::palette();
+    } look;
+    const struct {
+        int interface_code;  // the waiter's header has no price type under it
+        QSize size;
+        int client_id;
+        int employee_id;
+        QString client;
+        QString employee;
+        bool whole;
+    } cases[] = {
+        {4, {1024, 768}, 0, 21, "Наличный расчёт", "Анна Администратор", true},
+        {3, {1024, 768}, 0, 21, "Наличный расчёт", "Анна Администратор", true},
+        {4, {1920, 1080}, 0, 21, "Наличный расчёт", "Анна Администратор", true},
+        {4, {1024, 768}, 901, 902, long_client, long_employee, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client.toStdString() + " at " + std::to_string(c.size.width()) + " in interface "
+                     + std::to_string(c.interface_code));
+        app_state.interface_code = c.interface_code;
+        auto w = open_window();
+        order_header_struct h = w->order().order_header();
+        if (c.client_id > 0)
+            h.client_id = c.client_id;
+        h.employee_id = c.employee_id;
+        w->order().change_header(h, false);
+        w->resize(c.size);
+        QApplication::processEvents();
+        for (const auto& [name, full] : {std::pair{"edt_client", c.client}, std::pair{"btn_employee", c.employee}}) {
+            auto* field = dynamic_cast<ElidedButton*>(button(w.get(), name));
+            ASSERT_NE(field, nullptr) << name;
+            EXPECT_EQ(field->text(), full) << name;
+            const QString shown = field->shown_text();
+            if (c.whole) {
+                EXPECT_EQ(shown, full) << name << " fits";
+            } else {
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << name << ": " << shown.toStdString();
+                EXPECT_TRUE(full.startsWith(shown.chopped(1))) << name << ": " << shown.toStdString();
+                EXPECT_GE(shown.size(), 8) << name << " keeps a readable part";
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HeaderEditsTest, ::testing::Values("sqlite", "mysql"), EngineName());
