@@ -35,6 +35,14 @@ QFont button_font()
     return f;
 }
 
+// A style sheet is parsed and the widget and its children polished again on every set, even
+// of the same text: most buttons of a level shown again keep their look.
+void set_style_sheet(QWidget* w, const QString& sheet)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+
 menu_display_rules display_rules()
 {
     return {workplace_config.warn_about_remains, workplace_config.warehouseid};
@@ -278,8 +286,6 @@ void SalesMenuPanel::refresh_scroll_captions()
 void SalesMenuPanel::construct_menu()
 {
     pnl_no_menu_->setVisible(menu_store_.isEmpty());
-    for (QPushButton* b : buttons_)
-        b->hide();
     int next = 0;
     for (int i = paging_.first_no; i <= paging_.last_no && i < menu_store_.size() && next < buttons_.size(); ++i) {
         QPushButton* b = buttons_.at(next++);
@@ -287,6 +293,8 @@ void SalesMenuPanel::construct_menu()
         style_button(b, menu_store_.at(i));
         b->show();
     }
+    for (; next < buttons_.size(); ++next)
+        buttons_.at(next)->hide();
     refresh_scroll_captions();
 }
 
@@ -363,13 +371,15 @@ void SalesMenuPanel::style_button(QPushButton* b, const menu_struct& row)
     case menu_row_look::item:
         break;
     }
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #c9b98f; border-radius: 8px; "
-                                    "min-width: 0px; min-height: 0px; padding: 0px; }"
-                                    "QPushButton:pressed { background: #cfe1f3; }"
-                                    "QLabel#caption { color: %2; background: transparent; }")
-                         .arg(background, colour));
+    set_style_sheet(b, QStringLiteral("QPushButton { background: %1; border: 1px solid #c9b98f; border-radius: 8px; "
+                                      "min-width: 0px; min-height: 0px; padding: 0px; }"
+                                      "QPushButton:pressed { background: #cfe1f3; }"
+                                      "QLabel#caption { color: %2; background: transparent; }")
+                           .arg(background, colour));
     auto* caption = b->findChild<QLabel*>(QStringLiteral("caption"));
-    caption->setFont(button_font());
+    const QFont font = button_font();
+    if (caption->font() != font)
+        caption->setFont(font);
     caption->setText(text.caption);
     b->setAccessibleName(text.caption);
     b->setEnabled(look != menu_row_look::stopped_item);
@@ -381,9 +391,9 @@ void SalesMenuPanel::style_button(QPushButton* b, const menu_struct& row)
     const QString badge_bg = text.stock_out ? QStringLiteral("black")
                            : workplace_config.warn_about_remains == 1 ? QStringLiteral("rgb(192,80,77)")
                                                                        : QStringLiteral("#1f6fb2");
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 4px; padding: 0px 4px; "
-                                        "font-size: 10pt; font-weight: bold; }")
-                             .arg(badge_bg));
+    set_style_sheet(badge, QStringLiteral("QLabel { background: %1; color: white; border-radius: 4px; padding: 0px 4px; "
+                                          "font-size: 10pt; font-weight: bold; }")
+                               .arg(badge_bg));
     badge->adjustSize();
     badge->move(b->width() - badge->width() - 4, b->height() - badge->height() - 3);
 }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -188,10 +189,19 @@ TEST_P(SalesWindowTest, MenuPagesThroughMoreRowsThanButtonsAndStoppedItemsCannot
     ASSERT_GT(menu.rows().size(), menu.button_count());
     const int step = menu.paging().step_menu;
     const int pages = menu.paging().total_page;
+    // Rows of the page on screen, one per button; a shorter page leaves the other buttons hidden.
+    const auto shown_buttons = [&] {
+        qsizetype shown = 0;
+        for (QPushButton* b : menu.findChildren<QPushButton*>(QRegularExpression("^btn_menu_\\d+$")))
+            shown += b->isVisible() ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(shown_buttons(), menu.button_count());
     auto* down = named<QPushButton>(&w, "btn_down_scroll");
     EXPECT_EQ(down->text(), QString("Вниз ↓1 из %1").arg(pages));
     tap(down);
     EXPECT_EQ(menu.paging().first_no, step);
+    EXPECT_EQ(shown_buttons(), std::min<qsizetype>(menu.button_count(), menu.rows().size() - step));
     EXPECT_EQ(down->text(), QString("Вниз ↓2 из %1").arg(pages));
     EXPECT_EQ(named<QPushButton>(&w, "btn_menu_0")->accessibleName(), menu.rows().at(step).name)
         << "the first button shows the page's first row";
@@ -210,6 +220,15 @@ TEST_P(SalesWindowTest, MenuPagesThroughMoreRowsThanButtonsAndStoppedItemsCannot
     QTest::mouseClick(stopped, Qt::LeftButton);  // a finger on the disabled button
     EXPECT_TRUE(w.order().order_table().isEmpty());
     EXPECT_TRUE(prompts_.messages().isEmpty());
+
+    // The last page of the drinks is shorter than the first: its spare buttons are hidden.
+    tap(menu_button(&w, "Все"));
+    tap(menu_button(&w, "Напитки"));
+    ASSERT_EQ(menu.paging().total_page, 2) << "the demo's drinks fill a page and a half";
+    tap(down);
+    const qsizetype last_page = menu.rows().size() - menu.paging().first_no;
+    ASSERT_LT(last_page, menu.button_count());
+    EXPECT_EQ(shown_buttons(), last_page);
 }
 
 TEST_P(SalesWindowTest, UnitsArePickedFromATouchList)
