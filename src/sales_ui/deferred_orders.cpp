@@ -56,11 +56,7 @@ int save_checked(Write write)
             rollback_transaction();
         return 0;
     }
-    if (!TDM_WORK_BASE::instance().check_sum(id, deferred_kind)) {
-        rollback_transaction();
-        return 0;
-    }
-    return commit_transaction() ? id : 0;
+    return TDM_WORK_BASE::instance().commit_if_sums_agree(id, deferred_kind) ? id : 0;
 }
 
 // One top-level stored row of a deferred order with what a shown line is merged by.
@@ -137,6 +133,19 @@ bool DatabaseDeferredOrders::remove(int id)
     add_log(QStringLiteral("Ошибка при удалении отложенного счета №") + QString::number(id) + QStringLiteral("! ")
             + q.lastError().text());
     rollback_transaction();
+    return false;
+}
+
+bool DatabaseDeferredOrders::take_in_transaction(int id)
+{
+    // The header's delete decides: two workstations billing one deferred order meet on its row,
+    // and the second finds nothing left to take.
+    QSqlQuery q(main_db());
+    if (exec_bound(q, QStringLiteral("DELETE FROM d_order_temp WHERE id=?"), {id}) && q.numRowsAffected() == 1
+        && exec_bound(q, QStringLiteral("DELETE FROM t_order_temp WHERE orderid=?"), {id}))
+        return true;
+    add_log(QStringLiteral("Отложенный счет №") + QString::number(id) + QStringLiteral(" не найден или не удален: ")
+            + q.lastError().text());
     return false;
 }
 
@@ -222,6 +231,8 @@ bool MemoryDeferredOrders::load(int id, order_header_struct& header, order_table
 }
 
 bool MemoryDeferredOrders::remove(int id) { return orders_.remove(id) > 0; }
+
+bool MemoryDeferredOrders::take_in_transaction(int id) { return remove(id); }
 
 QString MemoryDeferredOrders::delete_line_rows(int order_id, const order_table_struct& line)
 {

@@ -29,6 +29,10 @@ public:
     virtual bool load(int id, order_header_struct& header, order_table_type& lines) const = 0;
     // Forgets the deferred order with its lines; false when that failed (the order stays).
     virtual bool remove(int id) = 0;
+    // Inside the caller's transaction, takes the deferred order out because it is being saved as
+    // a real order. False when it is gone already (saved or closed at another workstation) or
+    // cannot be removed; the caller then rolls back and saves nothing.
+    virtual bool take_in_transaction(int id) = 0;
     // Removes the stored rows one shown line of the deferred order stands for (a line read back
     // merges rows of the same item, price, note and unit) and nothing else; an error text, empty
     // when done.
@@ -44,6 +48,7 @@ public:
     int save(const order_header_struct& header, const order_table_type& lines) override;
     bool load(int id, order_header_struct& header, order_table_type& lines) const override;
     bool remove(int id) override;
+    bool take_in_transaction(int id) override;
     QString delete_line_rows(int order_id, const order_table_struct& line) override;
     QList<deferred_order_info> orders() const override;
 };
@@ -54,6 +59,7 @@ public:
     int save(const order_header_struct& header, const order_table_type& lines) override;
     bool load(int id, order_header_struct& header, order_table_type& lines) const override;
     bool remove(int id) override;
+    bool take_in_transaction(int id) override;
     QString delete_line_rows(int order_id, const order_table_struct& line) override;
     QList<deferred_order_info> orders() const override;
 

@@ -674,6 +674,13 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
             line.status = 0;
         if (!begin_transaction())
             return false;
+        // Taken out in the same transaction: a deferred order billed at another workstation
+        // meanwhile is not saved a second time.
+        if (!deferred_.take_in_transaction(deferred_order_id())) {
+            rollback_transaction();
+            show_message(QStringLiteral("Отложенный счет уже сохранен или удален на другом рабочем месте!"));
+            return false;
+        }
         saved = true;
         order_id = TDM_WORK_BASE::instance().save_to_base(as_new, all_lines, QString());
     } else if (h.id != 0) {
@@ -740,7 +747,6 @@ bool TFM_SALES::save_order_of_btn(bool print)
                            + QStringLiteral(". ПРОДОЛЖИТЬ?")))
             return false;
 
-    const int deferred_id = deferred_order_id();
     int order_id = 0;
     bool saved = false;
     if (!write_order(order_id, saved))
@@ -756,15 +762,10 @@ bool TFM_SALES::save_order_of_btn(bool print)
             show_message(QStringLiteral("Ошибка сохранения счета при печати! "));
             return false;
         }
-        if (!TDM_WORK_BASE::instance().check_sum(order_id)) {
-            rollback_transaction();
-            return false;
-        }
-        if (!commit_transaction())
+        if (!TDM_WORK_BASE::instance().commit_if_sums_agree(order_id))
             return false;
         // The order has its id and its lines are saved only once the commit holds them.
         order_.order_saved(order_id, true);
-        forget_deferred(deferred_id, order_id);
         // Time-tariff sessions mark their end in a table this database does not have yet;
         // nothing is left to clear until it comes.
         print_after_save(order_id, true);
@@ -776,19 +777,10 @@ bool TFM_SALES::save_order_of_btn(bool print)
     if (!commit_transaction())
         return false;
     order_.order_saved(order_id, false);
-    forget_deferred(deferred_id, order_id);
     // Orders are put on the hall map's tables by the hall map itself, which is not part of this
     // workstation yet: the table stays in the order's header.
     print_after_save(order_id, false);
     return true;
-}
-
-// A deferred order that became a saved one is not kept aside any more.
-void TFM_SALES::forget_deferred(int deferred_id, int order_id)
-{
-    if (deferred_id > 0 && !deferred_.remove(deferred_id))
-        add_log(QStringLiteral("Отложенный счет №") + QString::number(deferred_id) + QStringLiteral(" сохранен как счет №")
-                + QString::number(order_id) + QStringLiteral(", но не удален из отложенных."));
 }
 
 void TFM_SALES::show_saving_notice()

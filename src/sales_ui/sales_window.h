@@ -116,7 +116,6 @@ private:
     void not_available(const QString& what);
     bool write_order(int& order_id, bool& saved);
     int deferred_order_id() const;
-    void forget_deferred(int deferred_id, int order_id);
     void print_after_save(int order_id, bool pre_bill);
 
     DeferredOrderStore& deferred_;

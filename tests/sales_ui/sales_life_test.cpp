@@ -628,6 +628,44 @@ TEST_P(SalesLifeTest, PreBillOfADeferredOrderSavesItAsANewOrder)
     EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
 }
 
+// Two workstations share the deferred orders: one bills an order while the other still shows it.
+TEST_P(SalesLifeTest, ADeferredOrderBilledElsewhereIsNotSavedAgain)
+{
+    app_state.interface_code = 6;
+    workplace_config.few_orders = 1;
+    set_local_setting("master_print_order", "1");
+    order_header_struct h;
+    h.change_id = int(get_change_id());
+    h.client_id = workplace_config.cash_client_id;
+    h.idap = app_state.idap;
+    h.wpid = app_state.wpid;
+    order_table_struct line;
+    line.pos_id = line.item_id = 153;
+    line.item_name = line.prot_item_name = "Лепёшка";
+    line.count = 2;
+    line.price = 200;
+    order_table_type lines{line};
+    recalc_order(h, lines);
+    const int deferred_id = sales_deferred_orders().save(h, lines);
+    ASSERT_GT(deferred_id, 0);
+    const qint64 orders_before = rows("d_order");
+
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        EXPECT_EQ(grid_rows(w), QStringList{"Лепёшка 2*"});
+        // The other workstation bills it first.
+        ASSERT_EQ(db_test::exec(db(), "DELETE FROM t_order_temp WHERE orderid=?", {deferred_id}), "");
+        ASSERT_EQ(db_test::exec(db(), "DELETE FROM d_order_temp WHERE id=?", {deferred_id}), "");
+        tap(named<QPushButton>(w, "btn_print"));
+        EXPECT_EQ(prompts_.messages(),
+                  QStringList{"Отложенный счет уже сохранен или удален на другом рабочем месте!"});
+        EXPECT_TRUE(w->isVisible()) << "the order stays on screen";
+        prompts_.answer_yes();
+        tap(named<QPushButton>(w, "btn_exit"));
+    });
+    EXPECT_EQ(rows("d_order"), orders_before);
+    EXPECT_FALSE(in_transaction());
+}
+
 // A fast-food cashier puts orders aside on tabs; they are kept in the database, come back on their
 // tabs when the window is opened again, and "Выход" on one of them deletes that one only.
 TEST_P(SalesLifeTest, DeferredOrdersLiveOnTabsAcrossWindowsAndExitDeletesOne)
