@@ -4,14 +4,15 @@
 
 // Building blocks of the table definition, shared by the files that hold each area's tables.
 //
-// Structure versions are grouped by area so that areas can grow independently:
+// Structure versions 1-64 were given by area:
 //   1-16   start-up, logins, sessions, shifts, journals (local_schema.cpp)
 //   17-39  menu and item lookup (tables_menu.cpp)
 //   40-59  stored orders (tables_orders.cpp)
 //   60-69  printing (tables_print.cpp)
-//   70-79  halls and objects (columns of s_objects in tables_print.cpp)
-// Inside an area a new table or added column takes the area's next free number; numbers are
-// never reused or renumbered.
+// A workstation receives only the scripts above the version it has, and databases at version 64
+// exist. So from now on every new table or added column takes the next number above the highest
+// one in use (70: s_objects.servicepercent, 71: s_discount), whatever its area; numbers are never
+// reused or renumbered once shipped.
 namespace schema {
 
 inline Column col(const QString& name, ColumnType type, int length = 0, int scale = 0)

@@ -128,8 +128,9 @@ void append_menu_tables(QList<Table>& t)
         integer("discountpercent").def("0"),
     }});
 
-    // Discount schemes: percent, fixed sum or certificate, and where each applies.
-    t.append({QStringLiteral("s_discount"), 31, Key::ServerId, {
+    // Discount schemes: percent, fixed sum or certificate, and where each applies. Added after
+    // version 64 shipped, so it takes a number above it.
+    t.append({QStringLiteral("s_discount"), 71, Key::ServerId, {
         text("name", 255),
         integer("percentvalue").def("0"),
         flag("usediscountsincafe"),
