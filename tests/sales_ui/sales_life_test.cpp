@@ -120,6 +120,28 @@ protected:
         return in_sales_window(mode, order_id, act, opening);
     }
 
+    // The salon (interface 6, deferred orders on tabs, the master prints bills) with one deferred
+    // order of two "Лепёшка"; its id.
+    int salon_deferred_order()
+    {
+        app_state.interface_code = 6;
+        workplace_config.few_orders = 1;
+        set_local_setting("master_print_order", "1");
+        order_header_struct h;
+        h.change_id = int(get_change_id());
+        h.client_id = workplace_config.cash_client_id;
+        h.idap = app_state.idap;
+        h.wpid = app_state.wpid;
+        order_table_struct line;
+        line.pos_id = line.item_id = 153;
+        line.item_name = line.prot_item_name = "Лепёшка";
+        line.count = 2;
+        line.price = 200;
+        order_table_type lines{line};
+        recalc_order(h, lines);
+        return sales_deferred_orders().save(h, lines);
+    }
+
     // A saved order of one "Капучино", printed or not, as another workstation left it.
     int stored_order(bool printed)
     {
@@ -595,22 +617,7 @@ TEST_P(SalesLifeTest, RequestOrderAsksAboutUnknownItemsBeforeSaving)
 TEST_P(SalesLifeTest, PreBillOfADeferredOrderSavesItAsANewOrder)
 {
     const int saved_id = stored_order(false);
-    app_state.interface_code = 6;
-    workplace_config.few_orders = 1;
-    set_local_setting("master_print_order", "1");
-    order_header_struct h;
-    h.change_id = int(get_change_id());
-    h.client_id = workplace_config.cash_client_id;
-    h.idap = app_state.idap;
-    h.wpid = app_state.wpid;
-    order_table_struct line;
-    line.pos_id = line.item_id = 153;
-    line.item_name = line.prot_item_name = "Лепёшка";
-    line.count = 2;
-    line.price = 200;
-    order_table_type lines{line};
-    recalc_order(h, lines);
-    const int deferred_id = sales_deferred_orders().save(h, lines);
+    const int deferred_id = salon_deferred_order();
     ASSERT_EQ(deferred_id, saved_id) << "the fixture needs both tables to use the same number";
 
     const int id = open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
@@ -631,22 +638,7 @@ TEST_P(SalesLifeTest, PreBillOfADeferredOrderSavesItAsANewOrder)
 // Two workstations share the deferred orders: one bills an order while the other still shows it.
 TEST_P(SalesLifeTest, ADeferredOrderBilledElsewhereIsNotSavedAgain)
 {
-    app_state.interface_code = 6;
-    workplace_config.few_orders = 1;
-    set_local_setting("master_print_order", "1");
-    order_header_struct h;
-    h.change_id = int(get_change_id());
-    h.client_id = workplace_config.cash_client_id;
-    h.idap = app_state.idap;
-    h.wpid = app_state.wpid;
-    order_table_struct line;
-    line.pos_id = line.item_id = 153;
-    line.item_name = line.prot_item_name = "Лепёшка";
-    line.count = 2;
-    line.price = 200;
-    order_table_type lines{line};
-    recalc_order(h, lines);
-    const int deferred_id = sales_deferred_orders().save(h, lines);
+    const int deferred_id = salon_deferred_order();
     ASSERT_GT(deferred_id, 0);
     const qint64 orders_before = rows("d_order");
 
