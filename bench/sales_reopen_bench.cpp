@@ -327,15 +327,3 @@ void configure(benchmark::internal::Benchmark* b)
 BENCHMARK(read_order)->Apply(configure);
 BENCHMARK(reopen_in_grid)->Apply(configure);
 BENCHMARK(reopen_in_window)->Apply(configure);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;  // settings of the bench, not the user's
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
