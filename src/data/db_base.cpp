@@ -74,28 +74,46 @@ void sqlite_now(sqlite3_context* ctx, int, sqlite3_value**)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-QString register_sqlite_functions(const QSqlDatabase& db)
+// SQL's UNIX_TIMESTAMP() on SQLite, for the session stamps: the same program clock in Unix seconds.
+void sqlite_unix_timestamp(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_int64(ctx, current_time().toSecsSinceEpoch());
+}
+
+sqlite3* sqlite_handle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return QStringLiteral("нет доступа к соединению SQLite");
-    sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
-    if (!handle)
-        return QStringLiteral("соединение SQLite не открыто");
-    // Closing must never delete the write-ahead log: next to a damaged file it may hold the only
-    // copy of the last transactions, and it moves aside together with that file.
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// Closing must never delete the write-ahead log: next to a damaged file it may hold the only
+// copy of the last transactions, and it moves aside together with that file.
+void keep_wal_on_close(sqlite3* handle)
+{
     int persist = 1;
     sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-    const int rc = sqlite3_create_function_v2(handle, "NOW", 0, SQLITE_UTF8, nullptr, &sqlite_now, nullptr,
-                                              nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+QString register_sqlite_functions(const QSqlDatabase& db)
+{
+    sqlite3* handle = sqlite_handle(db);
+    if (!handle)
+        return QStringLiteral("нет доступа к соединению SQLite");
+    keep_wal_on_close(handle);
+    for (const auto& [name, function] : {std::pair{"NOW", &sqlite_now}, std::pair{"UNIX_TIMESTAMP", &sqlite_unix_timestamp}}) {
+        const int rc =
+            sqlite3_create_function_v2(handle, name, 0, SQLITE_UTF8, nullptr, function, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return QString::fromUtf8(sqlite3_errmsg(handle));
+    }
     return {};
 }
 
-// Opens an SQLite file the way every connection of the program needs it: NOW() available,
-// write-ahead log with full sync (a killed program never leaves half a transaction), writers
-// waiting up to 5 s for each other. SQLite opens lazily, so a probe read makes a damaged or
+// Opens an SQLite file the way every connection of the program needs it: NOW() and
+// UNIX_TIMESTAMP() available, write-ahead log with full sync (a killed program never leaves half
+// a transaction), writers waiting up to 5 s for each other. SQLite opens lazily, so a probe read makes a damaged or
 // foreign file fail here rather than in the first query of some window.
 QString open_sqlite(QSqlDatabase& db, const QString& path)
 {

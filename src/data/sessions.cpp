@@ -1,7 +1,6 @@
 #include "data/sessions.h"
 
 #include "core/app_state.h"
-#include "core/clock.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/bound_query.h"
@@ -17,8 +16,6 @@ QSqlDatabase main_connection() { return QSqlDatabase::database(db_names::main, f
 
 bool on_mysql() { return app_state.base_type == QLatin1String("mysql"); }
 bool on_sqlite() { return app_state.base_type == QLatin1String("sqlite"); }
-
-qint64 unix_now() { return current_time().toSecsSinceEpoch(); }
 
 }  // namespace
 
@@ -37,11 +34,9 @@ qint64 whole_minutes_since(qint64 lastaction, qint64 now)
 
 void update_workplace_session(const QSqlDatabase& db, int flag)
 {
-    // One statement for both dialects: the time is ours, bound as Unix seconds, instead of
-    // strftime('%s','now') on SQLite and UNIX_TIMESTAMP(now()) on MySQL.
     QSqlQuery q(db);
-    exec_bound(q, QStringLiteral("UPDATE t_workplace SET isonline=?,lastaction=? WHERE workplaceid=?"),
-               {flag, unix_now(), app_state.wpid});
+    exec_bound(q, QStringLiteral("UPDATE t_workplace SET isonline=?,lastaction=UNIX_TIMESTAMP() WHERE workplaceid=?"),
+               {flag, app_state.wpid});
 }
 
 void update_workplace_session(int flag) { update_workplace_session(main_connection(), flag); }
@@ -57,8 +52,8 @@ void update_employee_session(const QSqlDatabase& db, int flag)
     if (!on_mysql())
         return;
     QSqlQuery q(db);
-    if (!exec_bound(q, QStringLiteral("UPDATE s_employee SET isonline=?,lastaction=? WHERE id=?"),
-                    {flag, unix_now(), app_state.employee_id}))
+    if (!exec_bound(q, QStringLiteral("UPDATE s_employee SET isonline=?,lastaction=UNIX_TIMESTAMP() WHERE id=?"),
+                    {flag, app_state.employee_id}))
         show_message(q.lastError().text().trimmed() + QStringLiteral(" Создание сессии официанта"));
 }
 
@@ -72,9 +67,9 @@ int check_status_employee_session(const QSqlDatabase& db)
         return 0;
     if (!on_mysql())
         return -1;
-    // The minutes are counted here against our clock, the same one the heartbeat stamps with.
+    // The minutes are counted against the server's clock, the one every heartbeat stamps with.
     QSqlQuery q(db);
-    if (!exec_bound(q, QStringLiteral("SELECT isonline,lastaction FROM s_employee WHERE id=?"),
+    if (!exec_bound(q, QStringLiteral("SELECT isonline,lastaction,UNIX_TIMESTAMP() FROM s_employee WHERE id=?"),
                     {app_state.employee_id})) {
         add_log(QStringLiteral("Ошибка проверки сессии сотрудника: ") + q.lastError().text().trimmed());
         return -1;
@@ -84,7 +79,7 @@ int check_status_employee_session(const QSqlDatabase& db)
     if (q.value(0).isNull() || q.value(0).toInt() != 1)
         return 0;
     const QVariant lastaction = q.value(1);
-    const qint64 minutes = lastaction.isNull() ? 1 : whole_minutes_since(lastaction.toLongLong(), unix_now());
+    const qint64 minutes = lastaction.isNull() ? 1 : whole_minutes_since(lastaction.toLongLong(), q.value(2).toLongLong());
     return minutes < employee_busy_minutes ? 1 : 0;
 }
 

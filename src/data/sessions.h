@@ -9,8 +9,9 @@
 //
 // Workplace session: isonline (1 online, 0 offline) and lastaction (Unix seconds) of this
 // workplace's row of t_workplace. Employee session (MySQL only): the same two columns of the
-// employee's row of s_employee. "Now" is current_time(), bound as a value, so the heartbeat and
-// the busy check agree on one clock whatever the server's clock says.
+// employee's row of s_employee. "Now" is the database's UNIX_TIMESTAMP(): on a shared MySQL
+// server its one clock, so workstations whose own clocks differ still agree on who is busy; on
+// SQLite the program clock (db_base registers the function).
 
 // Marks this workplace (app_state.wpid) online (flag 1) or offline (flag 0) and stamps lastaction.
 // Errors are ignored: a missed heartbeat only makes the workplace look idle for a while.

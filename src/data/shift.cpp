@@ -1,13 +1,11 @@
 #include "data/shift.h"
 
 #include "core/app_state.h"
-#include "core/clock.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
 #include "data/bound_query.h"
 #include "data/db_base.h"
-#include "data/sql_text.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -108,10 +106,12 @@ bool open_change()
     }
     if (status != 1)
         return false;
+    // Every workplace of the point sharing a MySQL database shares this row, so its times come
+    // from the server's one clock (NOW() on SQLite is the program clock).
     QSqlQuery q(main_db());
     if (!exec_bound(q, QStringLiteral("Insert Into d_changes (dtopen,employeeid,idautomated_point,idworkplace,closed) "
-                                      "Values(?,?,?,?,0)"),
-                    {sql_datetime(current_time()), app_state.employee_id, app_state.idap, app_state.wpid})) {
+                                      "Values(NOW(),?,?,?,0)"),
+                    {app_state.employee_id, app_state.idap, app_state.wpid})) {
         add_log(QStringLiteral("Ошибка запроса при открытии смены! ") + q.lastError().text().trimmed());
         return false;
     }
@@ -140,8 +140,8 @@ bool close_change()
     }
     if (error.isEmpty()) {
         QSqlQuery q(db);
-        if (!exec_bound(q, QStringLiteral("Update d_changes SET dtclosed=?, closed=1, idlink=NULL WHERE id=?"),
-                        {sql_datetime(current_time()), change_id}))
+        if (!exec_bound(q, QStringLiteral("Update d_changes SET dtclosed=NOW(), closed=1, idlink=NULL WHERE id=?"),
+                        {change_id}))
             error = q.lastError().text().trimmed();
     }
     if (error.isEmpty()) {

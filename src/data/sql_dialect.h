@@ -4,8 +4,10 @@
 #include <QString>
 
 // The few places where our statements differ between SQLite and MySQL/MariaDB. Everything else
-// is written once: values are bound, times come from the program's clock (not NOW()), new row ids
-// come from QSqlQuery::lastInsertId().
+// is written once: values are bound, new row ids come from QSqlQuery::lastInsertId(). Times of
+// rows that only this workstation writes come from the program's clock; stamps that workstations
+// sharing a MySQL database compare (sessions, the shift) use the server's NOW() and
+// UNIX_TIMESTAMP(), which SQLite connections provide on the program's clock.
 namespace sql_dialect {
 
 inline bool is_mysql(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QMYSQL"); }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr qint64 t0 = 1'800'000'000;  // a fixed "now" in Unix seconds
 
-void set_now(qint64 unix_seconds) { set_fixed_time(QDateTime::fromSecsSinceEpoch(unix_seconds)); }
+QDateTime at(qint64 unix_seconds) { return QDateTime::fromSecsSinceEpoch(unix_seconds); }
 
 }  // namespace
 
@@ -42,6 +42,15 @@ protected:
     {
         app_state.interface_code = 0;
         WorkplaceDbTest::TearDown();
+    }
+
+    // "Now" of the database the sessions are stamped and checked with. On MySQL that is the
+    // server's clock alone: the program clock is left three days off to show nothing reads it.
+    void set_now(qint64 unix_seconds)
+    {
+        ASSERT_EQ(db_test::set_database_time(db(), at(unix_seconds)), QString());
+        if (mysql())
+            set_fixed_time(at(unix_seconds - 3 * 24 * 3600));
     }
 
     // isonline and lastaction of one row, as "isonline/lastaction" ("null" for NULL).
@@ -170,42 +179,102 @@ TEST_P(Sessions, BusyCheckOfUnknownEmployeeUnknownTypeAndUnreadableTable)
         << "an unreadable session on MySQL cannot prove the employee free";
 }
 
-TEST_P(Sessions, SecondWorkstationOnTheSameDatabaseSeesTheEmployeeBusy)
-{
-    if (!mysql())
-        GTEST_SKIP() << "only a MySQL database is shared between workstations";
-    const QString name = "other_workstation";
+// A second workstation on the same MySQL database: its own connection, and the same server clock.
+class SharedDatabase : public Sessions {
+protected:
+    void SetUp() override
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QMYSQL", name);
+        Sessions::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!mysql())
+            GTEST_SKIP() << "only a MySQL database is shared between workstations";
+        QSqlDatabase other = QSqlDatabase::addDatabase("QMYSQL", other_name);
         other.setHostName(server_->host);
         other.setPort(server_->port.toInt());
         other.setUserName(server_->user);
         other.setPassword(server_->password);
         other.setDatabaseName(database_);
         ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
-
-        EXPECT_EQ(check_status_employee_session(other), 0) << "nobody works yet";
-
-        create_employee_session();  // this workstation
-        EXPECT_EQ(check_status_employee_session(other), 1);
-
-        set_now(t0 + 119);
-        EXPECT_EQ(check_status_employee_session(other), 1);
-        set_now(t0 + 120);
-        EXPECT_EQ(check_status_employee_session(other), 0) << "a heartbeat two minutes old no longer counts";
-
-        // The other way round: the other workstation opens a session, ours sees it.
-        update_employee_session(other, 1);
-        EXPECT_EQ(check_status_employee_session(), 1);
-        update_employee_session(other, 0);
-        EXPECT_EQ(check_status_employee_session(), 0);
-
-        // Employee 2 is untouched by either.
-        app_state.employee_id = 2;
-        EXPECT_EQ(check_status_employee_session(other), 0);
-        other.close();
+        server_at(t0);
     }
-    QSqlDatabase::removeDatabase(name);
+    void TearDown() override
+    {
+        if (QSqlDatabase::contains(other_name)) {
+            QSqlDatabase::database(other_name, false).close();
+            QSqlDatabase::removeDatabase(other_name);
+        }
+        Sessions::TearDown();
+    }
+    QSqlDatabase other() const { return QSqlDatabase::database(other_name, false); }
+
+    // The server's clock, as both workstations' connections see it.
+    void server_at(qint64 unix_seconds)
+    {
+        server_now_ = unix_seconds;
+        for (const QSqlDatabase& c : {db(), other()})
+            ASSERT_EQ(db_test::set_database_time(c, at(unix_seconds)), QString());
+    }
+    // The workstations' own clocks are three minutes apart: ours 90 s behind the server, the
+    // other one 90 s ahead. Each acts while its own clock is the program's.
+    void as_ours() { set_fixed_time(at(server_now_ - 90)); }
+    void as_other() { set_fixed_time(at(server_now_ + 90)); }
+
+    static inline const QString other_name = QStringLiteral("other_workstation");
+    qint64 server_now_ = 0;
+};
+
+TEST_P(SharedDatabase, SecondWorkstationSeesTheEmployeeBusy)
+{
+    EXPECT_EQ(check_status_employee_session(other()), 0) << "nobody works yet";
+
+    create_employee_session();  // this workstation
+    EXPECT_EQ(check_status_employee_session(other()), 1);
+
+    server_at(t0 + 119);
+    EXPECT_EQ(check_status_employee_session(other()), 1);
+    server_at(t0 + 120);
+    EXPECT_EQ(check_status_employee_session(other()), 0) << "a heartbeat two minutes old no longer counts";
+
+    // The other way round: the other workstation opens a session, ours sees it.
+    update_employee_session(other(), 1);
+    EXPECT_EQ(check_status_employee_session(), 1);
+    update_employee_session(other(), 0);
+    EXPECT_EQ(check_status_employee_session(), 0);
+
+    // Employee 2 is untouched by either.
+    app_state.employee_id = 2;
+    EXPECT_EQ(check_status_employee_session(other()), 0);
+    EXPECT_TRUE(prompts_.messages().isEmpty());
+}
+
+TEST_P(SharedDatabase, WorkstationClocksThreeMinutesApartAgreeOnTheServerClock)
+{
+    // Our workstation logs the waiter in; the other one, three minutes ahead, must not.
+    as_ours();
+    create_employee_session();
+    for (const qint64 later : {0, 60, 119}) {
+        server_at(t0 + later);
+        as_other();
+        EXPECT_EQ(check_status_employee_session(other()), 1) << later << " s later";
+    }
+    as_ours();
+    kill_employee_session();
+    as_other();
+    EXPECT_EQ(check_status_employee_session(other()), 0) << "logged out";
+
+    // Now the other workstation has the waiter and stops (crashed): its last heartbeat must not
+    // keep the waiter busy here longer than two minutes of server time.
+    const qint64 crash = t0 + 300;
+    server_at(crash);
+    as_other();
+    update_employee_session(other(), 1);
+    server_at(crash + 119);
+    as_ours();
+    EXPECT_EQ(check_status_employee_session(), 1);
+    server_at(crash + 120);
+    as_ours();
+    EXPECT_EQ(check_status_employee_session(), 0) << "free after two minutes of server time";
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
@@ -241,3 +310,4 @@ TEST(SessionHeartbeatTimers, RunAtTheirIntervalsUntilStopped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Sessions, ::testing::Values("sqlite", "mysql"), EngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, SharedDatabase, ::testing::Values("mysql"), EngineName());

@@ -31,7 +31,7 @@ protected:
         app_state.wpid = 101;
         app_state.employee_id = 22;
         app_state.employee_name = "Борис Кассир";
-        set_fixed_time(opened_at);
+        ASSERT_EQ(db_test::set_database_time(db(), opened_at), QString());
     }
     void TearDown() override
     {
@@ -87,7 +87,7 @@ TEST_P(Shift, ClosingClearsTheUploadMarkAndTheNextOpeningStartsANewShift)
     // Another trading point's open shift on a shared database is not ours to close.
     run("INSERT INTO d_changes (dtopen,employeeid,idautomated_point,idworkplace,closed,idlink) VALUES (?,1,99,7,0,8)",
         {"2026-12-14 07:00:00"});
-    set_fixed_time(closed_at);
+    ASSERT_EQ(db_test::set_database_time(db(), closed_at), QString());
 
     EXPECT_TRUE(close_change());
     EXPECT_FALSE(close_change()) << "a closed shift is not closed twice";

@@ -124,6 +124,33 @@ void write_damaged_sqlite(const QString& path, Damage how)
     f.write(QByteArray(1000, char(0xA5)));
 }
 
+QString set_database_time(const QSqlDatabase& db, const QDateTime& t)
+{
+    if (db.driverName() != QLatin1String("QMYSQL")) {
+        set_fixed_time(t);
+        return {};
+    }
+    return exec(db, QStringLiteral("SET timestamp=") + QString::number(t.toSecsSinceEpoch()));
+}
+
+void destroy_last_schema_page(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(112);
+    ASSERT_EQ(header.size(), 112);
+    const auto byte = [&header](int i) { return quint32(quint8(header[i])); };
+    // Page size at offset 16 (1 stands for 65536); page 1 holds the table list's root, which must
+    // be an interior page (type 5) whose right-most child pointer (offset 108) is the last page.
+    const quint32 size_field = byte(16) << 8 | byte(17);
+    const qint64 page_size = size_field == 1 ? 65536 : size_field;
+    ASSERT_EQ(byte(100), 5u) << "the table list fits on one page: create more tables first";
+    const quint32 last = byte(108) << 24 | byte(109) << 16 | byte(110) << 8 | byte(111);
+    ASSERT_GT(last, 1u);
+    ASSERT_TRUE(f.seek((last - 1) * page_size));
+    f.write(QByteArray(page_size, char(0xA5)));
+}
+
 QByteArray file_bytes(const QString& path)
 {
     QFile f(path);

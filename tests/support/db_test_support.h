@@ -3,6 +3,7 @@
 #include "support/scripted_prompts.h"
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -30,7 +31,17 @@ QStringList log_lines_starting(const QString& prefix);
 // header, first page destroyed).
 enum class Damage { garbage_header, malformed_first_page };
 void write_damaged_sqlite(const QString& path, Damage how);
+// Damages an existing SQLite file (closed, its log checkpointed) the way a bad disk sector does:
+// the last page of its table list is overwritten. Opening the file then fails as "malformed",
+// while the tables described on earlier pages can still be read by a tolerant reader. The table
+// list must span several pages (dozens of tables).
+void destroy_last_schema_page(const QString& path);
 QByteArray file_bytes(const QString& path);
+
+// Sets the time the database's NOW() and UNIX_TIMESTAMP() give on this connection: the program
+// clock on SQLite (fixed), the session's timestamp on MySQL (the server's own clock cannot move).
+// Empty on success, else the error.
+QString set_database_time(const QSqlDatabase& db, const QDateTime& t);
 
 }  // namespace db_test
 
