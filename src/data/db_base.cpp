@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -138,6 +139,85 @@ QString open_sqlite(QSqlDatabase& db, const QString& path)
     if (!err.isEmpty())
         db.close();
     return err;
+}
+
+// What a database holds that the back office does not have yet: the open shifts and the orders
+// not uploaded. Empty where the table could not be read.
+struct UnsentWork {
+    std::optional<qint64> open_shifts;
+    std::optional<qint64> unsent_orders;
+};
+
+std::optional<qint64> count_rows(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+UnsentWork unsent_work(const QSqlDatabase& db)
+{
+    return {count_rows(db, QStringLiteral("SELECT count(*) FROM d_changes WHERE closed=0")),
+            count_rows(db, QStringLiteral("SELECT count(*) FROM d_order WHERE idlink IS NULL"))};
+}
+
+// The same, read from a file that cannot be opened as a database any more. The connection is
+// read-only (nothing in the file changes, its write-ahead log stays) and loads what it can of a
+// damaged schema: the tables described before the damage stay readable.
+UnsentWork unsent_work_of_damaged_file(const QString& path)
+{
+    static QAtomicInteger<quint64> counter;
+    const QString name = QStringLiteral("damaged_file_") + QString::number(++counter);
+    UnsentWork work;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(sqlite_driver, name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            if (sqlite3* handle = sqlite_handle(db)) {
+                keep_wal_on_close(handle);
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("PRAGMA writable_schema=ON")))
+                    work = unsent_work(db);
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return work;
+}
+
+// Asks before a damaged file is moved aside. The file is never deleted, but what it holds and
+// the back office lacks no longer reaches it from a new database: when such work can be read, the
+// question says what it is and a second "Да" is needed.
+bool confirm_moving_damaged_file(const QString& path)
+{
+    const UnsentWork work = unsent_work_of_damaged_file(path);
+    const qint64 orders = work.unsent_orders.value_or(0);
+    const bool open_shift = work.open_shifts.value_or(0) > 0;
+    if (orders == 0 && !open_shift)
+        return ask_yes_no(damaged_question);
+
+    QString found;
+    if (orders > 0)
+        found += QStringLiteral("\r\nВ файле есть счета, не отправленные в облако: ") + QString::number(orders) + '.';
+    if (open_shift)
+        found += QStringLiteral("\r\nВ файле есть незакрытая смена.");
+    if (!ask_yes_no(damaged_question + QStringLiteral("\r\n") + found))
+        return false;
+
+    QString what;
+    if (orders > 0 && open_shift)
+        what = QStringLiteral("Счета, не отправленные в облако (%1), и незакрытая смена останутся").arg(orders);
+    else if (orders > 0)
+        what = QStringLiteral("Счета, не отправленные в облако (%1), останутся").arg(orders);
+    else
+        what = QStringLiteral("Незакрытая смена останется");
+    return ask_yes_no(what + QStringLiteral(
+                                 " только в старом файле базы данных и в новую базу не попадут. Файл не будет "
+                                 "удален: он будет переименован и сохранен в папке программы.\r\nВсе равно создать "
+                                 "новую базу данных?"));
 }
 
 QString open_mysql(QSqlDatabase& db, const ConnectionDefinition& d)
@@ -340,9 +420,9 @@ bool TDM_BASE::connectToDB(const QString& base_type, const QString& user, const 
     }
 
     if (is_damaged_sqlite_error(err)) {
-        if (!ask_yes_no(damaged_question))
-            return false;
         dbConnect().close();
+        if (!confirm_moving_damaged_file(d.file_path))
+            return false;
         const QString moved = move_file_aside(d.file_path, QStringLiteral(".bak"));
         if (moved.isEmpty()) {
             show_message(QStringLiteral("Не удалось переименовать поврежденный файл базы данных ") + d.file_path);
@@ -396,12 +476,8 @@ bool TDM_BASE::createBase(const QString& name, const QString& user, const QStrin
 
 bool TDM_BASE::can_reCreateBase()
 {
-    QSqlQuery q(dbConnect());
-    if (!q.exec(QStringLiteral("SELECT id FROM d_changes WHERE closed=0")) || q.next())
-        return false;
-    if (!q.exec(QStringLiteral("SELECT id FROM d_order WHERE idlink IS NULL")) || q.next())
-        return false;
-    return true;
+    const UnsentWork work = unsent_work(dbConnect());
+    return work.open_shifts == 0 && work.unsent_orders == 0;
 }
 
 void TDM_BASE::checkConfigTable(const QString& schema, const QString& type)

@@ -7,6 +7,7 @@
 #include "data/connect_window.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "schema/local_schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,37 @@ protected:
     test_env::ProgramDir dir_;
     ScriptedPrompts prompts_;
 };
+
+const QString damaged_question =
+    "Файл базы данных поврежден, хотите создать новый? Если нажмете нет, то будет предоставлен выбор для "
+    "подключения к другому типу БД.";
+
+// A workstation's database holding work the back office does not have yet (unsent orders, an open
+// shift, next to one uploaded order and a closed shift), whose table list then loses its last page.
+void write_damaged_database(const QString& path, int unsent_orders, bool open_shift)
+{
+    const QString name = "damaged_source";
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        ASSERT_EQ(schema::create_local_schema(db, "sqlite"), QString());
+        ASSERT_EQ(exec(db, "INSERT INTO d_changes (closed,idlink) VALUES (1,5)"), QString());
+        if (open_shift)
+            ASSERT_EQ(exec(db, "INSERT INTO d_changes (closed) VALUES (0)"), QString());
+        ASSERT_EQ(exec(db, "INSERT INTO d_order (idout,idlink) VALUES (1,77)"), QString());
+        for (int i = 0; i < unsent_orders; ++i)
+            ASSERT_EQ(exec(db, "INSERT INTO d_order (idout) VALUES (?)", {i + 2}), QString());
+        // Tables made last fill the last pages of the table list: the damage spares the documents.
+        for (int i = 0; i < 60; ++i)
+            ASSERT_EQ(exec(db, QString("CREATE TABLE zz_padding_%1 (id integer PRIMARY KEY, first_text varchar(255), "
+                                       "second_text varchar(255), third_text varchar(255))").arg(i)),
+                      QString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    db_test::destroy_last_schema_page(path);
+}
 
 }  // namespace
 
@@ -174,6 +206,61 @@ TEST_F(SqliteStart, DamagedFileAnsweredNoStaysWhereItIs)
     EXPECT_EQ(get_local_setting("base_type"), "") << "a failed connect stores nothing";
 }
 
+TEST_F(SqliteStart, DamagedFileWithUnsentWorkIsMovedOnlyAfterASecondYes)
+{
+    struct Case {
+        const char* what;
+        int unsent_orders;
+        bool open_shift;
+        QList<bool> answers;
+        QStringList questions;
+        bool moved;
+    };
+    const QString orders_found = "В файле есть счета, не отправленные в облако: 3.";
+    const QString shift_found = "В файле есть незакрытая смена.";
+    const QString kept = " только в старом файле базы данных и в новую базу не попадут. Файл не будет удален: он "
+                         "будет переименован и сохранен в папке программы.\r\nВсе равно создать новую базу данных?";
+    const Case cases[] = {
+        {"unsent orders and an open shift, second answer no", 3, true, {true, false},
+         {damaged_question + "\r\n\r\n" + orders_found + "\r\n" + shift_found,
+          "Счета, не отправленные в облако (3), и незакрытая смена останутся" + kept},
+         false},
+        {"unsent orders, both answers yes", 3, false, {true, true},
+         {damaged_question + "\r\n\r\n" + orders_found, "Счета, не отправленные в облако (3), останутся" + kept},
+         true},
+        {"unsent orders, first answer no", 3, false, {false}, {damaged_question + "\r\n\r\n" + orders_found}, false},
+        {"only an open shift, both answers yes", 0, true, {true, true},
+         {damaged_question + "\r\n\r\n" + shift_found, "Незакрытая смена останется" + kept}, true},
+        {"everything uploaded: one question", 0, false, {true}, {damaged_question}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_db_state();
+        for (const QString& f : files())
+            QFile::remove(dir_.file(f));
+        write_damaged_database(dir_.file("quorelpos_DB"), c.unsent_orders, c.open_shift);
+        const QByteArray damaged = file_bytes(dir_.file("quorelpos_DB"));
+        const qsizetype asked_before = prompts_.messages().size();
+        for (const bool yes : c.answers)
+            yes ? prompts_.answer_yes() : prompts_.answer_no();
+
+        app_state.base_file_name = "quorelpos_DB";
+        EXPECT_EQ(TDM_BASE::instance().connectToDB("sqlite"), c.moved);
+        EXPECT_EQ(prompts_.messages().mid(asked_before), c.questions);
+        EXPECT_TRUE(prompts_.all_answers_used());
+
+        const QStringList moved = QDir(dir_.path()).entryList({"quorelpos_DB.bak*"}, QDir::Files);
+        if (c.moved) {
+            ASSERT_EQ(moved.size(), 1) << files().join(", ").toStdString();
+            EXPECT_EQ(file_bytes(dir_.file(moved.first())), damaged) << "moved aside, never deleted";
+            EXPECT_EQ(count(TDM_BASE::instance().dbConnect(), "sqlite_master"), 0) << "a new empty database";
+        } else {
+            EXPECT_TRUE(moved.isEmpty()) << files().join(", ").toStdString();
+            EXPECT_EQ(file_bytes(dir_.file("quorelpos_DB")), damaged) << "left as it was";
+        }
+    }
+}
+
 TEST_F(SqliteStart, FileThatCannotBeOpenedIsReported)
 {
     QDir(dir_.path()).mkdir("quorelpos_DB");  // a folder where the file should be
@@ -240,8 +327,11 @@ TEST_F(SqliteStart, NowIsTheProgramClockOnEveryConnection)
         ASSERT_TRUE(base.connectToLogsDb());
         QSqlDatabase other = base.ConnectSync();
         ASSERT_TRUE(other.isOpen());
-        for (const QSqlDatabase& db : {base.dbConnect(), base.dbLogs(), other})
+        for (const QSqlDatabase& db : {base.dbConnect(), base.dbLogs(), other}) {
             EXPECT_EQ(scalar(db, "SELECT NOW()").toString(), "2027-01-09 23:59:58") << db.connectionName().toStdString();
+            EXPECT_EQ(scalar(db, "SELECT UNIX_TIMESTAMP()").toLongLong(), current_time().toSecsSinceEpoch())
+                << db.connectionName().toStdString();
+        }
         TDM_BASE::release_connection(other);
         base.disconnectDB();  // the function is registered again on the next open
     }
