@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -45,6 +46,30 @@ bool same_bytes(const QByteArray& a, const QByteArray& b)
     return diff == 0;
 }
 
+struct StoredHash {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+// Reads "pbkdf2$<iterations>$<salt hex>$<hash hex>"; false for anything else.
+bool parse_workplace_hash(const QString& stored, StoredHash& out)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2"))
+        return false;
+    bool ok = false;
+    out.iterations = parts[1].toInt(&ok);
+    if (!ok || out.iterations < 1 || out.iterations > 10'000'000)
+        return false;
+    static const QRegularExpression hex(QStringLiteral("^(?:[0-9a-f]{2})+$"));
+    if (!hex.match(parts[2]).hasMatch() || !hex.match(parts[3]).hasMatch())
+        return false;
+    out.salt = QByteArray::fromHex(parts[2].toLatin1());
+    out.hash = QByteArray::fromHex(parts[3].toLatin1());
+    return true;
+}
+
 }  // namespace
 
 QString employee_code_hash(const QString& code)
@@ -70,16 +95,22 @@ QString workplace_password_hash(const QString& password)
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
 }
 
+bool is_workplace_password_hash(const QString& stored)
+{
+    StoredHash parsed;
+    return parse_workplace_hash(stored, parsed);
+}
+
 bool workplace_password_matches(const QString& password, const QString& stored)
 {
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2"))
+    StoredHash parsed;
+    if (!parse_workplace_hash(stored, parsed))
         return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10'000'000)
-        return false;
-    const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
-    return same_bytes(pbkdf2_sha256(password.toUtf8(), salt, iterations), expected);
+    return same_bytes(pbkdf2_sha256(password.toUtf8(), parsed.salt, parsed.iterations), parsed.hash);
+}
+
+bool plain_workplace_password_matches(const QString& password, const QString& stored)
+{
+    // An empty copy is no password at all: it never lets anybody in.
+    return !stored.isEmpty() && same_bytes(password.toUtf8(), stored.toUtf8());
 }

@@ -15,3 +15,10 @@ QString action_password_hash(const QString& password);
 QString workplace_password_hash(const QString& password);
 // True when the password matches a stored hash. Exact and case-sensitive.
 bool workplace_password_matches(const QString& password, const QString& stored);
+// True when the stored value has the form workplace_password_hash() writes. Anything else is a
+// copy in the clear, left by an earlier version of the program or by an older workstation on a
+// shared database.
+bool is_workplace_password_hash(const QString& stored);
+// Compares a password with such a copy in the clear: exact, case-sensitive; an empty copy never
+// matches.
+bool plain_workplace_password_matches(const QString& password, const QString& stored);

@@ -91,6 +91,25 @@ bool write_copy(const QSqlDatabase& db, const CopyRow& r, QString& error)
     return false;
 }
 
+// The copy is a hash as we write it, or the text itself as earlier versions of the program (and
+// older workstations on a shared database) kept it; that one is compared exactly.
+bool copy_matches(const QString& password, const QString& stored)
+{
+    return is_workplace_password_hash(stored) ? workplace_password_matches(password, stored)
+                                              : plain_workplace_password_matches(password, stored);
+}
+
+// A copy in the clear has just proved right: from now on only its hash is kept. The row is
+// rewritten only while it still holds that text, so a copy refreshed meanwhile by an online
+// login stays. A failure leaves the text for the next offline start to replace.
+void replace_plain_copy(const QSqlDatabase& db, int wpid, const QString& plain, const QString& password)
+{
+    QSqlQuery u(db);
+    if (!exec_bound(u, QStringLiteral("UPDATE t_workplace SET password=? WHERE workplaceid=? AND password=?"),
+                    {workplace_password_hash(password), wpid, plain}))
+        add_log(QStringLiteral("Не удалось заменить пароль локальной авторизации его хешем: ") + error_text(u));
+}
+
 }  // namespace
 
 QString offline_auth(const QString& login, const QString& password)
@@ -102,31 +121,40 @@ QString offline_auth(const QSqlDatabase& db, const QString& login, const QString
 {
     QString result = QStringLiteral("Локальная авторизация провалилась!");
     QSqlQuery q(db);
-    // Only the login selects the row: the password is compared with its stored hash below.
+    // Only the login selects the row: the password is compared with the stored copy below.
     if (!exec_bound(q, QStringLiteral("SELECT workplaceid as  id,login,password FROM t_workplace WHERE login=?"),
                     {login})) {
         add_log(QStringLiteral("Ошибка при выборе данных для локальной авторизации...") + error_text(q));
         return first_start_needs_internet;
     }
     bool any_row = false;
-    while (q.next()) {
+    int wpid = 0;
+    QString stored;
+    while (wpid == 0 && q.next()) {
         any_row = true;
+        const QString row_stored = q.value(2).toString();
         // A case-insensitive collation may find a login typed in other letter case.
-        if (q.value(1).toString() != login || !workplace_password_matches(password, q.value(2).toString())) {
+        if (q.value(1).toString() != login || !copy_matches(password, row_stored)) {
             result = QStringLiteral("Неверный логин или пароль!");
             continue;
         }
         bool ok = false;
-        const int wpid = q.value(0).toInt(&ok);
-        if (!ok || wpid <= 0) {
+        const int id = q.value(0).toInt(&ok);
+        if (!ok || id <= 0) {
             result = QStringLiteral("Локальная авторизация провалилась!");
             continue;
         }
-        app_state.wpid = wpid;
-        emit WorkplaceNotifier::instance().identity_failed();
-        return QStringLiteral("ok");
+        wpid = id;
+        stored = row_stored;
     }
-    return any_row ? result : first_start_needs_internet;
+    q.finish();
+    if (wpid == 0)
+        return any_row ? result : first_start_needs_internet;
+    if (!is_workplace_password_hash(stored))
+        replace_plain_copy(db, wpid, stored, password);
+    app_state.wpid = wpid;
+    emit WorkplaceNotifier::instance().identity_failed();
+    return QStringLiteral("ok");
 }
 
 void save_offline_pass(const QSqlDatabase& db, const QString& login, int typeinout_id, int bank_id, int cash_id,

@@ -5,7 +5,8 @@
 
 // The local copy of the workplace credentials (table t_workplace), which lets a workplace that
 // logged in online once start again while the back office cannot be reached. The password is
-// kept only as a salted hash (core/password_hash.h), never as the text.
+// kept only as a salted hash (core/password_hash.h), never as the text. A copy in the clear, as an
+// earlier version of the program left it, is still accepted once and replaced by its hash then.
 
 // Checks the workplace login and password against the local copy on the main connection.
 // Returns "ok" (and sets app_state.wpid to the workplace of that login), or the reason:

@@ -5,6 +5,7 @@
 #include "app/workplace_login.h"
 #include "backoffice/http_client.h"
 #include "core/app_state.h"
+#include "core/password_hash.h"
 #include "data/local_settings.h"
 #include "data/workplace_identity.h"
 #include "demo/demo_data.h"
@@ -118,6 +119,27 @@ TEST_P(WorkplaceLogin, BackOfficeDownStartsOffline)
     QTest::qWait(50);
     EXPECT_EQ(named<QLabel>(&window, "lbl_ap_wp1")->text(), identity_failed_point_text);
     EXPECT_FALSE(named<QLabel>(&window, "lbl_ap_wp_cap1")->isVisible());
+}
+
+TEST_P(WorkplaceLogin, CopyInTheClearFromAnEarlierVersionStillStartsOffline)
+{
+    ASSERT_TRUE(first_login());
+    // The local copy as an earlier version of the program kept it: the password itself.
+    ASSERT_EQ(db_test::exec(db(), "UPDATE t_workplace SET password=? WHERE workplaceid=?", {kassa().password, kassa().id}),
+              QString());
+    sim.stop();
+    restart_program();
+    EXPECT_TRUE(workplace_login(db(), false));
+    EXPECT_EQ(app_state.wpid, kassa().id);
+    EXPECT_EQ(prompts_.messages().size(), 1) << "nothing shown beyond the first login's refusal";
+    const auto stored = [this] {
+        return scalar(db(), "SELECT password FROM t_workplace WHERE workplaceid=?", {kassa().id}).toString();
+    };
+    EXPECT_TRUE(is_workplace_password_hash(stored())) << "replaced by its hash at the first offline start";
+
+    restart_program();
+    EXPECT_TRUE(workplace_login(db(), false)) << "the next offline start goes by the hash";
+    EXPECT_EQ(app_state.wpid, kassa().id);
 }
 
 TEST_P(WorkplaceLogin, NeverOnlineAndNoBackOfficeCannotStart)

@@ -33,3 +33,16 @@ TEST(PasswordHash, WorkplacePasswordIsSaltedAndExact)
     for (const QString broken : {QStringLiteral("Secret-1"), QStringLiteral("pbkdf2$x$00$00"), QString()})
         EXPECT_FALSE(workplace_password_matches("Secret-1", broken));
 }
+
+TEST(PasswordHash, CopyInTheClearIsToldFromAHashAndComparedExactly)
+{
+    EXPECT_TRUE(is_workplace_password_hash(workplace_password_hash("Secret-1")));
+    for (const QString plain : {QStringLiteral("Secret-1"), QStringLiteral("pbkdf2$20000$zz$00"),
+                                QStringLiteral("pbkdf2$20000$0011"), QString()})
+        EXPECT_FALSE(is_workplace_password_hash(plain)) << plain.toStdString();
+
+    EXPECT_TRUE(plain_workplace_password_matches("Secret-1", "Secret-1"));
+    for (const QString wrong : {QStringLiteral("secret-1"), QStringLiteral("Secret-1 "), QStringLiteral("Secret-")})
+        EXPECT_FALSE(plain_workplace_password_matches(wrong, "Secret-1")) << wrong.toStdString();
+    EXPECT_FALSE(plain_workplace_password_matches("", "")) << "an empty copy lets nobody in";
+}

@@ -128,10 +128,40 @@ TEST_P(OfflineLogin, OfflineAuthAgainstTheLocalCopy)
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
-TEST_P(OfflineLogin, PlainTextLeftInTheCopyIsNotAccepted)
+TEST_P(OfflineLogin, CopyInTheClearFromAnEarlierVersionIsAcceptedOnceAndHashed)
 {
+    // The copy as an earlier version of the program (or an older workstation sharing the
+    // database) wrote it: the password itself.
     run("INSERT INTO t_workplace (workplaceid,login,password) VALUES (4,'kassa.cafe','Secret7')");
-    EXPECT_EQ(offline_auth("kassa.cafe", "Secret7"), wrong_password);
+    const auto stored = [this] { return scalar(db(), "SELECT password FROM t_workplace WHERE workplaceid=4").toString(); };
+
+    // Compared exactly, as before; a refusal leaves the copy as it was.
+    for (const char* wrong : {"secret7", "Secret7 ", ""}) {
+        EXPECT_EQ(offline_auth("kassa.cafe", wrong), wrong_password) << wrong;
+        EXPECT_EQ(stored(), "Secret7") << wrong;
+    }
+    EXPECT_EQ(app_state.wpid, 0);
+
+    EXPECT_EQ(offline_auth("kassa.cafe", "Secret7"), "ok");
+    EXPECT_EQ(app_state.wpid, 4);
+    EXPECT_TRUE(is_workplace_password_hash(stored())) << "the text is replaced at once";
+    EXPECT_TRUE(workplace_password_matches("Secret7", stored()));
+    EXPECT_EQ(count(db(), "t_workplace"), 1);
+
+    // From now on the hash alone lets the workplace in.
+    app_state.wpid = 0;
+    EXPECT_EQ(offline_auth("kassa.cafe", "Secret7"), "ok");
+    EXPECT_EQ(app_state.wpid, 4);
+    EXPECT_EQ(offline_auth("kassa.cafe", "secret7"), wrong_password);
+    EXPECT_TRUE(prompts_.messages().isEmpty());
+}
+
+TEST_P(OfflineLogin, EmptyCopyLetsNobodyIn)
+{
+    run("INSERT INTO t_workplace (workplaceid,login,password) VALUES (4,'kassa.cafe','')");
+    run("INSERT INTO t_workplace (workplaceid,login,password) VALUES (9,'bar.cafe',NULL)");
+    EXPECT_EQ(offline_auth("kassa.cafe", ""), wrong_password);
+    EXPECT_EQ(offline_auth("bar.cafe", ""), wrong_password);
     EXPECT_EQ(app_state.wpid, 0);
 }
 
