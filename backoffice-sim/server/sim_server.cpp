@@ -255,8 +255,10 @@ void SimServer::add_admin(const QString& path, Handler handler)
 void SimServer::serve_endpoint(const QString& path, const Handler& handler, const QHttpServerRequest& request,
                                QHttpServerResponder& responder)
 {
-    const Request r = parse_request(request);
+    Request r = parse_request(request);
     const QPointer<QTcpSocket> socket(responder.socket());
+    if (socket)
+        r.remote_port = socket->peerPort();
     const Fault fault = faults_.effective(path);
 
     Reply reply;
@@ -319,6 +321,7 @@ void SimServer::log_request(const Request& r, int status, const QString& fault)
         {"wpid", wp ? wp->id : 0},
         {"status", status},
         {"fault", fault},
+        {"client_port", r.remote_port},
     });
     if (verbose_) {
         std::fprintf(stderr, "%s %s -> %d%s\n", qPrintable(r.method), qPrintable(r.path), status,

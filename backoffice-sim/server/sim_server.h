@@ -31,6 +31,7 @@ public:
         QMap<QString, QString> fields;  // query items and the posted form
         QString session;    // value of the session cookie, empty when none was sent
         QHostAddress remote;
+        quint16 remote_port = 0; // tells the client's connections apart
         bool close = false; // the client asked to close the connection after the reply
     };
     struct Reply {

@@ -38,15 +38,6 @@ void SharedCookieStore::clear()
     jar_->setAllCookies({});
 }
 
-RequestCookieJar::RequestCookieJar(SharedCookieStore& store, QObject* parent) : QNetworkCookieJar(parent), store_(store) {}
-
-QList<QNetworkCookie> RequestCookieJar::cookiesForUrl(const QUrl& url) const { return store_.cookies_for_url(url); }
-
-bool RequestCookieJar::setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url)
-{
-    return store_.set_cookies_from_url(cookies, url);
-}
-
 QByteArray set_cookie_text(const QNetworkCookie& cookie)
 {
     QNetworkCookie c = cookie;

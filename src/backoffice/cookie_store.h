@@ -8,9 +8,8 @@
 #include <memory>
 
 // The back-office session cookies of the whole program. Requests run in the window thread and
-// in the synchronisation thread at the same time, each with a network manager of its own, so
-// the cookies live here behind one lock and every manager reaches them through a
-// RequestCookieJar.
+// in the synchronisation thread at the same time, so the cookies live here behind one lock; each
+// request reads what it sends and stores what the server set.
 class SharedCookieStore {
 public:
     SharedCookieStore();
@@ -30,18 +29,6 @@ private:
     class Jar;
     mutable QMutex mutex_;
     std::unique_ptr<Jar> jar_;
-};
-
-// The cookie jar one request's network manager owns. It keeps nothing itself: the manager lives
-// in the calling thread and the shared store is locked on every call.
-class RequestCookieJar final : public QNetworkCookieJar {
-public:
-    explicit RequestCookieJar(SharedCookieStore& store, QObject* parent = nullptr);
-    QList<QNetworkCookie> cookiesForUrl(const QUrl& url) const override;
-    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override;
-
-private:
-    SharedCookieStore& store_;
 };
 
 // The cookie as a server would send it in Set-Cookie (name=value and attributes). A host-only

@@ -22,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSslCertificate>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -113,24 +114,24 @@ TDM_HTTP::TDM_HTTP()
 
 QString TDM_HTTP::base_address() { return app_state.server_url + app_state.server_domain; }
 
-QSslConfiguration TDM_HTTP::tls_configuration()
+QString TDM_HTTP::trusted_ca_file()
 {
     const QString ca_file = get_local_setting(QStringLiteral("ca_file"));
     {
         QMutexLocker lock(&mutex_);
-        if (tls_ready_ && tls_ca_file_ == ca_file)
-            return tls_;
+        if (ca_checked_ && ca_setting_ == ca_file)
+            return ca_usable_ ? ca_file : QString();
     }
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    // A private CA (a test server, an in-house back office) is trusted in addition to the system's.
-    if (!ca_file.isEmpty() && !conf.addCaCertificates(ca_file))
+    // A private CA (a test server, an in-house back office) is trusted in addition to the
+    // system's. A file that holds no certificate is left out, so the system's still work.
+    const bool usable = !ca_file.isEmpty() && !QSslCertificate::fromPath(ca_file, QSsl::Pem).isEmpty();
+    if (!ca_file.isEmpty() && !usable)
         add_log(QStringLiteral("Не удалось прочитать сертификаты из файла ") + ca_file);
     QMutexLocker lock(&mutex_);
-    tls_ = conf;
-    tls_ca_file_ = ca_file;
-    tls_ready_ = true;
-    return conf;
+    ca_setting_ = ca_file;
+    ca_usable_ = usable;
+    ca_checked_ = true;
+    return usable ? ca_file : QString();
 }
 
 HttpResult TDM_HTTP::post_form(const QString& url, const QStringList& params, QString& reply, const QString& full_url,
@@ -147,7 +148,7 @@ HttpResult TDM_HTTP::post_form(const QString& url, const QStringList& params, QS
     request.connect_timeout_ms = time_out;
     request.read_timeout_ms = time_out;
     request.cookies = &cookies_;
-    request.tls = tls_configuration();
+    request.ca_file = trusted_ca_file();
     const HttpResult result = run_http_request(request);
 
     if (result.ok()) {
@@ -204,7 +205,7 @@ void TDM_HTTP::getQuery(const QString& url, QString& reply)
     request.connect_timeout_ms = slow ? slow_get_timeout_ms : get_timeout_ms;
     request.read_timeout_ms = request.connect_timeout_ms;
     request.cookies = &cookies_;
-    request.tls = tls_configuration();
+    request.ca_file = trusted_ca_file();
     const HttpResult result = run_http_request(request);
     if (!result.ok()) {
         reply = result.error;

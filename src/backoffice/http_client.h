@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +26,7 @@ struct WorkplaceIdentity {
 // login and the connection check that reads this workplace's identity.
 //
 // Every call may come from the window thread or from the synchronisation thread, also at the
-// same time; each request has its own network manager and only the cookie store is shared.
+// same time; each thread keeps its own connections and only the cookie store is shared.
 // Calls wait in a local event loop, so windows keep repainting while a request runs.
 class TDM_HTTP : public QObject {
     Q_OBJECT
@@ -95,7 +94,8 @@ signals:
 
 private:
     TDM_HTTP();
-    QSslConfiguration tls_configuration();
+    // The ca_file setting when that file holds certificates, else empty.
+    QString trusted_ca_file();
     // postQuery with the outcome of the exchange kept for callers inside this class.
     HttpResult post_form(const QString& url, const QStringList& params, QString& reply, const QString& full_url,
                          int time_out);
@@ -109,9 +109,9 @@ private:
     QMutex persist_mutex_;                 // one writer of the stored cookie entries at a time
 
     mutable QMutex mutex_;                 // guards what follows
-    QString tls_ca_file_;                  // the CA file the cached configuration was built from
-    bool tls_ready_ = false;
-    QSslConfiguration tls_;
+    QString ca_setting_;                   // the ca_file setting last checked
+    bool ca_checked_ = false;
+    bool ca_usable_ = false;               // that file holds certificates
     QString probe_host_;
     quint16 probe_port_ = 80;
     QString accepted_login_;               // the credentials the server last accepted in this run

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -65,6 +66,33 @@ QString session_value()
         if (c.name() == "PHPSESSID")
             return QString::fromLatin1(c.value());
     return {};
+}
+
+// The client ports of the connections the logged requests came on, in the order they came.
+QList<int> request_ports(BackofficeSim& sim)
+{
+    QList<int> ports;
+    for (const QJsonValue& r : sim.requests())
+        ports << r.toObject().value("client_port").toInt();
+    return ports;
+}
+
+int distinct(const QList<int>& values) { return int(QSet<int>(values.cbegin(), values.cend()).size()); }
+
+// Lets a request that some layer might send again by itself arrive (it would within milliseconds).
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool log_in_over_the_wire()
+{
+    return TDM_HTTP::instance()
+        .postQuery("/login_ajax.php", {"login=" + kassa_login, "password=" + kassa_password, "chk=1"})
+        .contains("\"type\":\"login\"");
 }
 
 // No line of the program log holds the text.
@@ -397,11 +425,71 @@ TEST_F(SimWire, ServerFaultsBecomeReplyTexts)
     EXPECT_FALSE(http.check_internet_connection());
 }
 
+// A backlog of documents goes out request after request: each thread keeps one connection (and
+// its TLS session) open for all of them instead of a handshake per request.
+TEST_F(SimWire, EachThreadKeepsItsConnectionOpenBetweenRequests)
+{
+    ASSERT_TRUE(log_in_over_the_wire());
+    constexpr int rounds = 10;
+    ASSERT_TRUE(sim.clear_requests());
+    for (int i = 0; i < rounds; ++i) {
+        EXPECT_TRUE(http.check_internet_connection());
+        EXPECT_TRUE(http.postQuery(check_path).startsWith("ConnectionSuccessfull;"));
+    }
+    const QList<int> window_ports = request_ports(sim);
+    ASSERT_EQ(window_ports.size(), 2 * rounds);
+    EXPECT_EQ(distinct(window_ports), 1) << "one connection for every request of the window thread";
+
+    ASSERT_TRUE(sim.clear_requests());
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (int i = 0; i < rounds; ++i)
+            TDM_HTTP::instance().postQuery(check_path);
+    }));
+    worker->start();
+    while (!worker->wait(10))
+        QCoreApplication::processEvents();
+    const QList<int> worker_ports = request_ports(sim);
+    ASSERT_EQ(worker_ports.size(), rounds);
+    EXPECT_EQ(distinct(worker_ports), 1);
+    EXPECT_FALSE(window_ports.contains(worker_ports.first())) << "each thread has connections of its own";
+}
+
+// A back office that stores a document and then closes the connection without answering: the
+// document arrives exactly once per attempt, whether the post went out on a connection that had
+// carried a request before or on a new one. Over HTTPS and plain HTTP.
+TEST_F(SimWire, PostWhoseAnswerIsLostArrivesOncePerAttempt)
+{
+    BackofficeSim plain;
+    ASSERT_TRUE(plain.start("demo", false)) << plain.error().toStdString();
+    const QString doc = "/front/php_local/recieveDoc.php";
+    const QStringList message = {"type=z_manage_msg",
+                                 "managerMsg={\"id\":\"7\",\"dt\":\"2026-12-14 11:00:00\",\"msg\":\"Нет сдачи\","
+                                 "\"title_msg\":\"Касса\",\"change_id\":\"1\",\"workplace_id\":\"101\"}"};
+    for (BackofficeSim* server : {&sim, &plain}) {
+        SCOPED_TRACE(server->base_url().toStdString());
+        point_at(*server);
+        ASSERT_TRUE(log_in_over_the_wire());
+        ASSERT_TRUE(server->set_drop(doc));
+        for (int attempt = 1; attempt <= 4; ++attempt) {
+            const bool reused = attempt % 2 == 1;
+            if (reused) {
+                ASSERT_TRUE(http.check_internet_connection());  // as the upload does before each post
+            }
+            EXPECT_EQ(http.postQuery(doc, message), "Connection closed without an answer.");
+            settle(150);
+            const QJsonArray stored =
+                QJsonDocument::fromJson(server->admin_post("documents", {{"kind", "z_manage_msg"}}).body).array();
+            ASSERT_EQ(stored.size(), 1);
+            EXPECT_EQ(stored[0].toObject().value("received").toInt(), attempt)
+                << (reused ? "on a connection used before" : "on a new connection");
+        }
+    }
+}
+
 // The window thread and the synchronisation thread use the one session at the same time.
 TEST_F(SimWire, TwoThreadsShareTheSession)
 {
-    ASSERT_TRUE(http.postQuery("/login_ajax.php", {"login=" + kassa_login, "password=" + kassa_password, "chk=1"})
-                    .contains("\"type\":\"login\""));
+    ASSERT_TRUE(log_in_over_the_wire());
     constexpr int rounds = 15;
     QStringList worker_replies;
     std::unique_ptr<QThread> worker(QThread::create([&] {

@@ -142,6 +142,8 @@ bool BackofficeSim::restart()
 
 bool BackofficeSim::running() const { return process_ && process_->state() == QProcess::Running; }
 
+qint64 BackofficeSim::pid() const { return running() ? process_->processId() : 0; }
+
 void BackofficeSim::stop()
 {
     admin_.reset();

@@ -69,6 +69,7 @@ public:
     QString base_url() const { return base_url_; }
     QString ca_file() const { return ca_file_; }
     quint16 port() const { return port_; }
+    qint64 pid() const;  // of the server process; 0 when it is not running
     QString error() const { return error_; }
     // TLS settings that trust the server (and nothing else is changed).
     QSslConfiguration ssl_configuration() const;
@@ -97,7 +98,8 @@ public:
 
     // What arrived.
     QJsonArray received_statistics();  // [{"wpid", "received", "fields": {...}}]
-    QJsonArray requests();             // [{"method", "path", "fields" (passwords masked), "status", "fault", "wpid"}]
+    // [{"method", "path", "fields" (passwords masked), "status", "fault", "wpid", "client_port"}]
+    QJsonArray requests();
     bool clear_requests();
     QJsonArray sessions();
 

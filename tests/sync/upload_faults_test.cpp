@@ -96,6 +96,11 @@ TEST_P(UploadFaults, EveryDocumentEndsUpOnTheBackOfficeExactlyOnce)
     upload();
     EXPECT_EQ(documents("d_order").size(), 100);
     EXPECT_TRUE(local_links(kinds.at(1)).isEmpty());
+    for (const Kind& k : kinds)
+        for (const QJsonValue& v : documents(k.name))
+            EXPECT_EQ(v.toObject().value("received").toInt(), 1)
+                << k.name.toStdString() << " " << v.toObject().value("local_id").toString().toStdString()
+                << ": one post, one arrival";
 
     // Refused with an error status, then answered with garbage after storing.
     ASSERT_TRUE(sim.clear_faults());
