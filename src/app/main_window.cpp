@@ -408,7 +408,12 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
     app_state.employee_name = row.employee_name;
     app_state.interface_code = row.interface_code;
 
-    if (interface_needs_open_shift(row.interface_code) && get_change_status() != 0) {
+    // Without its screen there is no visit: no session, statistics or journal lines, and no
+    // point in asking for an open shift first.
+    const InterfaceScreen screen = interface_screen(row.interface_code);
+    if (!screen) {
+        show_message(interface_unavailable_text(row.interface_name));
+    } else if (interface_needs_open_shift(row.interface_code) && get_change_status() != 0) {
         show_message(QStringLiteral("Смена не открыта!"));
     } else if (check_status_employee_session() != 0) {
         show_message(QStringLiteral("Сессия данного сотрудника занята!"));
@@ -416,8 +421,7 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
         create_employee_session();
         record_interface_use(row.interface_code, row.interface_name);
         add_action_log(interface_entry_text(row.interface_code) + row.employee_name, log_interface_enter);
-        if (const InterfaceScreen screen = interface_screen(row.interface_code))
-            screen();
+        screen();
         add_action_log(interface_leave_text(row.interface_code) + row.employee_name, log_interface_leave);
         kill_employee_session();
     }

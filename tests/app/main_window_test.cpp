@@ -59,8 +59,8 @@ TEST_F(MainWindow, KeypadTypesClearsAndDeletes)
     EXPECT_EQ(edit1->text(), "");
     tap_code("4711");
     tap("key_enter");
-    EXPECT_EQ(edit1->text(), "");  // an unknown code is cleared without a message
-    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(edit1->text(), "");
+    EXPECT_EQ(prompts.messages(), QStringList{"Неверный код сотрудника!"});
 }
 
 TEST_F(MainWindow, HiddenLogCodeOnTheKeypadTogglesTheLog)
