@@ -1,8 +1,11 @@
 #include "app/local_settings_window.h"
 
+#include "app/journal_window.h"
 #include "backoffice/server_address.h"
+#include "core/app_state.h"
 #include "core/prompts.h"
 #include "data/local_settings.h"
+#include "data/workplace_config.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,8 +63,15 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
             accept();
     });
     connect(btn_close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* btn_journal = new QPushButton(QStringLiteral("Журнал действий"), this);
+    btn_journal->setObjectName(QStringLiteral("btn_journal"));
+    connect(btn_journal, &QPushButton::clicked, this, [this] {
+        TFM_JOURNAL journal(this);
+        journal.exec();
+    });
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btn_journal);
     buttons->addStretch();
     buttons->addWidget(btn_save);
     buttons->addWidget(btn_close);
