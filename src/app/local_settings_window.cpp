@@ -17,6 +17,16 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+void apply_local_switches()
+{
+    bool ok = false;
+    app_state.off_sync = get_local_setting(QStringLiteral("off_sync")).toInt(&ok);
+    if (!ok)
+        app_state.off_sync = 0;
+    workplace_config.showModal = get_local_setting(QStringLiteral("showModal")) == QLatin1String("1");
+    workplace_config.web_address = get_local_setting(QStringLiteral("web_address")).trimmed();
+}
+
 TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFM_LOCAL_SETTINGS"));
@@ -45,6 +55,9 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
     add_flag(QStringLiteral("windowed"), QStringLiteral("Оконный режим"));
     add_flag(QStringLiteral("showModal"), QStringLiteral("Открывать окна модально"));
     add_flag(QStringLiteral("off_sync"), QStringLiteral("Скрыть кнопку синхронизации"));
+
+    form_->addRow(new QLabel(QStringLiteral("<b>Документы</b>")));
+    add_text(QStringLiteral("web_address"), QStringLiteral("Адрес сайта на чеках:"), QString());
 
     form_->addRow(new QLabel(QStringLiteral("<b>Доступ</b>")));
     add_text(QStringLiteral("settings_pwd"), QStringLiteral("Пароль настроек:"), QString(), true);
@@ -128,6 +141,7 @@ bool TFM_LOCAL_SETTINGS::save()
         set_local_setting(it.key(), it.value()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     for (auto it = choices_.cbegin(); it != choices_.cend(); ++it)
         set_local_setting(it.key(), it.value()->currentText());
+    apply_local_switches();
     resolve_server_address();
     return true;
 }

@@ -84,10 +84,7 @@ void prepare_main_window(TFM_MAIN& main)
     set_local_setting(QStringLiteral("local_version"), QStringLiteral("1,100"));
     if (get_local_setting(QStringLiteral("settings_pwd")).isEmpty())
         set_local_setting(QStringLiteral("settings_pwd"), build_info::default_settings_password());
-    bool ok = false;
-    app_state.off_sync = get_local_setting(QStringLiteral("off_sync")).toInt(&ok);
-    if (!ok)
-        app_state.off_sync = 0;
+    apply_local_switches();
     app_state.program_dir = QCoreApplication::applicationDirPath();
 
     const DiskSpace disk = check_disk_space(app_state.program_dir);

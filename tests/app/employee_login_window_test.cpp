@@ -174,4 +174,19 @@ TEST_P(EmployeeAtMainWindow, ExitAsksForTheWorkplaceExitPassword)
     EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
 }
 
+TEST_P(EmployeeAtMainWindow, ManualSynchronisationSaysHowItEnded)
+{
+    // Nothing answers at the back-office address of this fixture: the run cannot log in.
+    prompts_.answer_yes();
+    QTest::mouseClick(named<QPushButton>(&window, "btn_sync_mf"), Qt::LeftButton);
+    ASSERT_TRUE(app_state.sync_thread);
+    QTest::mouseClick(named<QPushButton>(&window, "btn_sync_mf"), Qt::LeftButton);  // while it runs
+    EXPECT_TRUE(QTest::qWaitFor([this] { return prompts_.messages().size() >= 3; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !app_state.sync_thread; }, 60000));
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"Хотите выполнить синхронизацию?", "Дождитесь окончания синхронизации...",
+                           "Синхронизация закончилась...\r\nОШИБКА АВТОРИЗАЦИИ! ПРОВЕРЬТЕ ИНТЕРНЕТ!"}));
+    EXPECT_TRUE(prompts_.all_answers_used());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EmployeeAtMainWindow, ::testing::Values("sqlite", "mysql"), EngineName());
