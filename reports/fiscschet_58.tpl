@@ -62,9 +62,10 @@ text Memo32 row=6 x=18 w=14 align=right "[cash:money]"
 text Memo22 row=7 w=18 visible=no "НДС [tax_percent]%:"
 text Memo29 row=7 x=18 w=14 align=right visible=no "[tax:money]"
 line row=8 style=dashed
-text Memo38 row=9 align=center "[infrow]\n[note]\n[web_address]"
-text memoOFD row=10 align=center visible=no "Фискальный чек № [ofd_number]\nИНK: [ink]\nРНK: [rnk]\nЗНК: [znk]\nВремя: [ofd_dt]\nОператор фискальных данных\nПроверить чек можно на сайте оператора фискальных данных\n\n*** СПАСИБО ЗА ПОКУПКУ ***"
-text MemoLoyalty row=11 align=center visible=no "Система лояльности\n[loyalty]"
+text Memo38 row=9 align=center "[infrow]\n[note]"
+text MemoWeb row=10 align=center "[web_address]"
+text memoOFD row=11 align=center visible=no "Фискальный чек № [ofd_number]\nИНK: [ink]\nРНK: [rnk]\nЗНК: [znk]\nВремя: [ofd_dt]\nОператор фискальных данных\nПроверить чек можно на сайте оператора фискальных данных\n\n*** СПАСИБО ЗА ПОКУПКУ ***"
+text MemoLoyalty row=12 align=center visible=no "Система лояльности\n[loyalty]"
 
 band page_footer
 barcode BarCode1 row=0 x=4 w=24 h=4 "[barcode]"

@@ -23,4 +23,5 @@ line row=0
 text Memo1 row=1 w=24 bold=yes "Внесено:"
 text Memo30 row=1 x=24 w=24 align=right bold=yes "[sumfromclient:money]"
 line row=2 style=dashed
-text Memo38 row=3 align=center "[infrow]\n[web_address]"
+text Memo38 row=3 align=center "[infrow]"
+text MemoWeb row=4 align=center "[web_address]"

@@ -29,4 +29,4 @@ text MemoCount row=0 x=40 w=8 align=right bold=yes "[f_data_set."count"]"
 
 band footer
 line row=0
-text MemoSign row=1 align=center "[web_address]"
+text MemoWeb row=1 align=center "[web_address]"

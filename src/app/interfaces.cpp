@@ -94,3 +94,8 @@ void record_interface_use(int code, const QString& name)
 
 void register_interface_screen(int code, InterfaceScreen screen) { screens().insert(code, std::move(screen)); }
 InterfaceScreen interface_screen(int code) { return screens().value(code); }
+
+QString interface_unavailable_text(const QString& name)
+{
+    return QStringLiteral("Интерфейс \"") + name + QStringLiteral("\" пока недоступен на этом рабочем месте.");
+}

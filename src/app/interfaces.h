@@ -24,7 +24,10 @@ bool interface_needs_open_shift(int code);
 void record_interface_use(int code, const QString& name);
 
 // The screen of an interface: opens it and returns when it closes. Screens register themselves
-// as they are built; a code without a screen opens nothing.
+// as they are built; a code without a screen is not offered as a visit (see below).
 using InterfaceScreen = std::function<void()>;
 void register_interface_screen(int code, InterfaceScreen screen);
 InterfaceScreen interface_screen(int code);
+
+// What the employee is told about an interface whose screen this workstation does not have yet.
+QString interface_unavailable_text(const QString& name);

@@ -1,8 +1,11 @@
 #include "app/local_settings_window.h"
 
+#include "app/journal_window.h"
 #include "backoffice/server_address.h"
+#include "core/app_state.h"
 #include "core/prompts.h"
 #include "data/local_settings.h"
+#include "data/workplace_config.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +16,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+void apply_local_switches()
+{
+    bool ok = false;
+    app_state.off_sync = get_local_setting(QStringLiteral("off_sync")).toInt(&ok);
+    if (!ok)
+        app_state.off_sync = 0;
+    workplace_config.showModal = get_local_setting(QStringLiteral("showModal")) == QLatin1String("1");
+    workplace_config.web_address = get_local_setting(QStringLiteral("web_address")).trimmed();
+}
 
 TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
 {
@@ -43,6 +56,9 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
     add_flag(QStringLiteral("showModal"), QStringLiteral("Открывать окна модально"));
     add_flag(QStringLiteral("off_sync"), QStringLiteral("Скрыть кнопку синхронизации"));
 
+    form_->addRow(new QLabel(QStringLiteral("<b>Документы</b>")));
+    add_text(QStringLiteral("web_address"), QStringLiteral("Адрес сайта на чеках:"), QString());
+
     form_->addRow(new QLabel(QStringLiteral("<b>Доступ</b>")));
     add_text(QStringLiteral("settings_pwd"), QStringLiteral("Пароль настроек:"), QString(), true);
 
@@ -60,8 +76,15 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
             accept();
     });
     connect(btn_close, &QPushButton::clicked, this, &QDialog::reject);
+    auto* btn_journal = new QPushButton(QStringLiteral("Журнал действий"), this);
+    btn_journal->setObjectName(QStringLiteral("btn_journal"));
+    connect(btn_journal, &QPushButton::clicked, this, [this] {
+        TFM_JOURNAL journal(this);
+        journal.exec();
+    });
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btn_journal);
     buttons->addStretch();
     buttons->addWidget(btn_save);
     buttons->addWidget(btn_close);
@@ -118,6 +141,7 @@ bool TFM_LOCAL_SETTINGS::save()
         set_local_setting(it.key(), it.value()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     for (auto it = choices_.cbegin(); it != choices_.cend(); ++it)
         set_local_setting(it.key(), it.value()->currentText());
+    apply_local_switches();
     resolve_server_address();
     return true;
 }

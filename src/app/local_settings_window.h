@@ -7,6 +7,10 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
+// Takes the settings this window edits into the fields the program reads (app_state.off_sync,
+// workplace_config.showModal and web_address), so that a change takes effect at once.
+void apply_local_switches();
+
 // The local settings of this machine, opened from the main window with the settings password:
 // where the database is, how to reach the back office, how windows behave.
 class TFM_LOCAL_SETTINGS : public QDialog {
@@ -14,7 +18,8 @@ class TFM_LOCAL_SETTINGS : public QDialog {
 public:
     explicit TFM_LOCAL_SETTINGS(QWidget* parent = nullptr);
 
-    // Writes every field to the per-user settings and applies the back-office address at once.
+    // Writes every field to the per-user settings and applies them at once: the switches, the
+    // back-office address.
     // False (with a message) when a field cannot be accepted; nothing is written then.
     bool save();
 

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QStyle>
+#include <QThread>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -408,7 +409,12 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
     app_state.employee_name = row.employee_name;
     app_state.interface_code = row.interface_code;
 
-    if (interface_needs_open_shift(row.interface_code) && get_change_status() != 0) {
+    // Without its screen there is no visit: no session, statistics or journal lines, and no
+    // point in asking for an open shift first.
+    const InterfaceScreen screen = interface_screen(row.interface_code);
+    if (!screen) {
+        show_message(interface_unavailable_text(row.interface_name));
+    } else if (interface_needs_open_shift(row.interface_code) && get_change_status() != 0) {
         show_message(QStringLiteral("Смена не открыта!"));
     } else if (check_status_employee_session() != 0) {
         show_message(QStringLiteral("Сессия данного сотрудника занята!"));
@@ -416,8 +422,7 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
         create_employee_session();
         record_interface_use(row.interface_code, row.interface_name);
         add_action_log(interface_entry_text(row.interface_code) + row.employee_name, log_interface_enter);
-        if (const InterfaceScreen screen = interface_screen(row.interface_code))
-            screen();
+        screen();
         add_action_log(interface_leave_text(row.interface_code) + row.employee_name, log_interface_leave);
         kill_employee_session();
     }
@@ -538,16 +543,22 @@ void TFM_MAIN::btn_settingsClick()
     label2_->show();
     pnl_calc_->show();
     lblHTTPS_->setVisible(app_state.use_https);
+    update_sync_button();  // "Скрыть кнопку синхронизации" takes effect at once
     apply_window_mode(this);  // the settings may have switched the window mode
     edit1_->setFocus();
 }
 
 void TFM_MAIN::start_sync_schedule(bool config_missing)
 {
-    const bool runs_here = is_sync_workplace() || app_state.base_type == QLatin1String("sqlite");
-    btn_sync_mf_->setVisible(runs_here && app_state.off_sync == 0);
+    update_sync_button();
     Timer_.setInterval(config_missing ? sync_first_interval_no_config_ms : sync_interval_ms);
     Timer_.start();
+}
+
+void TFM_MAIN::update_sync_button()
+{
+    const bool runs_here = is_sync_workplace() || app_state.base_type == QLatin1String("sqlite");
+    btn_sync_mf_->setVisible(runs_here && app_state.off_sync == 0);
 }
 
 void TFM_MAIN::TimerTimer()
@@ -560,11 +571,31 @@ void TFM_MAIN::TimerTimer()
 
 void TFM_MAIN::btn_sync_mfClick()
 {
-    // Also when runs are off here: the button is hidden then, and a yes would change nothing.
-    if (app_state.sync_thread || app_state.off_sync != 0)
+    // Runs switched off here: the button is hidden then, and a yes would change nothing.
+    if (app_state.off_sync != 0)
         return;
-    if (ask_yes_no(sync_texts::ask_manual))
-        TimerTimer();
+    if (app_state.sync_thread) {
+        show_message(sync_texts::wait_for_end);
+        return;
+    }
+    if (!ask_yes_no(sync_texts::ask_manual))
+        return;
+    manual_run_auth_failed_ = false;
+    TimerTimer();
+    // The run cannot end before this returns: its first step waits for this thread.
+    if (auto* run = qobject_cast<QThread*>(app_state.sync_thread.data()))
+        connect(run, &QThread::finished, this, &TFM_MAIN::report_manual_sync);
+}
+
+void TFM_MAIN::report_manual_sync()
+{
+    // An interface opened meanwhile is not covered by news of the run; the labels keep them.
+    if (app_state.interface_code != 0)
+        return;
+    const QString outcome = manual_run_auth_failed_
+        ? identity_failed_point_text + QLatin1Char(' ') + identity_failed_workplace_text
+        : lbl_last_sync_->text().trimmed();
+    show_message(sync_texts::finished + QStringLiteral("\r\n") + outcome);
 }
 
 bool TFM_MAIN::indicator_visible() const { return lbl_inf_download_->isVisibleTo(this); }
@@ -586,6 +617,7 @@ void TFM_MAIN::set_indicator_text(const QString& text) { lbl_inf_download_->setT
 
 void TFM_MAIN::show_auth_error()
 {
+    manual_run_auth_failed_ = true;
     show_identity_failed();
     pnlNoInternet_->show();
 }

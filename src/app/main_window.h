@@ -98,6 +98,10 @@ private:
     void on_edit1_return();
     bool handle_typed_key(QKeyEvent* event);
     void exit_program();
+    // Offered where this workplace synchronises and runs are not switched off here.
+    void update_sync_button();
+    // After a run started with the button: what it achieved.
+    void report_manual_sync();
 
     QLabel* label2_ = nullptr;
     QWidget* pnl_calc_ = nullptr;
@@ -126,4 +130,5 @@ private:
     QProgressBar* pb_download_ = nullptr;
     QLabel* lbl_last_sync_ = nullptr;
     QWidget* pnlNoInternet_ = nullptr;
+    bool manual_run_auth_failed_ = false;  // the run started by the button could not log in
 };

@@ -20,6 +20,7 @@
 #include "data/workplace_identity.h"
 #include "data/local_settings.h"
 #include "print/order_documents_print.h"
+#include "print/tdm_print.h"
 #include "sales_ui/open_sales_window.h"
 #include "ui/touch_prompts.h"
 #include "ui/touch_style.h"
@@ -83,10 +84,7 @@ void prepare_main_window(TFM_MAIN& main)
     set_local_setting(QStringLiteral("local_version"), QStringLiteral("1,100"));
     if (get_local_setting(QStringLiteral("settings_pwd")).isEmpty())
         set_local_setting(QStringLiteral("settings_pwd"), build_info::default_settings_password());
-    bool ok = false;
-    app_state.off_sync = get_local_setting(QStringLiteral("off_sync")).toInt(&ok);
-    if (!ok)
-        app_state.off_sync = 0;
+    apply_local_switches();
     app_state.program_dir = QCoreApplication::applicationDirPath();
 
     const DiskSpace disk = check_disk_space(app_state.program_dir);
@@ -104,6 +102,25 @@ void register_sales_screens()
     };
     register_interface_screen(interface_sales, sales);
     register_interface_screen(interface_salon, sales);
+}
+
+QStringList missing_program_files(const QString& program_dir)
+{
+    QStringList missing;
+    for (const QString& name : document_templates) {
+        const QString file = QStringLiteral("reports/") + name + QStringLiteral(".tpl");
+        if (!QFileInfo(program_dir + QLatin1Char('/') + file).isFile())
+            missing << file;
+    }
+    return missing;
+}
+
+QString missing_files_text(const QStringList& missing, const QString& program_dir)
+{
+    // No update server serves this build, so the files are named for whoever installs them.
+    return QStringLiteral("Нехватает файлов для стабильной работы программы.\r\n") + missing.join(QStringLiteral("\r\n"))
+           + QStringLiteral("\r\nСкопируйте их в папку программы ") + QDir::toNativeSeparators(program_dir)
+           + QLatin1Char('.');
 }
 
 bool run_startup_gates(TFM_MAIN& main)
@@ -170,6 +187,11 @@ int run_program(QApplication& app)
     prepare_main_window(main);
     install_order_documents_print();
     register_sales_screens();
+    const QStringList missing = missing_program_files(app_state.program_dir);
+    if (!missing.isEmpty()) {
+        system_message(missing_files_text(missing, app_state.program_dir));
+        return 1;
+    }
     if (!run_startup_gates(main))
         return 0;
     main.showMaximized();

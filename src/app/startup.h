@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QApplication;
 class TFM_CONNECT;
 class TFM_MAIN;
@@ -19,6 +21,12 @@ bool confirm_account(TFM_CONNECT& connect_window);
 
 // Interfaces 4 (fast food) and 6 (salon) open the sales window with a new order.
 void register_sales_screens();
+
+// Files the program cannot work without that are missing from the program folder, as paths
+// relative to it ("reports/schet.tpl"): the document templates.
+QStringList missing_program_files(const QString& program_dir);
+// What the user is told when files are missing; the program then ends with exit code 1.
+QString missing_files_text(const QStringList& missing, const QString& program_dir);
 
 // The start-up gates in order. False when a gate refused: the program ends (exit code 0).
 bool run_startup_gates(TFM_MAIN& main);

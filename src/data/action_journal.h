@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Journal types of z_logs.
 enum ActionLogType {
@@ -14,3 +19,20 @@ enum ActionLogType {
 // Records what an employee did in the journal of the logs database. Never fails its caller: a
 // failed write leaves a line in the program log.
 void add_action_log(const QString& text, int type);
+
+// Names of the journal types as the journal viewer offers them; the index is the type.
+const QStringList& action_log_type_names();
+
+// One journal row as the viewer lists it.
+struct ActionJournalRow {
+    QDateTime dt;
+    QString text;
+    int userid = 0;  // the employee logged in when it was written; 0 for none
+};
+
+// The journal rows written on date on the logs connection, newest first: of one type (-1: every
+// type), of one employee (0: everybody), whose text holds search in any letter case (empty:
+// every text). On failure error gets the error text followed by the statement, and the result
+// is empty.
+QList<ActionJournalRow> search_action_journal(const QSqlDatabase& logs, int type, const QDate& date, int employee_id,
+                                              const QString& search, QString& error);

@@ -88,6 +88,13 @@ EmployeeLoginResult refuse(const QString& text, const QString& help)
     return outcome(EmployeeLoginResult::Outcome::refused);
 }
 
+// A mistyped code or a card of nobody: the employee must see that the keypad took the code.
+EmployeeLoginResult unknown_code()
+{
+    show_message(texts::unknown_code);
+    return outcome(EmployeeLoginResult::Outcome::no_employee);
+}
+
 }  // namespace
 
 QString get_pwd_emp_result(const QString& code)
@@ -177,7 +184,7 @@ EmployeeLoginResult employee_login(const QString& code)
 
     const qint64 id = get_pwd_emp_result(code).toLongLong();
     if (id == 0)
-        return outcome(Outcome::no_employee);
+        return unknown_code();
 
     const QSqlDatabase db = main_db();
     {
@@ -189,7 +196,7 @@ EmployeeLoginResult employee_login(const QString& code)
             return outcome(Outcome::failed);
         }
         if (!q.next())
-            return outcome(Outcome::no_employee);
+            return unknown_code();
         if (q.value(3).toInt() == 0)
             return refuse(texts::not_a_user, texts::not_a_user_help);
     }

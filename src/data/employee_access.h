@@ -39,7 +39,7 @@ struct EmployeeLoginResult {
         // No configuration and no synchronisation: the next one downloads the full structure
         // (message shown). Nothing for the caller to do.
         sync_requested,
-        no_employee,   // the code matches no employee: nothing is shown
+        no_employee,   // the code matches no employee; the message is shown already
         refused,       // the employee may not work here; the message is shown already
         failed,        // a query failed (logged)
         interfaces,    // logged in: open the one interface or offer the list
@@ -76,4 +76,5 @@ inline const QString password_help = QStringLiteral(
 inline const QString sync_retry = QStringLiteral("Программа пытается сделать синхронизацию повторно, ожидайте!");
 inline const QString sync_again = QStringLiteral("Пожалуйста выполните синхронизацию еще раз...");
 inline const QString no_rights = QStringLiteral("Нет прав!");
+inline const QString unknown_code = QStringLiteral("Неверный код сотрудника!");
 }  // namespace employee_access_texts

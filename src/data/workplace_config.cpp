@@ -9,6 +9,7 @@
 #include "data/local_settings.h"
 #include "data/workplace_identity.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,6 +18,9 @@
 namespace {
 
 DeviceDriverMaker driver_maker;
+// The failure last shown for each driver: the load repeats after every synchronisation, and the
+// same failure is not worth a message every two minutes. The log keeps every one.
+QHash<QString, QString> shown_driver_failures;
 
 const QString workplace_query = QStringLiteral(
     "SELECT ap.useFR as use_FR,ap.menuid as menu_id,ap.cashid as cash_id, ap.slipid as slip_id,ap.cashclientid as "
@@ -123,18 +127,22 @@ bool setting_bool(const QString& key)
     return ok && n != 0;
 }
 
-// Shtrih, port-library and ATOL registrars: a failure is shown and logged, the load goes on.
+// Shtrih, port-library and ATOL registrars: a failure is shown and logged, the load goes on. A
+// build without the device layer fails like a driver that is not installed.
 void make_registrar_driver(const QString& name)
 {
-    if (!driver_maker) {
-        add_log(QStringLiteral("Драйвер ") + name + QStringLiteral(" недоступен в этой сборке программы"));
+    const QString error = driver_maker
+        ? driver_maker(name)
+        : QStringLiteral(": драйвер ") + name + QStringLiteral(" недоступен в этой сборке программы");
+    if (error.isEmpty()) {
+        shown_driver_failures.remove(name);
         return;
     }
-    const QString error = driver_maker(name);
-    if (error.isEmpty())
-        return;
-    show_message(QStringLiteral("Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"") + error);
     add_log(QStringLiteral("Не удалось загрузить драйвер Штрих-Light-ФР-К, AddIn.DrvFR!") + error);
+    if (shown_driver_failures.value(name) != error) {
+        shown_driver_failures.insert(name, error);
+        show_message(QStringLiteral("Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"") + error);
+    }
 }
 
 void make_scales_driver()
@@ -242,7 +250,11 @@ int read_is_remains_actual(const QSqlDatabase& db)
 
 }  // namespace
 
-void set_device_driver_maker(DeviceDriverMaker maker) { driver_maker = std::move(maker); }
+void set_device_driver_maker(DeviceDriverMaker maker)
+{
+    driver_maker = std::move(maker);
+    shown_driver_failures.clear();  // new drivers: their failures are news again
+}
 
 QString load_workplace_config()
 {
@@ -347,6 +359,7 @@ QString load_workplace_config()
     c.HideService = setting_is_one(QStringLiteral("HideService"));
     c.HideDiscount = setting_is_one(QStringLiteral("HideDiscount"));
     c.showModal = setting_is_one(QStringLiteral("showModal"));
+    c.web_address = get_local_setting(QStringLiteral("web_address")).trimmed();
     c.menuType = setting_int(QStringLiteral("menuType"), 0);
     c.is_remains_actual = read_is_remains_actual(db);
 

@@ -105,6 +105,7 @@ struct WorkplaceConfig {
     bool HideService = false;
     bool HideDiscount = false;
     bool showModal = false;                 // working screens shown modally
+    QString web_address;                    // setting web_address: printed at the foot of documents
     int menuType = 0;
     int is_remains_actual = 0;
 };
@@ -123,6 +124,7 @@ QString load_workplace_config();
 // maker here. The maker gets the driver's name and returns an empty text on success or the
 // error text. Names: "AddIn.DrvFR" (Shtrih registrar), "port" (registrar on the port library:
 // created once per run, initialised and asked for its status), "AddIn.FprnM45" (ATOL),
-// "massa_k" (scales). Without a maker the load logs that the layer is not in this build.
+// "massa_k" (scales). Without a maker a registrar the configuration asks for fails as "not in
+// this build". A failure is shown once until it changes or a new maker is set; each load logs it.
 using DeviceDriverMaker = std::function<QString(const QString& driver)>;
 void set_device_driver_maker(DeviceDriverMaker maker);

@@ -116,6 +116,21 @@ void fill_table_and_guests(report::Report& r, const QVariantMap& h)
     }
 }
 
+// The workplace's web address at the foot of a document; without one the line is left out.
+void fill_web_address(report::Report& r)
+{
+    const QString address = config().web_address;
+    set(r, QStringLiteral("web_address"), address);
+    r.set_visible(QStringLiteral("MemoWeb"), !address.isEmpty());
+}
+
+// The same for plain-printer documents: "Сформировано " and the address, or nothing.
+QStringList made_by_lines()
+{
+    const QString address = config().web_address;
+    return address.isEmpty() ? QStringList() : QStringList{QStringLiteral("Сформировано ") + address};
+}
+
 void fill_head(report::Report& r, const QVariantMap& h)
 {
     set(r, QStringLiteral("restname"), field(h, "rest_name"));
@@ -123,7 +138,7 @@ void fill_head(report::Report& r, const QVariantMap& h)
     set(r, QStringLiteral("dtdate"), field(h, "dt_open"));
     set(r, QStringLiteral("waiter"), field(h, "employee_name"));
     set(r, QStringLiteral("client"), field(h, "client_name"));
-    set(r, QStringLiteral("web_address"), product_web_address);
+    fill_web_address(r);
 }
 
 // Sums before service and discount, service and discount; the empty ones are hidden.
@@ -367,6 +382,7 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
         set(r, QStringLiteral("waiter"), head("employee_name"));
     }
     set(r, QStringLiteral("table"), head("table_name"));
+    fill_web_address(r);
     if (config().print_guest_count == 1) {
         r.set_visible(QStringLiteral("memo36"), true);
         r.set_visible(QStringLiteral("memo37"), true);
@@ -595,15 +611,13 @@ QStringList TDM_PRINT::plain_bill_lines(const QVariantMap& h, const report::Data
     out << QStringLiteral("ИТОГ: ") + field(h, "total_sum");
     if (type_ == QLatin1String("post"))
         out << QStringLiteral("СУММА ОТ КЛИЕНТА: ") + field(h, "sum_from_client") << QStringLiteral("СДАЧА: ") + field(h, "cash");
-    out << rule << field(h, "info_string") << rule << QStringLiteral("Сформировано ") + product_web_address << QString()
-        << QString() << QString();
+    out << rule << field(h, "info_string") << rule << made_by_lines() << QString() << QString() << QString();
     return out;
 }
 
 QStringList TDM_PRINT::plain_kitchen_lines(const QStringList& head, const QStringList& body)
 {
-    return head + body +
-           QStringList{rule, QStringLiteral("Сформировано ") + product_web_address, QString(), QString(), QString()};
+    return head + body + QStringList{rule} + made_by_lines() + QStringList{QString(), QString(), QString()};
 }
 
 QString TDM_PRINT::plain_mode_print(int order_id, const QSqlDatabase& con, const QString& type_)

@@ -12,8 +12,15 @@
 struct order_header_struct;
 class PlainPrinter;
 
-// Shown after "Сформировано " on plain-printer documents and at the foot of bills.
-inline const QString product_web_address = QStringLiteral("quorelpos.example");
+// The templates the documents are drawn from: files "<name>.tpl" in the reports folder. The
+// start-up refuses to run without any of them rather than fail at the first print.
+inline const QStringList document_templates = {
+    QStringLiteral("schet"), QStringLiteral("schet_58"), QStringLiteral("fiscschet"), QStringLiteral("fiscschet_58"),
+    QStringLiteral("subschet"), QStringLiteral("subschet_58"), QStringLiteral("unsubschet"),
+    QStringLiteral("unsubschet_58"), QStringLiteral("prePay"), QStringLiteral("cash_in_out"),
+    QStringLiteral("doc_request"), QStringLiteral("sticker"), QStringLiteral("sticker_desc_price"),
+    QStringLiteral("sticker_small"), QStringLiteral("tarif_barcode"),
+};
 
 // The print service: every non-fiscal paper document of the workstation, rendered from the
 // templates in the reports folder onto a printer chosen by name ("pdf:<folder>" included).

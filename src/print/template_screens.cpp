@@ -31,7 +31,7 @@ void fill_bill(report::Report& r)
         {"totalsum", "1415.5"}, {"sumfromclient", "1500"}, {"cash", "84.5"}, {"tax_percent", "12"},
         {"tax", "152"}, {"infrow", "Wi-Fi: pristan / 12345678"}, {"note", "к окну"}, {"barcode", "200000000017"},
         {"ofd_number", "OFD-555"}, {"ofd_dt", "14.12.2026 12:30:00"}, {"ink", "INK-1"}, {"rnk", "RNK-2"},
-        {"znk", "ZNK-3"}, {"loyalty", "Начислено 14 баллов"}, {"web_address", product_web_address},
+        {"znk", "ZNK-3"}, {"loyalty", "Начислено 14 баллов"}, {"web_address", "www.democafe.kz"},
         {"type", "Поступление"}, {"org", "ТОО «Пристань»"}, {"type_in_out", "Размен"}, {"number", "12"},
         {"employee", "Иванова Анна"}, {"value", "5000"}, {"comment", "утренний размен"},
         {"dt", "14.12.2026 9:00:00"}, {"item_name", "Кефир 2,5% 900 г"}, {"price", "489"}, {"articul", "A-77"},

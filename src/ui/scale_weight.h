@@ -2,5 +2,6 @@
 
 #include <QString>
 
-// The weight on the scales in kilograms as text, "0" or empty when none could be read.
+// The weight on the scales the workplace uses (settings slim, slim_massa) in kilograms as text.
+// "0" without scales; empty, after a message saying why, when the scales could not be read.
 QString read_scale_weight();

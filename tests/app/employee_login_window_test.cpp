@@ -39,10 +39,12 @@ protected:
         window.resize(1024, 768);
         window.show();
         window.show_keypad();
+        register_interface_screen(interface_cashier, [] {});
     }
     void TearDown() override
     {
-        register_interface_screen(interface_cashier, {});
+        for (int code : {interface_cashier, interface_waiter})
+            register_interface_screen(code, {});
         EngineTest::TearDown();
     }
 
@@ -92,6 +94,7 @@ TEST_P(EmployeeAtMainWindow, SeveralInterfacesOfferNumberedButtonsAndDigitKeys)
     EXPECT_EQ(captions, (QStringList{"1) Кассир", "2) Официант", "3) Режим продаж", "4) Администратор зала"}));
 
     // The waiter interface needs an open shift; there is none yet.
+    register_interface_screen(interface_waiter, [] { ADD_FAILURE() << "opened without a shift"; });
     QTest::keyClick(&window, Qt::Key_2);
     EXPECT_EQ(prompts_.messages(), QStringList{"Смена не открыта!"});
     EXPECT_TRUE(journal().isEmpty());
@@ -108,7 +111,7 @@ TEST_P(EmployeeAtMainWindow, EscapeReturnsFromTheChoiceToTheKeypad)
     EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
 }
 
-TEST_P(EmployeeAtMainWindow, RefusalsShowTheirTextsAndUnknownCodesNothing)
+TEST_P(EmployeeAtMainWindow, RefusalsAndUnknownCodesSayWhatHappened)
 {
     type_code("3333");  // not a user of the system
     type_code("4444");  // allowed on the other workplace only
@@ -117,10 +120,29 @@ TEST_P(EmployeeAtMainWindow, RefusalsShowTheirTextsAndUnknownCodesNothing)
     EXPECT_EQ(prompts_.messages(),
               (QStringList{"У сотрудника не включена опция \"пользователь системы\"!",
                            "Сотрудник не может работать на данном рабочем месте!",
-                           "Сотрудник не может работать, так как у него не выбраны интерфейсы!"}));
-    for (const auto& shown : prompts_.shown())
-        EXPECT_TRUE(shown.mode.startsWith("HELP: ")) << shown.text.toStdString();
+                           "Сотрудник не может работать, так как у него не выбраны интерфейсы!",
+                           "Неверный код сотрудника!"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(prompts_.shown()[i].mode.startsWith("HELP: ")) << prompts_.shown()[i].text.toStdString();
     EXPECT_TRUE(journal().isEmpty());
+    EXPECT_EQ(named<QLineEdit>(&window, "edit1")->text(), "");
+}
+
+TEST_P(EmployeeAtMainWindow, AnInterfaceWithoutItsScreenSaysSoAndRecordsNoVisit)
+{
+    register_interface_screen(interface_cashier, {});
+    const QVariant last_action = scalar(db(), "SELECT lastaction FROM s_employee WHERE id=22");
+    type_code("2222");  // the cashier interface only, opened at once
+    type_code("1111");
+    QTest::keyClick(&window, Qt::Key_2);  // waiter: no screen, so the closed shift is not the point
+    EXPECT_EQ(prompts_.messages(), (QStringList{"Интерфейс \"Кассир\" пока недоступен на этом рабочем месте.",
+                                                "Интерфейс \"Официант\" пока недоступен на этом рабочем месте."}));
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_EQ(db_test::count(db(), "p_interface_statistic"), 0);
+    EXPECT_EQ(scalar(db(), "SELECT lastaction FROM s_employee WHERE id=22"), last_action) << "no employee session";
+    EXPECT_EQ(app_state.employee_id, 0);
+    EXPECT_EQ(app_state.interface_code, 0);
+    EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
 }
 
 TEST_P(EmployeeAtMainWindow, AnEmployeeWorkingElsewhereIsRefused)
@@ -150,6 +172,21 @@ TEST_P(EmployeeAtMainWindow, ExitAsksForTheWorkplaceExitPassword)
     ASSERT_EQ(prompts_.shown().size(), 1u);
     EXPECT_EQ(prompts_.shown()[0].text, "Введите пароль для \"Выход\"");
     EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
+}
+
+TEST_P(EmployeeAtMainWindow, ManualSynchronisationSaysHowItEnded)
+{
+    // Nothing answers at the back-office address of this fixture: the run cannot log in.
+    prompts_.answer_yes();
+    QTest::mouseClick(named<QPushButton>(&window, "btn_sync_mf"), Qt::LeftButton);
+    ASSERT_TRUE(app_state.sync_thread);
+    QTest::mouseClick(named<QPushButton>(&window, "btn_sync_mf"), Qt::LeftButton);  // while it runs
+    EXPECT_TRUE(QTest::qWaitFor([this] { return prompts_.messages().size() >= 3; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !app_state.sync_thread; }, 60000));
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"Хотите выполнить синхронизацию?", "Дождитесь окончания синхронизации...",
+                           "Синхронизация закончилась...\r\nОШИБКА АВТОРИЗАЦИИ! ПРОВЕРЬТЕ ИНТЕРНЕТ!"}));
+    EXPECT_TRUE(prompts_.all_answers_used());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EmployeeAtMainWindow, ::testing::Values("sqlite", "mysql"), EngineName());

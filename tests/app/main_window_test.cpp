@@ -1,12 +1,15 @@
+#include "app/local_settings_window.h"
 #include "app/main_window.h"
 #include "backoffice/server_address.h"
 #include "core/app_state.h"
 #include "core/build_info.h"
 #include "core/program_log.h"
 #include "data/local_settings.h"
+#include "data/workplace_config.h"
 #include "support/scripted_prompts.h"
 #include "support/test_env.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,8 +62,8 @@ TEST_F(MainWindow, KeypadTypesClearsAndDeletes)
     EXPECT_EQ(edit1->text(), "");
     tap_code("4711");
     tap("key_enter");
-    EXPECT_EQ(edit1->text(), "");  // an unknown code is cleared without a message
-    EXPECT_TRUE(prompts.shown().empty());
+    EXPECT_EQ(edit1->text(), "");
+    EXPECT_EQ(prompts.messages(), QStringList{"Неверный код сотрудника!"});
 }
 
 TEST_F(MainWindow, HiddenLogCodeOnTheKeypadTogglesTheLog)
@@ -143,4 +146,33 @@ TEST_F(MainWindow, DoubleClickOnTheLogEmptiesIt)
     QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
     EXPECT_TRUE(ProgramLog::instance().lines().isEmpty());
     EXPECT_EQ(memo->toPlainText(), "");
+}
+
+TEST_F(MainWindow, SettingsSwitchesTakeEffectWhenSaved)
+{
+    set_local_setting("settings_pwd", "24680");
+    const QString base_type = app_state.base_type;
+    app_state.base_type = "sqlite";  // a workstation that synchronises for itself
+    bool hide_sync = true;
+    QObject::connect(&window, &TFM_MAIN::settings_requested, &window, [&] {
+        TFM_LOCAL_SETTINGS settings(&window);
+        settings.findChild<QCheckBox*>("off_sync")->setChecked(hide_sync);
+        settings.findChild<QCheckBox*>("showModal")->setChecked(hide_sync);
+        settings.findChild<QLineEdit*>("web_address")->setText(hide_sync ? " www.pristan.kz " : "");
+        settings.findChild<QPushButton*>("btn_save")->click();
+    });
+    auto* sync_button = find<QPushButton>("btn_sync_mf");
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide);
+        hide_sync = hide;
+        prompts.type("24680");
+        QTest::mouseClick(find<QPushButton>("btn_settings"), Qt::LeftButton);
+        EXPECT_EQ(sync_button->isVisible(), !hide);
+        EXPECT_EQ(app_state.off_sync, hide ? 1 : 0);
+        EXPECT_EQ(workplace_config.showModal, hide);
+        EXPECT_EQ(workplace_config.web_address, hide ? "www.pristan.kz" : "");
+        EXPECT_EQ(get_local_setting("off_sync"), hide ? "1" : "0");
+    }
+    app_state.base_type = base_type;
+    workplace_config = WorkplaceConfig{};
 }

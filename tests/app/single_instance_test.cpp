@@ -1,5 +1,7 @@
 // The real program started as separate processes in a program folder of its own.
 #include "app/single_instance.h"
+#include "app/startup.h"
+#include "print/tdm_print.h"
 #include "data/local_settings.h"
 #include "support/test_env.h"
 
@@ -24,6 +26,11 @@ public:
         QFile::setPermissions(program, QFile::permissions(QStringLiteral(QUOREL_FRONT_BINARY)));
         QDir().mkpath(runtime());
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The templates go beside the program, as an installation puts them.
+        QDir().mkpath(dir.path() + "/reports");
+        const QDir shipped(QStringLiteral(QUOREL_REPORTS_DIR));
+        for (const QString& name : shipped.entryList({"*.tpl"}, QDir::Files))
+            QFile::copy(shipped.filePath(name), dir.path() + "/reports/" + name);
     }
     QString runtime() const { return dir.path() + "/run"; }
 
@@ -115,4 +122,36 @@ TEST(ProgramStart, FirstStartSecondCopyAndRestartAfterAKill)
     EXPECT_EQ(third->state(), QProcess::Running);
     third->kill();
     third->waitForFinished();
+}
+
+TEST(ProgramFiles, EveryDocumentTemplateIsShippedAndRequired)
+{
+    const QDir shipped(QStringLiteral(QUOREL_REPORTS_DIR));
+    QStringList names;
+    for (const QString& file : shipped.entryList({"*.tpl"}, QDir::Files))
+        names << QFileInfo(file).completeBaseName();
+    QStringList required = document_templates;
+    names.sort();
+    required.sort();
+    EXPECT_EQ(required, names);
+    EXPECT_EQ(missing_program_files(shipped.absolutePath() + "/.."), QStringList());
+}
+
+TEST(ProgramStart, MissingTemplatesEndTheStartBeforeTheDatabase)
+{
+    test_env::clear_local_settings();
+    set_local_setting("base_type", "sqlite");
+    ProgramFolder folder;
+    QFile::remove(folder.dir.path() + "/reports/schet.tpl");
+    QFile::remove(folder.dir.path() + "/reports/subschet_58.tpl");
+    EXPECT_EQ(missing_program_files(folder.dir.path()), (QStringList{"reports/schet.tpl", "reports/subschet_58.tpl"}));
+
+    auto program = folder.start();
+    ASSERT_TRUE(program->waitForFinished(15000));
+    EXPECT_EQ(program->exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(program->readAllStandardError());
+    EXPECT_TRUE(said.contains("Нехватает файлов для стабильной работы программы.\r\nreports/schet.tpl\r\n"
+                                "reports/subschet_58.tpl\r\n"))
+        << said.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.dir.path() + "/quorelpos_DB")) << "no database before the files are there";
 }

@@ -156,13 +156,13 @@ TEST_P(EmployeeAccess, LoginRefusalsShowTheirHelp)
     }
 }
 
-TEST_P(EmployeeAccess, UnknownCodeShowsNothing)
+TEST_P(EmployeeAccess, UnknownCodeSaysSo)
 {
     EXPECT_EQ(employee_login("12345").outcome, Outcome::no_employee);
     // An employee whose row went away with a synchronisation.
     run("DELETE FROM s_employee WHERE id=1");
     EXPECT_EQ(employee_login("1111").outcome, Outcome::no_employee);
-    EXPECT_TRUE(prompts_.shown().empty());
+    EXPECT_EQ(prompts_.messages(), (QStringList{"Неверный код сотрудника!", "Неверный код сотрудника!"}));
 }
 
 TEST_P(EmployeeAccess, QueryErrorIsLoggedNotShown)

@@ -403,13 +403,29 @@ TEST_P(WorkplaceConfigLoad, DriverFailureIsShownAndTheLoadGoesOn)
     EXPECT_EQ(workplace_config.slim_massa, 1);
 }
 
-TEST_P(WorkplaceConfigLoad, WithoutDeviceLayersTheLoadLogsAndGoesOn)
+TEST_P(WorkplaceConfigLoad, WithoutDeviceLayersTheRegistrarFailsToLoadOnceShown)
 {
+    const QString why = QStringLiteral(": драйвер AddIn.DrvFR недоступен в этой сборке программы");
     set_column("useFR", 1);
     set_local_setting("which_fr_use", "0");
     EXPECT_EQ(load_workplace_config(), QString());
-    EXPECT_TRUE(prompts_.messages().isEmpty());
-    EXPECT_EQ(log_lines_starting("Драйвер AddIn.DrvFR недоступен в этой сборке программы").size(), 1);
+    EXPECT_EQ(prompts_.messages(), QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"" + why});
+    EXPECT_FALSE(app_state.no_config);
+
+    // The load after each synchronisation logs the failure again but does not repeat the message.
+    EXPECT_EQ(load_workplace_config(), QString());
+    EXPECT_EQ(prompts_.messages().size(), 1);
+    EXPECT_EQ(log_lines_starting("Не удалось загрузить драйвер Штрих-Light-ФР-К, AddIn.DrvFR!" + why).size(), 2);
+
+    // Another kind is another failure; without fiscal use nothing is asked for.
+    set_local_setting("which_fr_use", "2");
+    EXPECT_EQ(load_workplace_config(), QString());
+    set_column("useFR", 0);
+    EXPECT_EQ(load_workplace_config(), QString());
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"" + why,
+                           "Не удалось загрузить драйвер \"Штрих-Light-ФР-К\": драйвер AddIn.FprnM45 недоступен в этой "
+                           "сборке программы"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkplaceConfigLoad, ::testing::Values("sqlite", "mysql"), EngineName());

@@ -181,6 +181,40 @@ TEST_P(BillPrint, PrepaymentReceipt)
     EXPECT_EQ(journal(log_print_bill), QStringList{"Печать чека об предоплате №17 - Касса 1"});
 }
 
+TEST_P(BillPrint, WebAddressLineOnlyWhenTheWorkplaceHasOne)
+{
+    struct Document {
+        const char* name;
+        const char* folder;
+        std::function<QString()> print;
+    };
+    const Document documents[] = {
+        {"pre-bill", "pre", [] { return TDM_PRINT::instance().print_order(order_id, TDM_BASE::instance().dbConnect()); }},
+        {"paid bill", "final",
+         [] { return TDM_PRINT::instance().print_ord_pay(order_id, TDM_BASE::instance().dbConnect(), {}); }},
+        {"prepayment", "final", [] { return TDM_PRINT::instance().printPrepay(order_id, TDM_BASE::instance().dbConnect()); }},
+        {"kitchen ticket", "kitchen",
+         [] { return TDM_PRINT::instance().print_sub_ord(order_id, TDM_BASE::instance().dbConnect(), "sub"); }},
+    };
+    for (const Document& d : documents) {
+        SCOPED_TRACE(d.name);
+        QStringList texts;
+        for (const char* address : {"", "www.pristan.kz"}) {
+            QDir(folder(d.folder)).removeRecursively();
+            ASSERT_EQ(exec("UPDATE t_order SET printed=0 WHERE orderid=?", {order_id}), "");
+            workplace_config.web_address = QString::fromUtf8(address);
+            ASSERT_EQ(d.print(), "");
+            const QStringList f = files(d.folder);
+            ASSERT_FALSE(f.isEmpty());
+            texts << pdf_text::of_file(f.first());
+        }
+        EXPECT_FALSE(texts[0].contains("quorelpos")) << texts[0].toStdString();
+        EXPECT_TRUE(texts[1].contains("www.pristan.kz")) << texts[1].toStdString();
+        // The line is left out, not printed empty: the document is one line shorter.
+        EXPECT_EQ(texts[0].trimmed().count('\n') + 1, texts[1].trimmed().count('\n')) << texts[0].toStdString();
+    }
+}
+
 TEST_P(BillPrint, FailuresReachTheUserAndNothingIsJournaled)
 {
     workplace_config.default_printer = QStringLiteral("Нет_такого");

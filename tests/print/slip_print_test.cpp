@@ -113,6 +113,7 @@ TEST_P(SlipPrint, PlainPrinterModeWritesTheTextLayoutToTheDevice)
     TDM_PRINT::instance().set_plain_printer(&device);
     ASSERT_TRUE(set_local_setting("which_fr_use", "2"));
     set_option("useFRLikePrinter", "1");
+    workplace_config.web_address = "www.pristan.kz";
 
     EXPECT_EQ(TDM_PRINT::instance().print_ord_pay(order_id, db(), {}), "");
     QFile journal_file(device.journal_path());
@@ -123,13 +124,14 @@ TEST_P(SlipPrint, PlainPrinterModeWritesTheTextLayoutToTheDevice)
         << text.toStdString();
     for (const char* s : {"1) Борщ\n2 x 250 = 500\n", "4) Бизнес-ланч (Суп дня,Компот)\n1 x 450 = 450\n", "ВСЕГО: 1510\n",
                           "Обслуживание: 5%:75.5\n", "Скидка: 10%:151\n", "ИТОГ: 1434.5\n", "СУММА ОТ КЛИЕНТА: 1500\n",
-                          "СДАЧА: 65.5\n", "Сформировано quorelpos.example\n\n\n\n========== отрезка"})
+                          "СДАЧА: 65.5\n", "--------------\nСформировано www.pristan.kz\n\n\n\n========== отрезка"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     EXPECT_EQ(device.cuts(), 1);
     EXPECT_TRUE(files("final").isEmpty());
     EXPECT_TRUE(journal(log_print_paid_bill).isEmpty());
 
-    // Kitchen tickets in plain mode: head and body lines per printer.
+    // Kitchen tickets in plain mode: head and body lines per printer; no web address, no line for it.
+    workplace_config.web_address.clear();
     EXPECT_EQ(TDM_PRINT::instance().print_sub_ord(order_id, db(), "sub"), "");
     EXPECT_EQ(device.cuts(), 3);
     journal_file.open(QIODevice::ReadOnly);
@@ -137,6 +139,8 @@ TEST_P(SlipPrint, PlainPrinterModeWritesTheTextLayoutToTheDevice)
     EXPECT_TRUE(kitchen.contains("Подказакник для №: 17\nДата: 14.12.2026 12:40:00\nСотрудник: Иванова Анна\nСтол: Стол 5\n"
                                  "--------------\nКухня\n--------------\n1) Борщ\nКол-во: 2\n"))
         << kitchen.toStdString();
+    EXPECT_EQ(kitchen.count("Сформировано"), 1) << "only the bill's";
+    EXPECT_EQ(kitchen.count("--------------\n\n\n\n========== отрезка"), 2) << kitchen.toStdString();
     journal_file.close();
 
     // No paper: the status check stops the document before a single line.

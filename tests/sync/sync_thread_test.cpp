@@ -319,12 +319,13 @@ TEST_P(SyncWindow, WindowAnswersAtOnceWhileARunWaitsOnASlowBackOffice)
 
     QElapsedTimer answered;
     answered.start();
-    QTest::mouseClick(find<QPushButton>("btn_sync_mf"), Qt::LeftButton);  // asks nothing during a run
+    QTest::mouseClick(find<QPushButton>("btn_sync_mf"), Qt::LeftButton);  // no question during a run: wait
     QTest::mouseClick(find<QPushButton>("key_7"), Qt::LeftButton);
     QTest::mouseClick(find<QPushButton>("btn_exit"), Qt::LeftButton);      // refused at once
     EXPECT_LT(answered.elapsed(), 500);
     EXPECT_EQ(find<QLineEdit>("edit1")->text(), "7");
-    EXPECT_EQ(prompts.messages(), QStringList({"Дождитесь окончания синхронизации..."}));
+    EXPECT_EQ(prompts.messages(),
+              QStringList({"Дождитесь окончания синхронизации...", "Дождитесь окончания синхронизации..."}));
     EXPECT_TRUE(running());
     // The progress bar keeps moving: the window thread is free.
     EXPECT_TRUE(QTest::qWaitFor([&] { return find<QProgressBar>("pb_download")->value() > 0; }, 2500));
@@ -339,6 +340,23 @@ TEST_P(SyncWindow, WindowAnswersAtOnceWhileARunWaitsOnASlowBackOffice)
     EXPECT_EQ(timer()->interval(), sync_interval_ms);
     EXPECT_TRUE(timer()->isActive());
     timer()->stop();
+}
+
+TEST_P(SyncWindow, ManualRunSaysWhatItReceivedAndSent)
+{
+    BackofficeSim sim;
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+    point_at(sim);
+    store_demo_login();
+    prompts.answer_yes();
+    QTest::mouseClick(find<QPushButton>("btn_sync_mf"), Qt::LeftButton);
+    timer()->stop();
+    ASSERT_TRUE(wait_for_run_end());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.messages().size() == 2; }, 5000));
+    const QString said = prompts.messages().last();
+    EXPECT_TRUE(said.startsWith("Синхронизация закончилась...\r\nДанные получены:    ")) << said.toStdString();
+    EXPECT_TRUE(said.contains("Данные отправлены: ")) << said.toStdString();
+    EXPECT_FALSE(said.contains("НЕ ПОЛУЧЕНО")) << said.toStdString();
 }
 
 TEST_P(SyncWindow, WithoutInternetTheWindowShowsTheAuthorisationError)
@@ -391,7 +409,9 @@ TEST_P(SyncWindow, ManualRunAsksFirstAndNeverWhenRunsAreOff)
     EXPECT_TRUE(running());
     timer()->stop();
     ASSERT_TRUE(wait_for_run_end());
-    EXPECT_EQ(prompts.messages(), QStringList({"Хотите выполнить синхронизацию?", "Хотите выполнить синхронизацию?"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.messages().size() == 3; }, 5000));
+    EXPECT_EQ(prompts.messages(), QStringList({"Хотите выполнить синхронизацию?", "Хотите выполнить синхронизацию?",
+                                               "Синхронизация закончилась...\r\nОШИБКА АВТОРИЗАЦИИ! ПРОВЕРЬТЕ ИНТЕРНЕТ!"}));
 
     app_state.off_sync = 1;
     window.start_sync_schedule(false);
@@ -399,7 +419,7 @@ TEST_P(SyncWindow, ManualRunAsksFirstAndNeverWhenRunsAreOff)
     EXPECT_FALSE(button->isVisible());
     button->click();  // even a click that reaches the hidden button starts nothing
     EXPECT_FALSE(running());
-    EXPECT_EQ(prompts.messages().size(), 2);
+    EXPECT_EQ(prompts.messages().size(), 3);
     EXPECT_TRUE(prompts.all_answers_used());
 }
 

@@ -1,3 +1,5 @@
+#include "data/workplace_config.h"
+#include "support/scripted_prompts.h"
 #include "ui/keypad_window.h"
 #include "ui/scale_weight.h"
 #include "ui/touch_prompts.h"
@@ -51,7 +53,47 @@ TEST(KeypadRule, AcceptedValue)
     EXPECT_EQ(keypad_result(QString(), QStringLiteral("3"), true), QString());
 }
 
-TEST(ScaleWeight, WithNoScaleLayerTheWeightIsZero) { EXPECT_EQ(read_scale_weight(), QStringLiteral("0")); }
+const QString slim_missing = QStringLiteral(
+    "Не удалось загрузить драйвер весов Штрих-СЛИМ, Scale45! драйвер весов недоступен в этой сборке программы");
+const QString massa_missing = QStringLiteral(
+    "Ошибка при попытке инициализации весов МАССА-К... драйвер весов недоступен в этой сборке программы");
+
+// Switches the workplace's scales on for one test.
+class ScalesOn {
+public:
+    ScalesOn(int slim, int slim_massa)
+    {
+        workplace_config.slim = slim;
+        workplace_config.slim_massa = slim_massa;
+    }
+    ~ScalesOn() { workplace_config = saved_; }
+
+private:
+    const WorkplaceConfig saved_ = workplace_config;
+};
+
+TEST(ScaleWeight, WithoutScalesZeroOtherwiseWhyNoWeight)
+{
+    struct Case {
+        int slim, slim_massa;
+        QString weight;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {0, 0, QStringLiteral("0"), {}},
+        {1, 0, QString(), {slim_missing}},
+        {0, 1, QString(), {massa_missing}},
+        {1, 1, QString(), {slim_missing}},  // the first scales failing ends the reading
+        {2, 0, QStringLiteral("0"), {}},    // only 1 switches scales on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slim " << c.slim << ", slim_massa " << c.slim_massa);
+        ScriptedPrompts prompts;
+        ScalesOn scales(c.slim, c.slim_massa);
+        EXPECT_EQ(read_scale_weight(), c.weight);
+        EXPECT_EQ(prompts.messages(), c.messages);
+    }
+}
 
 class KeypadWindow : public ::testing::Test {
 protected:
@@ -101,11 +143,19 @@ TEST_F(KeypadWindow, StarPutsTheScaleWeightInPlaceOfTheText)
     struct Case {
         const char* how;
         bool fraction;
+        int slim_massa;
         QString expected;
+        QStringList messages;
     };
-    const Case cases[] = {{"fraction", true, QStringLiteral("0")}, {"whole numbers", false, QStringLiteral("12")}};
+    const Case cases[] = {
+        {"fraction", true, 0, QStringLiteral("0"), {}},
+        {"whole numbers", false, 0, QStringLiteral("12"), {}},
+        {"scales that cannot be read", true, 1, QString(), {massa_missing, massa_missing}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        ScriptedPrompts prompts;
+        ScalesOn scales(0, c.slim_massa);
         QString typed_star, tapped_star;
         ask({}, false, {}, c.fraction, [&](TFM_KEY_BOARD* w, QLineEdit* edit) {
             QTest::keyClicks(edit, QStringLiteral("12*"));
@@ -117,6 +167,7 @@ TEST_F(KeypadWindow, StarPutsTheScaleWeightInPlaceOfTheText)
         });
         EXPECT_EQ(typed_star, c.expected);
         EXPECT_EQ(tapped_star, c.expected);
+        EXPECT_EQ(prompts.messages(), c.messages);
     }
 }
 
