@@ -130,7 +130,9 @@ const QSet<QString>& forbidden_pairs()
         QStringLiteral("DROP ROLE"),     QStringLiteral("REPLACE ROLE"),   QStringLiteral("DEFAULT ROLE"),
         QStringLiteral("CHANGE MASTER"),  QStringLiteral("CHANGE REPLICATION"),
         QStringLiteral("START SLAVE"),   QStringLiteral("STOP SLAVE"),     QStringLiteral("START REPLICA"),
-        QStringLiteral("STOP REPLICA"),
+        QStringLiteral("STOP REPLICA"),  QStringLiteral("CREATE DATABASE"), QStringLiteral("DROP DATABASE"),
+        QStringLiteral("ALTER DATABASE"), QStringLiteral("CREATE SCHEMA"), QStringLiteral("DROP SCHEMA"),
+        QStringLiteral("ALTER SCHEMA"),
     };
     return pairs;
 }

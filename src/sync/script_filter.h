@@ -5,9 +5,9 @@
 // Which structure and data scripts from the back office may run on this machine. Scripts are the
 // back office's way to shape and fix the local tables, so any DDL or DML passes; refused is only
 // what reaches past the local database: other files (ATTACH, DETACH, LOAD_FILE, LOAD DATA,
-// INTO OUTFILE/DUMPFILE, VACUUM INTO, extensions and plugins), other schemas of the server
-// (USE, mysql.*), PRAGMA, users, roles and grants, server-wide settings, replication, KILL and
-// SHUTDOWN.
+// INTO OUTFILE/DUMPFILE, VACUUM INTO, extensions and plugins), other databases of the server
+// (USE, CREATE/ALTER/DROP DATABASE, mysql.*), PRAGMA, users, roles and grants, server-wide
+// settings, replication, KILL and SHUTDOWN.
 namespace script_filter {
 
 // Empty when the statement may run; else what was found, for the log and the action journal.

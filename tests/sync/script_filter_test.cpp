@@ -87,6 +87,8 @@ TEST(ScriptFilter, WhatReachesPastTheLocalTablesIsRefused)
         {"UPDATE `mysql`.`user` SET authentication_string=''", "mysql."},
         {"UPDATE performance_schema.setup_instruments SET ENABLED='NO'", "performance_schema."},
         {"USE mysql", "USE"},
+        {"DROP DATABASE quorel_other", "DROP DATABASE"},
+        {"CREATE SCHEMA IF NOT EXISTS x", "CREATE SCHEMA"},
         {"SET GLOBAL general_log=1", "SET GLOBAL"},
         {"set @@global.max_connections=1", "SET @@GLOBAL"},
         {"SET PERSIST max_connections=1", "SET PERSIST"},
