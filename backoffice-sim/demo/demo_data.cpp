@@ -12,6 +12,16 @@
 namespace demo {
 namespace {
 
+// A value of a workstation row written into a script. These rows hold numbers only (ids and
+// flags); anything else would need quoting per dialect, so it is a mistake in the demo data.
+QString sql_number(const QVariant& value)
+{
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    Q_ASSERT_X(ok, "workstation_scripts", "workstation rows hold whole numbers only");
+    return ok ? QString::number(n) : QStringLiteral("NULL");
+}
+
 Account build_account()
 {
     Account a;
@@ -235,12 +245,35 @@ QString insert_rows(QSqlDatabase& db, const QList<Row>& rows)
     return {};
 }
 
+QList<Row> workstation_rows() { return stop_list_rows(account().point_id); }
+
+QList<DataScript> workstation_scripts()
+{
+    QList<DataScript> out;
+    for (const Row& row : workstation_rows()) {
+        QStringList columns;
+        QStringList values;
+        for (auto it = row.values.cbegin(); it != row.values.cend(); ++it) {
+            if (it.key() == QLatin1String("id"))
+                continue;
+            columns << it.key();
+            values << sql_number(it.value());
+        }
+        const QString sqlite = QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                                   .arg(row.table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+        const QString mysql = QStringLiteral("INSERT IGNORE INTO `%1` (`%2`) VALUES (%3)")
+                                  .arg(row.table, columns.join(QStringLiteral("`,`")), values.join(QLatin1Char(',')));
+        out.append({sqlite, mysql});
+    }
+    return out;
+}
+
 QString fill_local_reference_data(QSqlDatabase& db, const QString& base_type)
 {
     if (schema::normalized_base_type(base_type).isEmpty())
         return QStringLiteral("unknown base type: ") + base_type;
     const bool in_transaction = db.transaction();
-    const QString error = insert_rows(db, reference_rows());
+    const QString error = insert_rows(db, reference_rows() + workstation_rows());
     if (in_transaction) {
         if (error.isEmpty())
             db.commit();

@@ -71,9 +71,24 @@ struct Row {
 // working-time point), with hashed codes and action passwords.
 QList<Row> reference_rows();
 
-// Writes the reference rows into a local database created from the schema (rows with the same
-// ids are replaced). Values are bound; column names are checked against the schema. Returns an
-// empty text on success, else the error.
+// Rows of the workstation's own tables that the demo starts with: the stop list, on which
+// "Шашлык из говядины" stands. They are no reference data (the workstation numbers these rows
+// and its staff edit them; the download would delete what they add), so the back office cannot
+// serve them as table rows; it hands them to a new workstation as data scripts instead.
+QList<Row> workstation_rows();
+
+// The workstation rows as data scripts, one statement per row for each dialect. A statement
+// adds its row (without the id, which the workstation counts) unless a row with the same unique
+// value is there, so running it again, after a reset of the script versions, adds nothing.
+struct DataScript {
+    QString sqlite;
+    QString mysql;
+};
+QList<DataScript> workstation_scripts();
+
+// Writes the reference rows and the workstation rows into a local database created from the
+// schema (rows with the same ids are replaced). Values are bound; column names are checked
+// against the schema. Returns an empty text on success, else the error.
 QString fill_local_reference_data(QSqlDatabase& db, const QString& base_type);
 // Writes any rows the same way (shared by the back office's own store).
 QString insert_rows(QSqlDatabase& db, const QList<Row>& rows);

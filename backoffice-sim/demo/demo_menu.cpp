@@ -157,9 +157,12 @@ QList<Row> menu_rows(int point_id)
                   {"one", 1}, {"two", 1}, {"three", 1}, {"four", 1}, {"five", 1}, {"six", 0}, {"seven", 0}}});
     rows.append({QStringLiteral("t_time_price_ap"), {{"id", 1}, {"timepriceid", 1}, {"idautomatedpoint", point_id}}});
     rows.append({QStringLiteral("t_time_price_items"), {{"id", 1}, {"timepriceid", 1}, {"itemid", lunch_dish}, {"price", 1500}}});
-
-    rows.append({QStringLiteral("d_stop_list"), {{"id", 1}, {"employeeid", 0}, {"apid", point_id}, {"menu_item_id", stopped}}});
     return rows;
+}
+
+QList<Row> stop_list_rows(int point_id)
+{
+    return {{QStringLiteral("d_stop_list"), {{"id", 1}, {"employeeid", 0}, {"apid", point_id}, {"menu_item_id", stopped}}}};
 }
 
 }  // namespace demo

@@ -10,8 +10,10 @@
 // dish on the stop list; the trading point's menu (menu 1) mirrors the catalogue.
 namespace demo {
 
-// Rows of s_items, t_menu_items and the price, barcode and stop-list tables of the demo point.
+// Rows of s_items, t_menu_items and the price and barcode tables of the demo point.
 QList<Row> menu_rows(int point_id);
+// The demo point's stop list (d_stop_list, a table of the workstation's own).
+QList<Row> stop_list_rows(int point_id);
 
 // A weight label the demo scale prints: 1.250 kg of "Конфеты Рахат" (item code 161).
 inline const QString demo_weight_label = QStringLiteral("2200161012500");

@@ -124,6 +124,14 @@ QString SimStore::fill_demo()
     }
     if (error.isEmpty())
         error = demo::insert_rows(d, demo::reference_rows());
+    // The demo's stop list lives in a table of the workstation's own: a new workstation gets it
+    // through the data scripts, the versions right after those the structure already contains.
+    int version = schema::data_script_version();
+    for (const demo::DataScript& script : demo::workstation_scripts()) {
+        if (!error.isEmpty())
+            break;
+        error = add_data_script(++version, script.sqlite, script.mysql);
+    }
     if (error.isEmpty())
         d.commit();
     else

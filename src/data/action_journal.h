@@ -19,6 +19,9 @@ enum ActionLogType {
 // Records what an employee did in the journal of the logs database. Never fails its caller: a
 // failed write leaves a line in the program log.
 void add_action_log(const QString& text, int type);
+// The same on a given logs connection, for threads that keep their own (the synchronisation run);
+// userid is whom the entry is about, 0 for the program itself.
+void add_action_log(const QString& text, int type, int userid, const QSqlDatabase& logs);
 
 // Names of the journal types as the journal viewer offers them; the index is the type.
 const QStringList& action_log_type_names();

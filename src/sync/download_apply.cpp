@@ -150,13 +150,115 @@ void write_read_back(const QSqlDatabase& db, const QString& table, const QList<R
         add_log(clients_search_error + write.lastError().text());
 }
 
+// Inserts a row, or updates it when the table has its id, with the search copies of the plan.
+class RowWriter {
+public:
+    RowWriter(const QSqlDatabase& db, const QString& table, const Plan& plan, QSet<qint64> ids)
+        : db_(db), table_(table), plan_(plan), ids_(std::move(ids)), insert_(db), update_(db)
+    {
+    }
+    // Empty when both statements are ready, else the error.
+    QString prepare()
+    {
+        // Values stay out of the log: reference rows carry password hashes.
+        const QString insert_text = insert_sql(table_, plan_.columns);
+        const QString update_text = update_sql(table_, plan_.columns);
+        add_log(insert_text);
+        add_log(update_text);
+        if (insert_.prepare(insert_text) && update_.prepare(update_text))
+            return {};
+        return (insert_.lastError().isValid() ? insert_.lastError() : update_.lastError()).text();
+    }
+    // An invalid error when the row is written.
+    QSqlError write(QVariantList values, qint64 id)
+    {
+        const int width = int(plan_.columns.size());
+        values.resize(width);
+        for (const Derived& d : plan_.derived)
+            values[d.position] = search_value(values.at(d.source));
+        const bool exists = ids_.contains(id);
+        QSqlQuery& q = exists ? update_ : insert_;
+        for (int k = 0; k < width; ++k)
+            q.bindValue(k, values.at(k));
+        if (exists)
+            q.bindValue(width, id);
+        if (!q.exec())
+            return q.lastError();
+        ids_.insert(id);
+        if (!plan_.read_back.isEmpty())
+            write_read_back(db_, table_, plan_.read_back, id);
+        return {};
+    }
+
+private:
+    QSqlDatabase db_;
+    QString table_;
+    const Plan& plan_;
+    QSet<qint64> ids_;
+    QSqlQuery insert_;
+    QSqlQuery update_;
+};
+
 constexpr int rows_per_commit = 1000;
 
-// The rows written since the last commit and the table's date with them: both stay or neither.
-bool commit_slice(QSqlDatabase& db, const QString& table, const TableResult& result)
+// The table's starting point for the next download. Rows come oldest first, and several rows may
+// share one edit date: when a reply stops at a row, the rows after it with the same date are not
+// here yet, so the point may only move to a date whose rows have all been taken.
+class StartingPoint {
+public:
+    explicit StartingPoint(const QString& stored)
+        : stored_(stored), last_(download_reply::is_edit_date(stored) ? stored : QStringLiteral("0")), settled_(last_)
+    {
+    }
+    // A row of this date is done with (applied or given up).
+    void pass(const QString& date)
+    {
+        if (download_reply::is_edit_date(date) && date > last_) {
+            settled_ = last_;
+            last_ = date;
+        }
+    }
+    // Where a row stands: its own date, or for a row without a proper one the last date before it.
+    QString position(const QString& date) const { return download_reply::is_edit_date(date) ? date : last_; }
+    // Every row up to this date is here, whatever follows.
+    QString settled() const { return settled_; }
+    // Every row passed is here: the reply is complete.
+    QString all_taken() const { return last_; }
+    // The reply stopped at a row standing at stop: rows of stop's date may still be missing.
+    QString before(const QString& stop) const { return last_ < stop ? last_ : settled_; }
+    // Writes candidate as the table's option when it is a proper date ahead of the stored one.
+    void move_to(QSqlDatabase& db, const QString& table, const QString& candidate, TableResult* result)
+    {
+        if (!download_reply::is_edit_date(candidate) ||
+            (download_reply::is_edit_date(stored_) && candidate <= stored_))
+            return;
+        set_option(table, candidate, db);
+        stored_ = candidate;
+        result->last_date = candidate;
+    }
+
+private:
+    QString stored_;
+    QString last_;
+    QString settled_;
+};
+
+// A refusal that says nothing about the row: the database was busy or the connection went away.
+// Told by the engine's code (Qt's SQLite driver files every failed step as a connection error).
+bool database_unavailable(const QSqlDatabase& db, const QSqlError& error)
 {
-    if (!result.last_date.isEmpty())
-        set_option(table, result.last_date, db);
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    if (!ok)
+        return false;
+    if (db.driverName().contains(QLatin1String("SQLITE"), Qt::CaseInsensitive))
+        return (code & 0xff) == 5 || (code & 0xff) == 6;  // SQLITE_BUSY, SQLITE_LOCKED and their variants
+    // Lock wait timeout, deadlock (the transaction is gone), server gone away, connection lost.
+    return code == 1205 || code == 1213 || code == 2006 || code == 2013;
+}
+
+bool commit(QSqlDatabase& db, const QString& table)
+{
     if (db.commit())
         return true;
     add_log(QStringLiteral("Ошибка при сохранении справочника ") + table + QStringLiteral(": ") + db.lastError().text());
@@ -167,6 +269,8 @@ bool commit_slice(QSqlDatabase& db, const QString& table, const TableResult& res
 }  // namespace
 
 QString quoted(const QString& name) { return QLatin1Char('`') + name + QLatin1Char('`'); }
+
+QString stopped_at_option(const QString& table) { return table + QStringLiteral("_stopped_at"); }
 
 TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList& lines)
 {
@@ -192,19 +296,16 @@ TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList
     }
     const Plan plan = make_plan(table, header.columns, local);
     const int header_size = int(header.columns.size());
-    const int width = int(plan.columns.size());
-
-    QSqlQuery insert(db);
-    QSqlQuery update(db);
-    // Values stay out of the log: reference rows carry password hashes.
-    const QString insert_text = insert_sql(table, plan.columns);
-    const QString update_text = update_sql(table, plan.columns);
-    add_log(insert_text);
-    add_log(update_text);
-    if (!insert.prepare(insert_text) || !update.prepare(update_text)) {
-        add_log(insert_error + (insert.lastError().isValid() ? insert.lastError() : update.lastError()).text());
+    RowWriter writer(db, table, plan, std::move(ids));
+    error = writer.prepare();
+    if (!error.isEmpty()) {
+        add_log(insert_error + error);
         return result;
     }
+
+    StartingPoint point(get_option(table, QStringLiteral("0"), db));
+    const QString stopped_at = get_option(stopped_at_option(table), QString(), db);
+    QString stop;  // position of the row this reply stopped at
 
     // The rows go in with as few commits as the window thread allows: one transaction per
     // thousand rows, so a large table is written at the speed of a bulk insert while a sale
@@ -215,50 +316,65 @@ TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList
                 db.lastError().text());
     TableResult committed = result;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines.at(i).isEmpty())
+        const QString& line = lines.at(i);
+        if (line.isEmpty())
             continue;
-        download_reply::Row row = download_reply::parse_row(lines.at(i), header_size);
+        const QString row_name = QStringLiteral("строка с id ") + download_reply::line_id(line) + QStringLiteral(": ");
+        download_reply::Row row = download_reply::parse_row(line, header_size);
         qint64 id = 0;
         if (row.error.isEmpty() && !download_reply::row_id(row, &id))
             row.error = QStringLiteral("id не целое число");
+        if (row.error.isEmpty()) {
+            if (row.extra_fields > 0)
+                add_log(QStringLiteral("Справочник ") + table + QStringLiteral(", ") + row_name +
+                        QStringLiteral("лишних полей %1, они не взяты").arg(row.extra_fields));
+            const QSqlError refused = writer.write(row.values, id);
+            if (refused.isValid() && database_unavailable(db, refused)) {
+                // Nothing is wrong with the row: the slice comes again with the next download.
+                add_log(insert_error + row_name + refused.text());
+                if (in_transaction)
+                    db.rollback();
+                committed.completed = true;
+                committed.row_failed = true;
+                return committed;
+            }
+            if (refused.isValid())
+                row.error = refused.text().isEmpty() ? QStringLiteral("база данных не приняла строку") : refused.text();
+        }
         if (!row.error.isEmpty()) {
-            add_log(insert_error + QStringLiteral("строка %1: ").arg(i) + row.error);
+            // A line that could not be read may still end with its date.
+            const QString date = row.edit_date.isEmpty() ? line.section(QLatin1Char(';'), -1) : row.edit_date;
+            const QString position = point.position(date);
+            if (!stopped_at.isEmpty() && position <= stopped_at) {
+                add_log(QStringLiteral("Справочник ") + table + QStringLiteral(", ") + row_name +
+                        QStringLiteral("строка пропущена, она не записывается и со времени прошлой загрузки (") +
+                        row.error + QLatin1Char(')'));
+                point.pass(date);
+                ++result.skipped;
+                continue;
+            }
+            add_log(insert_error + row_name + row.error);
             result.row_failed = true;
+            stop = position;
             break;
         }
-        QVariantList& values = row.values;
-        values.resize(width);
-        for (const Derived& d : plan.derived)
-            values[d.position] = search_value(values.at(d.source));
-        const bool exists = ids.contains(id);
-        QSqlQuery& q = exists ? update : insert;
-        for (int k = 0; k < width; ++k)
-            q.bindValue(k, values.at(k));
-        if (exists)
-            q.bindValue(width, id);
-        if (!q.exec()) {
-            add_log(insert_error + q.lastError().text());
-            result.row_failed = true;
-            break;
-        }
-        ids.insert(id);
-        if (!plan.read_back.isEmpty())
-            write_read_back(db, table, plan.read_back, id);
-        result.last_date = row.edit_date;
+        point.pass(row.edit_date);
         ++result.applied;
         if (in_transaction && result.applied % rows_per_commit == 0) {
-            if (!commit_slice(db, table, result))
+            point.move_to(db, table, point.settled(), &result);
+            if (!commit(db, table))
                 return committed;
             committed = result;
             in_transaction = db.transaction();
         }
     }
-    if (in_transaction) {
-        if (!commit_slice(db, table, result))
-            return committed;
-    } else if (!result.last_date.isEmpty()) {
-        set_option(table, result.last_date, db);
-    }
+    point.move_to(db, table, result.row_failed ? point.before(stop) : point.all_taken(), &result);
+    if (result.row_failed)
+        set_option(stopped_at_option(table), stop, db);
+    else if (!stopped_at.isEmpty())
+        set_option(stopped_at_option(table), QString(), db);
+    if (in_transaction && !commit(db, table))
+        return committed;
     result.completed = true;
     return result;
 }

@@ -16,16 +16,28 @@ QString quoted(const QString& name);
 struct TableResult {
     bool completed = false;  // the reply was taken (rows up to a failing one are kept)
     int applied = 0;         // rows inserted or updated
-    bool row_failed = false; // a row was refused; the rows after it wait for the next download
-    QString last_date;       // edit date of the last applied row; empty when none
+    int skipped = 0;         // rows given up: they had stopped an earlier download
+    bool row_failed = false; // a row stopped the reply; the rows after it wait for the next download
+    QString last_date;       // the table's starting point as this call left it; empty when unmoved
 };
 
-// Applies one table reply (line 0 the header, then the rows) in transactions of a thousand rows:
-// each row is inserted, or updated when a local row has its id. The first row that fails ends the
-// reply; the rows before it stay, and the table's option (its last edit date) moves to the last
-// applied row, committed together with the rows. Items and clients get their upper-cased search
-// copies.
+// Applies one table reply (line 0 the header, then the rows, oldest first) in transactions of a
+// thousand rows: each row is inserted, or updated when a local row has its id. Items and clients
+// get their upper-cased search copies.
+//
+// The first row that cannot be applied ends the reply; the rows before it stay. Its edit date is
+// remembered (option "<table>_stopped_at"), and on later downloads rows that fail at or before
+// that date are logged and given up instead of ending the reply again, so one bad row never holds
+// back the table's later changes. A row refused because the database was busy or gone is not
+// given up: its slice is rolled back and comes again.
+//
+// The table's option (its starting point for the next download) moves with the rows, committed
+// together with them: only to a proper edit date, never backwards, and never onto the date of a
+// row that is not here yet (rows sharing that date come again).
 TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList& lines);
+
+// Name of the option that holds the edit date a table's download last stopped at.
+QString stopped_at_option(const QString& table);
 
 // Walks the tables to download in order. reachable() is asked before each table; after more than
 // three failures in a row the remaining tables wait for the next run. download() returns true when

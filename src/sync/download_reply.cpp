@@ -107,16 +107,12 @@ Row parse_row(const QString& line, int column_count)
     QString text = line;
     text.replace(QLatin1String("<enter>"), QLatin1String("\r\n"));
     const QStringList fields = text.split(QLatin1Char(';'));
-    if (fields.size() != column_count + 1) {
+    if (fields.size() < column_count + 1) {
         r.error = QStringLiteral("полей %1 вместо %2").arg(fields.size()).arg(column_count + 1);
         return r;
     }
+    r.extra_fields = int(fields.size()) - (column_count + 1);
     r.edit_date = fields.last();
-    if (r.edit_date.isEmpty() || r.edit_date.size() > max_option_text || has_control_characters(r.edit_date)) {
-        r.error = QStringLiteral("недопустимая дата изменения");
-        r.edit_date.clear();
-        return r;
-    }
     r.values.reserve(column_count);
     for (int i = 0; i < column_count; ++i) {
         QString value = fields.at(i);
@@ -137,6 +133,19 @@ bool row_id(const Row& row, qint64* id)
     bool ok = false;
     *id = row.values.first().toString().toLongLong(&ok);
     return ok;
+}
+
+QString line_id(const QString& line)
+{
+    constexpr int shown = 20;
+    const QString id = line.section(QLatin1Char(';'), 0, 0);
+    return has_control_characters(id) ? QStringLiteral("?") : id.left(shown);
+}
+
+bool is_edit_date(const QString& text)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    return date.match(text).hasMatch();
 }
 
 Script parse_script_line(const QString& line)
@@ -162,36 +171,6 @@ int structure_tail_script_version(const QString& line)
     bool ok = false;
     const int v = line.split(QLatin1Char(';')).value(1).trimmed().toInt(&ok);
     return ok ? v : -1;
-}
-
-QString check_script(const QString& sql)
-{
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QString s = sql.simplified().toUpper();
-    if (s.isEmpty())
-        return QStringLiteral("пустой скрипт");
-    static const QStringList allowed{
-        QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE UNIQUE INDEX "),
-        QStringLiteral("CREATE VIEW "), QStringLiteral("ALTER TABLE "), QStringLiteral("DROP TABLE "),
-        QStringLiteral("DROP INDEX "), QStringLiteral("DROP VIEW "), QStringLiteral("INSERT "),
-        QStringLiteral("UPDATE "), QStringLiteral("DELETE "), QStringLiteral("REPLACE "),
-    };
-    bool known = false;
-    for (const QString& start : allowed)
-        known = known || s.startsWith(start);
-    if (!known)
-        return QStringLiteral("недопустимый вид скрипта: ") + s.section(QLatin1Char(' '), 0, 1);
-    // Words that would reach beyond the local tables: other database files, server files,
-    // accounts, engine settings.
-    static const QRegularExpression outside(
-        QStringLiteral("\\b(ATTACH|DETACH|PRAGMA|OUTFILE|DUMPFILE|INFILE|LOAD_FILE|LOAD\\s+DATA|GRANT|REVOKE|"
-                       "SQLITE_MASTER|SQLITE_SCHEMA|INFORMATION_SCHEMA|PERFORMANCE_SCHEMA|LOAD_EXTENSION|"
-                       "WRITEFILE|READFILE)\\b|\\b(MYSQL)\\s*\\."));
-    const QRegularExpressionMatch m = outside.match(s);
-    if (m.hasMatch())
-        return QStringLiteral("недопустимое слово в скрипте: ") +
-               (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).replace(blanks, QStringLiteral(" "));
-    return {};
 }
 
 QList<qint64> parse_id_list(const QString& reply, bool* ok)

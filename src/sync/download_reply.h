@@ -31,15 +31,25 @@ struct Header {
 Header parse_header(const QString& line);
 
 // One data line: one field per column, then the row's edit date on the server. "<enter>" is a
-// line break, "<.,>" a ";"; an empty field is NULL.
+// line break, "<.,>" a ";"; an empty field is NULL. A line with more fields is read as the back
+// office's workstations have always read it: the columns take the first fields, the date is the
+// last one and what lies between is dropped (extra_fields says how many). The edit date is kept
+// as sent, even empty or odd; is_edit_date says whether it may become the table's starting point.
 struct Row {
     QVariantList values;  // QString or a null QVariant
     QString edit_date;
+    int extra_fields = 0;
     QString error;        // empty when usable
 };
 Row parse_row(const QString& line, int column_count);
 // The row's id (its first value) when it is a whole number.
 bool row_id(const Row& row, qint64* id);
+// The first field of a data line as sent, cut short: names the row in the log even when the
+// line cannot be read.
+QString line_id(const QString& line);
+// "YYYY-MM-DD HH:MM:SS", the form edit dates are exchanged in; nothing else is sent back to the
+// back office as a table's starting point.
+bool is_edit_date(const QString& text);
 
 // "version;statement" of a structure or data script.
 struct Script {
@@ -51,9 +61,6 @@ Script parse_script_line(const QString& line);
 // The last line of a structure reply: "<structure version>;<data script version>". -1 when the
 // second field is not a whole number.
 int structure_tail_script_version(const QString& line);
-// Empty when the statement may run on the local database; else why not. Scripts change tables
-// and rows; nothing that reaches files, other databases, users or engine settings is run.
-QString check_script(const QString& sql);
 
 // delete_.php: ids separated by ",". ok is false when any piece is not a whole number.
 QList<qint64> parse_id_list(const QString& reply, bool* ok);

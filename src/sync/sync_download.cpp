@@ -6,11 +6,13 @@
 #include "core/formats.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
+#include "data/action_journal.h"
 #include "data/db_base.h"
 #include "data/workplace_config.h"
 #include "sync/download_apply.h"
 #include "sync/download_reply.h"
 #include "sync/download_tables.h"
+#include "sync/script_filter.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -31,6 +33,10 @@ QString base_type_of(const QSqlDatabase& db)
     return db.driverName().contains(QLatin1String("SQLITE"), Qt::CaseInsensitive) ? QStringLiteral("sqlite")
                                                                                    : QStringLiteral("mysql");
 }
+
+// The beginning of a refused script in its journal entry: entries shorter than 254 characters
+// are the ones uploaded to the back office.
+constexpr int script_journal_chars = 120;
 
 QString what_text(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
@@ -131,9 +137,9 @@ void TDM_SYNC::baseStructure(const SyncConnections& c)
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         const download_reply::Script s = download_reply::parse_script_line(lines.at(i));
         if (!s.error.isEmpty()) {
-            // Structure scripts build on each other: the rest waits until the reply is sound.
+            // Each line stands alone: a broken one must not hold back the tables after it.
             add_log(QStringLiteral("Структура базы данных: строка %1 не принята: ").arg(i) + s.error);
-            return;
+            continue;
         }
         ExecBaseScript(s.sql, s.version, QStringLiteral("base_version"), c);
     }
@@ -174,10 +180,17 @@ bool TDM_SYNC::ExecBaseScript(const QString& text, const QString& ver, const QSt
     }
     if (!connection_usable(c))
         return false;
-    const QString refused = download_reply::check_script(text);
+    const QString refused = script_filter::refusal(text);
     if (!refused.isEmpty()) {
-        add_log(QStringLiteral("Скрипт версии ") + ver + QStringLiteral(" не выполнен: ") + refused);
-        return false;
+        // Refused for good: the version is recorded so that every later run does not fetch and
+        // refuse it again; support finds it in the action journal, which also goes up to the
+        // back office.
+        const QString what = QStringLiteral("Скрипт версии ") + ver + QStringLiteral(" (") + keyName +
+                             QStringLiteral(") не выполнен: ") + refused;
+        add_log(what);
+        add_action_log(what + QStringLiteral(". ") + text.left(script_journal_chars), log_system, 0, c.logs);
+        set_option(keyName, ver, c.db);
+        return true;
     }
     QSqlQuery q(c.db);
     if (q.exec(text)) {

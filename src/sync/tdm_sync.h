@@ -35,7 +35,9 @@ public:
     void baseStructure(const SyncConnections& c);
     // Data scripts newer than option base_script_version.
     void baseScripts(const SyncConnections& c);
-    // Runs one script ("0": nothing to run) and records ver under keyName; true when recorded.
+    // Runs one script ("0": nothing to run) and records ver under keyName; true when recorded. A
+    // script that would reach past the local database is not run, goes to the action journal and
+    // counts as recorded.
     bool ExecBaseScript(const QString& text, const QString& ver, const QString& keyName, const SyncConnections& c);
     // Asks which tables changed (forSync, ";"-separated) and which to check for deletions
     // (forDelete, each name followed by ";").

@@ -1,5 +1,6 @@
 // Structure and data scripts served by the development back office, applied the way the
 // workstation applies them.
+#include "demo/demo_data.h"
 #include "local_db.h"
 #include "schema/local_schema.h"
 #include "support/backoffice_sim_fixture.h"
@@ -107,11 +108,18 @@ TEST_F(SimScripts, BadRequestsAndMissingSessionsGetNoScripts)
 
 TEST_F(SimScripts, DataScriptsAreServedByVersionAndDialect)
 {
-    EXPECT_EQ(ask(changes_path, QStringLiteral("-1"), QStringLiteral("sqlite")), "empty");
+    // The demo store starts with its stop list, right after what the structure includes.
+    const QString demo = QString::number(schema::data_script_version() + 1);
+    const QList<demo::DataScript> stop_list = demo::workstation_scripts();
+    ASSERT_EQ(stop_list.size(), 1);
+    EXPECT_EQ(ask(changes_path, QStringLiteral("-1"), QStringLiteral("sqlite")), (demo + ';' + stop_list.at(0).sqlite).toUtf8());
+    EXPECT_EQ(ask(changes_path, QStringLiteral("-1"), QStringLiteral("mysql")), (demo + ';' + stop_list.at(0).mysql).toUtf8());
+    EXPECT_EQ(ask(changes_path, demo, QStringLiteral("sqlite")), "empty");
+
     ASSERT_TRUE(sim.add_data_script(7, QStringLiteral("UPDATE s_employee SET isonline=0"),
                                     QStringLiteral("UPDATE `s_employee` SET `isonline`=0")));
     ASSERT_TRUE(sim.add_data_script(5, QStringLiteral("0")));
-    EXPECT_EQ(ask(changes_path, QStringLiteral("-1"), QStringLiteral("sqlite")), "5;0\n7;UPDATE s_employee SET isonline=0");
+    EXPECT_EQ(ask(changes_path, demo, QStringLiteral("sqlite")), "5;0\n7;UPDATE s_employee SET isonline=0");
     EXPECT_EQ(ask(changes_path, QStringLiteral("5"), QStringLiteral("mysql")), "7;UPDATE `s_employee` SET `isonline`=0");
     EXPECT_EQ(ask(changes_path, QStringLiteral("7"), QStringLiteral("sqlite")), "empty");
     // A statement the workstation would cut at ";" or at a line break is refused up front.

@@ -75,12 +75,13 @@ TEST_P(ApplyTable, ValuesAreStoredExactlyAsSent)
 {
     ASSERT_TRUE(apply("s_note", {"id;name;", "1;чай<.,>кофе;" + d1, "2;строка<enter>вторая;" + d1,
                                  "3;a\"b'c\\d `e`;" + d1, "4;Robert'); DROP TABLE s_note;--;" + d1}));
-    // The last line has a raw ";" in it, so it has too many fields and is refused; the three
-    // before it are stored.
     EXPECT_EQ(scalar(db(), "SELECT name FROM s_note WHERE id=1").toString(), "чай;кофе");
     EXPECT_EQ(scalar(db(), "SELECT name FROM s_note WHERE id=2").toString(), "строка\r\nвторая");
     EXPECT_EQ(scalar(db(), "SELECT name FROM s_note WHERE id=3").toString(), "a\"b'c\\d `e`");
-    EXPECT_EQ(db_test::count(db(), "s_note"), 3);
+    // A raw ";" makes fields too many: the name is the field up to it, and nothing runs.
+    EXPECT_EQ(scalar(db(), "SELECT name FROM s_note WHERE id=4").toString(), "Robert')");
+    EXPECT_EQ(db_test::count(db(), "s_note"), 4);
+    EXPECT_EQ(log_lines_starting("Справочник s_note, строка с id 4: лишних полей 2").size(), 1);
     ASSERT_TRUE(apply("s_note", {"id;name;", "5;Robert'<.,> DROP TABLE s_note<.,>--;" + d2}));
     EXPECT_EQ(scalar(db(), "SELECT name FROM s_note WHERE id=5").toString(), "Robert'; DROP TABLE s_note;--");
 }
@@ -90,7 +91,7 @@ TEST_P(ApplyTable, FailingRowKeepsEarlierRowsAndStopsTheReply)
     ASSERT_TRUE(apply("s_note", {"id;name;qty;", "1;a;1;" + d1, "2;b;;" + d2, "3;c;3;" + d3}));
     EXPECT_EQ(rows_of(db(), "s_note", "id,name,qty"), QStringList{"1|a|1"});
     EXPECT_EQ(date_of("s_note"), d1) << "the next download starts after the last applied row";
-    EXPECT_EQ(log_lines_starting("Ошибка при выполнении запроса на вставку в s_note, ").size(), 1);
+    EXPECT_EQ(log_lines_starting("Ошибка при выполнении запроса на вставку в s_note, строка с id 2: ").size(), 1);
 
     // The next download brings the refused row and the one after it again.
     ASSERT_TRUE(apply("s_note", {"id;name;qty;", "2;b;2;" + d2, "3;c;3;" + d3}));
@@ -113,6 +114,89 @@ TEST_P(ApplyTable, LongReplyFailingLateKeepsEveryRowBeforeTheFailure)
     EXPECT_EQ(date_of("s_note"), "2026-12-14 10:36:40") << "the date of row 2200";
 }
 
+TEST_P(ApplyTable, RowsWithoutAProperDateAreAppliedAndTheDateNeverMovesBack)
+{
+    set_option("s_note", d2, db());
+    ASSERT_TRUE(apply("s_note", {"id;name;", "1;a;", "2;b;yesterday"}));
+    EXPECT_EQ(rows_of(db(), "s_note", "id,name"), (QStringList{"1|a", "2|b"}));
+    EXPECT_EQ(date_of("s_note"), d2) << "an empty or odd date leaves the starting point";
+    ASSERT_TRUE(apply("s_note", {"id;name;", "3;c;" + d1}));
+    EXPECT_EQ(rows_of(db(), "s_note", "id,name"), (QStringList{"1|a", "2|b", "3|c"}));
+    EXPECT_EQ(date_of("s_note"), d2) << "an older row does not take the date back";
+    ASSERT_TRUE(apply("s_note", {"id;name;", "4;d;" + d3}));
+    EXPECT_EQ(date_of("s_note"), d3);
+}
+
+// The first row that fails ends the reply; the next download brings it again with the rows after
+// it, and then it is given up, so the rows behind it arrive.
+TEST_P(ApplyTable, RowThatStoppedADownloadIsGivenUpOnTheNext)
+{
+    const QString d4 = "2026-12-14 10:00:04";
+    const QString d5 = "2026-12-14 10:00:05";
+    ASSERT_TRUE(apply("s_note", {"id;name;qty;", "1;a;1;" + d1, "2;b;;" + d2, "3;c;3;" + d3}));
+    EXPECT_EQ(rows_of(db(), "s_note", "id,qty"), QStringList{"1|1"}) << "row 3 waits for the next download";
+    EXPECT_EQ(date_of("s_note"), d1);
+
+    ASSERT_TRUE(apply("s_note", {"id;name;qty;", "2;b;;" + d2, "3;c;3;" + d3}));
+    EXPECT_EQ(rows_of(db(), "s_note", "id,qty"), (QStringList{"1|1", "3|3"}));
+    EXPECT_EQ(date_of("s_note"), d3);
+    EXPECT_EQ(log_lines_starting("Справочник s_note, строка с id 2: строка пропущена").size(), 1);
+
+    // Another bad row later stops that download again, once.
+    ASSERT_TRUE(apply("s_note", {"id;name;qty;", "4;d;;" + d4, "5;e;5;" + d5}));
+    EXPECT_EQ(date_of("s_note"), d3);
+    ASSERT_TRUE(apply("s_note", {"id;name;qty;", "4;d;;" + d4, "5;e;5;" + d5}));
+    EXPECT_EQ(rows_of(db(), "s_note", "id,qty"), (QStringList{"1|1", "3|3", "5|5"}));
+    EXPECT_EQ(date_of("s_note"), d5);
+    // Fixed on the server, the row arrives with its next change.
+    const QString d6 = "2026-12-14 10:00:06";
+    ASSERT_TRUE(apply("s_note", {"id;name;qty;", "2;b;2;" + d6}));
+    EXPECT_EQ(rows_of(db(), "s_note", "id,qty"), (QStringList{"1|1", "2|2", "3|3", "5|5"}));
+}
+
+// Rows edited in the same second share their date: the starting point must not reach the date
+// of a row that stopped the reply, or the rows after it with that date would never come.
+TEST_P(ApplyTable, RowsSharingTheStoppedRowsDateComeAgain)
+{
+    const QStringList reply{"id;name;qty;", "1;a;1;" + d1, "2;b;2;" + d2, "3;c;;" + d2, "4;d;;" + d2, "5;e;5;" + d2};
+    ASSERT_TRUE(apply("s_note", reply));
+    EXPECT_EQ(rows_of(db(), "s_note", "id,qty"), (QStringList{"1|1", "2|2"}));
+    EXPECT_EQ(date_of("s_note"), d1) << "row 5 of the same second is not here yet";
+    // The server sends what came after d1. Both bad rows of that second are given up together;
+    // no run stops at the other one.
+    QStringList after_d1 = reply;
+    after_d1.removeAt(1);
+    ASSERT_TRUE(apply("s_note", after_d1));
+    EXPECT_EQ(rows_of(db(), "s_note", "id,qty"), (QStringList{"1|1", "2|2", "5|5"}));
+    EXPECT_EQ(date_of("s_note"), d2);
+}
+
+TEST_P(ApplyTable, BusyDatabaseGivesUpNoRow)
+{
+    if (mysql())
+        GTEST_SKIP() << "a held write lock is shown on SQLite";
+    ASSERT_EQ(exec(db(), "PRAGMA busy_timeout=0"), "");
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "apply_locker");
+        locker.setDatabaseName(db().databaseName());
+        ASSERT_TRUE(locker.open());
+        ASSERT_EQ(exec(locker, "BEGIN IMMEDIATE"), "");
+        const QStringList reply{"id;name;qty;", "1;a;1;" + d1, "2;b;2;" + d2};
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_TRUE(apply("s_note", reply));
+            EXPECT_EQ(db_test::count(db(), "s_note"), 0);
+            EXPECT_EQ(date_of("s_note"), "none");
+            EXPECT_EQ(get_option("s_note_stopped_at", "", db()), "") << "a busy database says nothing about the row";
+        }
+        ASSERT_EQ(exec(locker, "ROLLBACK"), "");
+        locker.close();
+        ASSERT_TRUE(apply("s_note", reply));
+        EXPECT_EQ(rows_of(db(), "s_note", "id,qty"), (QStringList{"1|1", "2|2"}));
+        EXPECT_EQ(date_of("s_note"), d2);
+    }
+    QSqlDatabase::removeDatabase("apply_locker");
+}
+
 TEST_P(ApplyTable, BrokenRepliesWriteNothingPastTheBreak)
 {
     struct Case {
@@ -133,26 +217,31 @@ TEST_P(ApplyTable, BrokenRepliesWriteNothingPastTheBreak)
         {"header only", "s_note", {"id;name;"}, {}, "none", true},
         {"empty lines are skipped", "s_note", {"id;name;", "", "1;a;" + d1, "", "2;b;" + d2}, {"1|a", "2|b"}, d2, true},
         {"row with a field short", "s_note", {"id;name;", "1;a;" + d1, "2;" + d2, "3;c;" + d3}, {"1|a"}, d1, true},
-        {"row with a field too many", "s_note", {"id;name;", "1;a;" + d1, "2;b;x;" + d2}, {"1|a"}, d1, true},
-        {"last line cut off", "s_note", {"id;name;", "1;a;" + d1, "2;b"}, {"1|a"}, d1, true},
+        {"row with a field too many", "s_note", {"id;name;", "1;a;" + d1, "2;b;x;" + d2}, {"1|a", "2|b"}, d2, true},
+        {"row without its date", "s_note", {"id;name;", "1;a;" + d1, "2;b;"}, {"1|a", "2|b"}, d1, true},
+        // A line cut short has no date to go by: rows of the last date may follow it, so the
+        // starting point does not move onto that date.
+        {"last line cut off", "s_note", {"id;name;", "1;a;" + d1, "2;b"}, {"1|a"}, "none", true},
         {"id not a number", "s_note", {"id;name;", "1;a;" + d1, "x;b;" + d2}, {"1|a"}, d1, true},
         {"empty id", "s_note", {"id;name;", ";b;" + d2}, {}, "none", true},
         {"binary garbage row", "s_note",
          {"id;name;", "1;a;" + d1, QString::fromUtf8(QByteArray("\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]", 24))},
-         {"1|a"}, d1, true},
-        {"huge line", "s_note", {"id;name;", "1;a;" + d1, QString(3 * 1024 * 1024, 'y'), "2;b;" + d2}, {"1|a"}, d1, true},
+         {"1|a"}, "none", true},
+        {"huge line", "s_note", {"id;name;", "1;a;" + d1, QString(3 * 1024 * 1024, 'y'), "2;b;" + d2}, {"1|a"}, "none", true},
         {"binary garbage header", "s_note", {QString::fromUtf8(QByteArray("\xff\xfe\x00;\x01;", 6)), "1;a;" + d1},
          {}, "none", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(exec(db(), "DELETE FROM s_note"), "");
-        ASSERT_EQ(exec(db(), "DELETE FROM c_base WHERE key_name IN ('s_note','c_base')"), "");
+        ASSERT_EQ(exec(db(), "DELETE FROM c_base WHERE key_name IN ('s_note','c_base','s_note_stopped_at')"), "");
         const qint64 options = db_test::count(db(), "c_base");
         EXPECT_EQ(apply(c.table, c.lines), c.taken);
         EXPECT_EQ(rows_of(db(), "s_note", "id,name"), c.rows);
         EXPECT_EQ(date_of("s_note"), c.date);
-        EXPECT_EQ(db_test::count(db(), "c_base"), options + (c.date == "none" ? 0 : 1)) << "nothing else written";
+        const bool stopped = get_option("s_note_stopped_at", "", db()) != "";
+        EXPECT_EQ(db_test::count(db(), "c_base"), options + (c.date == "none" ? 0 : 1) + (stopped ? 1 : 0))
+            << "nothing else written";
     }
 }
 

@@ -1,5 +1,6 @@
-// The question "which tables changed" against replies the development back office never gives:
-// names outside the reference tables are refused, the state of every table goes out as JSON.
+// Replies the development back office never gives: names outside the reference tables are
+// refused, the state of every table goes out as JSON; broken structure lines are skipped one by
+// one and refused scripts end up in the action journal.
 #include "backoffice/http_client.h"
 #include "backoffice/server_address.h"
 #include "backoffice/canned_server.h"
@@ -12,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,8 @@ namespace {
 
 const QString need_path = "/front/php_local/need_download.php";
 const QString delete_path = "/front/php_local/delete_.php";
+const QString structure_path = "/front/php_local/actualBaseStruct.php";
+const QString changes_path = "/front/php_local/base_changes.php";
 
 class NeedSync : public EngineTest {
 protected:
@@ -94,6 +98,39 @@ TEST_P(NeedSync, DeletionReplyThatIsNoIdListDeletesNothing)
     }
     const auto last = server.seen(delete_path).last();
     EXPECT_TRUE(QString::fromUtf8(last.body).contains("index_array=1%2C2%2C3")) << last.body.toStdString();
+}
+
+TEST_P(NeedSync, EveryStructureLineRunsOnItsOwn)
+{
+    server.answer(structure_path, "1;CREATE TABLE s_a (id int)\n"
+                                  "no separator here\n"
+                                  "x;CREATE TABLE s_x (id int)\n"
+                                  "3;CREATE TABLE s_c (id int)\n"
+                                  "4;ATTACH DATABASE 'other.db' AS other\n"
+                                  "5;CREATE TABLE s_e (id int)\n"
+                                  "5;0");
+    TDM_SYNC::instance().baseStructure(conn());
+    const QStringList tables = db().tables();
+    EXPECT_TRUE(tables.contains("s_a") && tables.contains("s_c") && tables.contains("s_e")) << tables.join(',').toStdString();
+    EXPECT_FALSE(tables.contains("s_x")) << "a line whose version is no number does not run";
+    EXPECT_EQ(get_option("base_version", "", db()), "5");
+    EXPECT_EQ(log_lines_starting("Структура базы данных: строка 1 не принята: ").size(), 1);
+    EXPECT_EQ(log_lines_starting("Структура базы данных: строка 2 не принята: ").size(), 1);
+}
+
+TEST_P(NeedSync, RefusedScriptGoesToTheActionJournalWithItsVersion)
+{
+    server.answer(changes_path, "6;UPDATE c_base SET key_value=key_value WHERE 1=0\n7;PRAGMA writable_schema=1");
+    TDM_SYNC::instance().baseScripts(conn());
+    EXPECT_EQ(get_option("base_script_version", "", db()), "7") << "refused for good: not fetched again next run";
+    QSqlQuery q(TDM_BASE::instance().dbLogs());
+    ASSERT_TRUE(q.exec("SELECT front_descr, type, userid FROM z_logs"));
+    ASSERT_TRUE(q.next()) << "nothing in the journal";
+    EXPECT_EQ(q.value(0).toString(),
+              "Скрипт версии 7 (base_script_version) не выполнен: недопустимо в скрипте: PRAGMA. PRAGMA writable_schema=1");
+    EXPECT_EQ(q.value(1).toInt(), 0) << "a system entry";
+    EXPECT_EQ(q.value(2).toInt(), 0) << "no employee did it";
+    EXPECT_FALSE(q.next()) << "only the refused script is journalled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NeedSync, ::testing::Values("sqlite", "mysql"), EngineName());

@@ -11,6 +11,7 @@
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
 #include "demo/demo_data.h"
+#include "sales/menu.h"
 #include "support/backoffice_sim_fixture.h"
 #include "support/db_test_support.h"
 #include "sync/download_tables.h"
@@ -265,7 +266,71 @@ TEST_P(SyncDownload, DataScriptsRunInOrderAndRefusedOnesAreSkipped)
     EXPECT_EQ(get_option("from_script", "", db()), "7");
     EXPECT_EQ(get_option("base_script_version", "", db()), "7");
     EXPECT_FALSE(QFile::exists(attached));
-    EXPECT_EQ(log_lines_starting("Скрипт версии 6 не выполнен: ").size(), 1);
+    EXPECT_EQ(log_lines_starting("Скрипт версии 6 (base_script_version) не выполнен: недопустимо в скрипте: ATTACH").size(), 1);
+}
+
+// The demo's stop list is a table of the workstation's own; it arrives as a data script, once,
+// and the menu then offers the dish as stopped.
+TEST_P(SyncDownload, DemoStopListReachesTheMenu)
+{
+    run();
+    menu_context ctx;
+    ctx.db = db();
+    ctx.base_type = engine();
+    ctx.menu_id = 1;
+    ctx.idap = demo::account().point_id;
+    menu_store_type rows;
+    ASSERT_TRUE(menu_sql(ctx, rows, 1002)) << "the folder \"Шашлыки\" of the demo menu";
+    const auto stopped = [&rows](const QString& name) {
+        for (const menu_struct& r : rows)
+            if (r.name == name)
+                return r.in_stop_list;
+        return -1;
+    };
+    EXPECT_EQ(stopped("Шашлык из говядины"), 1);
+    EXPECT_EQ(stopped("Шашлык"), 0);
+    EXPECT_TRUE(is_in_stop_list(ctx, 105));
+
+    // Taken off the list at the workstation, it stays off: the script ran once.
+    ASSERT_EQ(exec(db(), "DELETE FROM d_stop_list"), "");
+    run();
+    EXPECT_FALSE(is_in_stop_list(ctx, 105));
+    // A reset of the script versions brings it back, and once more adds no second row.
+    set_option("base_script_version", "-1", db());
+    run();
+    EXPECT_TRUE(is_in_stop_list(ctx, 105));
+    set_option("base_script_version", "-1", db());
+    run();
+    EXPECT_EQ(db_test::count(db(), "d_stop_list"), 1);
+}
+
+// A row our database refuses stops that run's reply, as it always did; the next run gives it up,
+// so it never keeps the table's later changes from arriving.
+TEST_P(SyncDownload, OneBadRowInAThousandHoldsBackNoLaterChange)
+{
+    run();
+    // Two units of one name: our unique index refuses the second, the server has none.
+    ASSERT_EQ(exec(db(), "CREATE UNIQUE INDEX u_unit_name ON s_units_of_measurement (name)"), "");
+    sim.sql("INSERT INTO s_units_of_measurement (id,name) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+            "WHERE i<1000) SELECT 1000+i, CASE WHEN i=500 THEN 'ед 499' ELSE 'ед ' || i END FROM n");
+    ASSERT_EQ(sim.sql("SELECT count(*) AS n FROM s_units_of_measurement WHERE id>1000").at(0).toObject().value("n").toInt(), 1000);
+    const auto units = [this] { return scalar(db(), "SELECT count(*) FROM s_units_of_measurement WHERE id>1000").toInt(); };
+
+    run();
+    EXPECT_EQ(units(), 499) << "the first failure ends this run's reply";
+    EXPECT_EQ(log_lines_starting("Ошибка при выполнении запроса на вставку в s_units_of_measurement, строка с id 1500: ").size(), 1);
+
+    run();
+    EXPECT_EQ(units(), 999) << "the next run gives the row up and takes the rest";
+    EXPECT_EQ(log_lines_starting("Справочник s_units_of_measurement, строка с id 1500: строка пропущена").size(), 1);
+
+    sim.sql("UPDATE s_units_of_measurement SET name='ящик' WHERE id=1800");
+    sim.sql("INSERT INTO s_units_of_measurement (id,name) VALUES (2001,'упаковка')");
+    ASSERT_TRUE(sim.clear_requests());
+    run();
+    EXPECT_EQ(scalar(db(), "SELECT name FROM s_units_of_measurement WHERE id=1800").toString(), "ящик");
+    EXPECT_EQ(units(), 1000);
+    EXPECT_EQ(calls(endpoints::data_to_local, "type"), QStringList{"s_units_of_measurement"});
 }
 
 TEST_P(SyncDownload, RemainsOfTheWarehouseArriveAndUpdate)
@@ -338,7 +403,7 @@ TEST_P(ExecScript, VersionIsRecordedWhenTheScriptTookOrWasAlreadyThere)
         {"table already there", "CREATE TABLE s_note (id int NOT NULL PRIMARY KEY)", true},
         {"column already there", "ALTER TABLE s_note ADD COLUMN price double", true},
         {"another failure", "UPDATE s_missing SET a=1", false},
-        {"a statement we do not run", "PRAGMA writable_schema=1", false},
+        {"a statement refused for good", "PRAGMA writable_schema=1", true},
     };
     int version = 10;
     for (const Case& c : cases) {
