@@ -4,6 +4,7 @@
 #include "backoffice/curl_transfer.h"
 #include "core/program_log.h"
 
+#include <QNetworkProxyFactory>
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
@@ -162,6 +163,27 @@ HeaderList request_headers(const HttpRequest& request)
     return HeaderList(list);
 }
 
+// Requests take the proxy Qt's network access chooses for the address (the system's settings:
+// http_proxy, no_proxy), as they always have.
+void set_proxy(CURL* easy, const QUrl& url)
+{
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    const QNetworkProxy proxy = proxies.value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+    QByteArray address;  // empty: straight to the server
+    if (proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy)
+        address = "http://";
+    else if (proxy.type() == QNetworkProxy::Socks5Proxy)
+        address = "socks5h://";
+    if (!address.isEmpty()) {
+        address += QUrl::toAce(proxy.hostName()) + ':' + QByteArray::number(proxy.port());
+        if (!proxy.user().isEmpty()) {
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy.user().toUtf8().constData());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy.password().toUtf8().constData());
+        }
+    }
+    curl_easy_setopt(easy, CURLOPT_PROXY, address.constData());
+}
+
 void set_options(CURL* easy, const HttpRequest& request, Exchange& x, curl_slist* headers, char* error)
 {
     const QByteArray url = request.url.toEncoded();
@@ -174,6 +196,7 @@ void set_options(CURL* easy, const HttpRequest& request, Exchange& x, curl_slist
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0");
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // whatever compression libcurl can undo
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    set_proxy(easy, request.url);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.ca_file.isEmpty())

@@ -486,6 +486,18 @@ TEST_F(SimWire, PostWhoseAnswerIsLostArrivesOncePerAttempt)
     }
 }
 
+// A window timer that fires while a request waits may start a request of its own on the same
+// thread: it runs to its end inside the first one's wait, and both get their own answers.
+TEST_F(SimWire, RequestStartedWhileAnotherWaitsOnTheSameThread)
+{
+    ASSERT_TRUE(sim.set_latency(700, check_path));
+    QString inner;
+    QTimer::singleShot(100, [&] { inner = http.getQuery("/front/php_local/inet_status.php"); });
+    EXPECT_EQ(http.postQuery(check_path), "empty");  // no session: the back office does not know us
+    EXPECT_EQ(inner, "ok");
+    EXPECT_EQ(distinct(request_ports(sim)), 2) << "the waiting request's connection was not borrowed";
+}
+
 // The window thread and the synchronisation thread use the one session at the same time.
 TEST_F(SimWire, TwoThreadsShareTheSession)
 {

@@ -2,6 +2,7 @@
 // stays silent. None needs a working back office.
 #include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
+#include "canned_server.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/local_settings.h"
@@ -43,6 +44,30 @@ quint16 closed_port()
     s.listen(QHostAddress::LocalHost);
     return s.serverPort();
 }
+
+// An environment variable set for one test and put back as it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
 
 void point_at(const QString& base_url)
 {
@@ -166,4 +191,18 @@ TEST_F(Transport, GetTimeOutIsShortExceptForReachabilityAndLogout)
         EXPECT_LT(elapsed, c.max_ms) << c.path.toStdString();
     }
     EXPECT_TRUE(log_lines_starting("Ответ...").isEmpty()) << "failed GETs are not logged";
+}
+
+TEST_F(Transport, RequestsGoThroughTheSystemsProxy)
+{
+    // A forward proxy is asked for the whole address; the back office's name need not resolve here.
+    CannedServer proxy;
+    const QString address = "http://quorel-backoffice.invalid:8080/front/php_local/inet_status.php";
+    proxy.answer(address, "ok");
+    const ScopedEnv via("http_proxy", proxy.base_url().toUtf8());
+    const ScopedEnv for_all("no_proxy", QByteArray());
+    point_at("http://quorel-backoffice.invalid:8080");
+    EXPECT_TRUE(http.check_internet_connection());
+    ASSERT_EQ(proxy.seen().size(), 1);
+    EXPECT_EQ(proxy.seen().first().target, address);
 }
