@@ -38,6 +38,11 @@ constexpr int key_dot = 12;
 constexpr int key_clear = -2;
 constexpr int key_back = -1;
 
+constexpr int key_min_width = 96;
+constexpr int key_min_height = 60;
+constexpr int keypad_max_width = 620;
+constexpr int keypad_max_height = 640;
+
 const QString help_employee_code = QStringLiteral(
     "HELP: Каждый сотрудник имеет персональный код для входа в рабочий интерфейс.\r\n"
     "1) Зайдите в личный кабинет и откройте справочник \"Сотрудники\";\r\n"
@@ -115,57 +120,50 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     auto* badges = new QVBoxLayout;
     badges->addWidget(lblHTTPS_, 0, Qt::AlignRight);
     badges->addWidget(LabelVersion_, 0, Qt::AlignRight);
+    // The last run's times go under the version: the status row keeps its width for the
+    // no-internet notice and the progress of a run, side by side at 1024 px.
+    lbl_last_sync_ = new QLabel(this);
+    lbl_last_sync_->setObjectName(QStringLiteral("lbl_last_sync"));
+    lbl_last_sync_->setProperty("role", QStringLiteral("muted"));
+    badges->addWidget(lbl_last_sync_, 0, Qt::AlignRight);
     top->addSpacing(24);
     top->addLayout(badges);
     root->addLayout(top);
-    // Fixed height: the keypad stays in place when the no-internet panel comes and goes.
+    // Fixed height: the keypad stays in place when the no-internet panel or the progress of a
+    // run comes and goes.
     auto* status = new QWidget(this);
-    status->setFixedHeight(64);
+    status->setFixedHeight(56);
     status->setLayout(build_sync_status());
     status->layout()->setContentsMargins(0, 0, 0, 0);
     root->addWidget(status);
 
-    root->addStretch(1);
     label2_ = new QLabel(QStringLiteral("Для входа проведите картой или введите пароль"), this);
     label2_->setObjectName(QStringLiteral("label2"));
     label2_->setProperty("role", QStringLiteral("title"));
     label2_->setAlignment(Qt::AlignCenter);
+    label2_->setWordWrap(true);
     root->addWidget(label2_);
     build_keypad();
+    // The keypad and the interface choice take turns in the middle, which takes what the rows
+    // above and below leave: the keys grow on a large screen and stay whole on a small one.
+    div_interface_btn_ = new QWidget(this);
+    div_interface_btn_->setObjectName(QStringLiteral("div_interface_btn"));
+    auto* choice = new QGridLayout(div_interface_btn_);
+    choice->setSpacing(16);
+    choice->setContentsMargins(0, 0, 0, 0);
+    choice->setAlignment(Qt::AlignTop);
+    div_interface_btn_->setMaximumWidth(900);
+    div_interface_btn_->hide();
+    auto* column = new QVBoxLayout;
+    column->addStretch(1);
+    column->addWidget(pnl_calc_, 20);
+    column->addWidget(div_interface_btn_, 20);
+    column->addStretch(1);
     auto* centre = new QHBoxLayout;
-    centre->addStretch();
-    centre->addWidget(pnl_calc_);
-    centre->addStretch();
-    root->addLayout(centre);
-    root->addStretch(1);
-
-    // The progress of a run; the row keeps its height while the indicator is hidden, so the
-    // keypad does not move when a run starts or ends.
-    auto* indicator = new QWidget(this);
-    indicator->setFixedHeight(44);
-    auto* indicator_row = new QHBoxLayout(indicator);
-    indicator_row->setContentsMargins(0, 0, 0, 0);
-    indicator_row->setSpacing(12);
-    img_glass_ = new QLabel(indicator);
-    img_glass_->setObjectName(QStringLiteral("img_glass"));
-    img_glass_->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(28, 28));
-    lbl_inf_download_ = new QLabel(sync_texts::indicator, indicator);
-    lbl_inf_download_->setObjectName(QStringLiteral("lbl_inf_download"));
-    pb_download_ = new QProgressBar(indicator);
-    pb_download_->setObjectName(QStringLiteral("pb_download"));
-    pb_download_->setRange(0, 5);
-    pb_download_->setTextVisible(false);
-    pb_download_->setFixedSize(200, 16);
-    indicator_row->addStretch();
-    indicator_row->addWidget(img_glass_);
-    indicator_row->addWidget(lbl_inf_download_);
-    indicator_row->addWidget(pb_download_);
-    indicator_row->addStretch();
-    img_glass_->hide();
-    lbl_inf_download_->hide();
-    pb_download_->hide();
-    root->addWidget(indicator);
-
+    centre->addStretch(1);
+    centre->addLayout(column, 20);
+    centre->addStretch(1);
+    root->addLayout(centre, 1);
     lblDiskSpace_ = new QLabel(this);
     lblDiskSpace_->setObjectName(QStringLiteral("lblDiskSpace"));
     lblDiskSpace_->setProperty("role", QStringLiteral("warning"));
@@ -174,17 +172,13 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     root->addWidget(lblDiskSpace_);
     root->addLayout(build_bottom_bar());
 
-    div_interface_btn_ = new QWidget(this);
-    div_interface_btn_->setObjectName(QStringLiteral("div_interface_btn"));
-    auto* choice = new QGridLayout(div_interface_btn_);
-    choice->setSpacing(16);
-    choice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    div_interface_btn_->hide();
     btn_interface_ = make_button(QStringLiteral("btn_interface"), QString(), this);
-    btn_interface_->setFixedSize(380, 96);
+    // Nine interfaces in two columns still fit the middle of a 1024x768 screen.
+    btn_interface_->setFixedSize(380, 84);
     btn_interface_->hide();
 
     Memo1_ = new LogMemo(this);
+    Memo1_->setProperty(touch_overlay_property, true);  // for support staff, over the keypad
     Memo1_->hide();
 
     connect(&TDM_HTTP::instance(), &TDM_HTTP::identity_shown, this, &TFM_MAIN::show_identity);
@@ -220,13 +214,17 @@ void TFM_MAIN::build_keypad()
 {
     pnl_calc_ = new QWidget(this);
     pnl_calc_->setObjectName(QStringLiteral("pnl_calc"));
+    // The keys share the height the window leaves the keypad: finger-sized at 1024x768, larger on
+    // a large screen up to a size where the keypad still reads as one block.
+    pnl_calc_->setMaximumSize(keypad_max_width, keypad_max_height);
     auto* grid = new QGridLayout(pnl_calc_);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     edit1_ = new QLineEdit(pnl_calc_);
     edit1_->setObjectName(QStringLiteral("edit1"));
     edit1_->setEchoMode(QLineEdit::Password);
     edit1_->setAlignment(Qt::AlignCenter);
-    edit1_->setMinimumHeight(72);
+    edit1_->setMinimumHeight(64);
     grid->addWidget(edit1_, 0, 0, 1, 4);
     connect(edit1_, &QLineEdit::returnPressed, this, &TFM_MAIN::on_edit1_return);
     // Typing on the keypad brings the window back to a normal level under other windows.
@@ -250,7 +248,9 @@ void TFM_MAIN::build_keypad()
     };
     for (const Key& k : keys) {
         auto* b = make_button(QString::fromLatin1(k.name), k.text, pnl_calc_, k.number == key_enter ? "primary" : "key");
-        set_touch_min_size(b, k.span == 1 ? 96 : 202, 80);
+        set_touch_min_size(b, k.span == 1 ? key_min_width : 2 * key_min_width + 10, key_min_height);
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" padding: 0px;"));  // "Вход" as high as the digits
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         grid->addWidget(b, k.row, k.col, 1, k.span);
         const int number = k.number;
         connect(b, &QPushButton::clicked, this, [this, number] { calc_click(number); });
@@ -260,32 +260,33 @@ void TFM_MAIN::build_keypad()
 QHBoxLayout* TFM_MAIN::build_bottom_bar()
 {
     auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    // The buttons are as wide as their captions and the information text keeps its own lines, so
+    // the row fits a 1024 px wide screen.
     btn_settings_ = make_button(QStringLiteral("btn_settings"), QStringLiteral("Настройки"), this);
-    set_touch_min_size(btn_settings_, 200, 64);
+    set_touch_min_size(btn_settings_, 96, 64);
     connect(btn_settings_, &QPushButton::clicked, this, &TFM_MAIN::btn_settingsClick);
     imgEmpCode_ = make_button(QStringLiteral("imgEmpCode"), QStringLiteral("?"), this);
-    set_touch_min_size(imgEmpCode_, 64, 64);
+    set_touch_min_size(imgEmpCode_, 48, 64);
     imgEmpCode_->setToolTip(QStringLiteral("Код сотрудника для входа в рабочий интерфейс"));
     connect(imgEmpCode_, &QPushButton::clicked, this,
             [] { show_message(QStringLiteral("Код сотрудника для входа в рабочий интерфейс"), help_employee_code); });
     lbl_logo_inf_ = new QLabel(this);
     lbl_logo_inf_->setObjectName(QStringLiteral("lbl_logo_inf"));
     lbl_logo_inf_->setProperty("role", QStringLiteral("muted"));
-    lbl_logo_inf_->setWordWrap(true);
+    lbl_logo_inf_->setAlignment(Qt::AlignCenter);
     btn_sync_mf_ = make_button(QStringLiteral("btn_sync_mf"), QStringLiteral("Синхронизация  "), this);
     btn_sync_mf_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     btn_sync_mf_->setIconSize(QSize(28, 28));
-    set_touch_min_size(btn_sync_mf_, 240, 64);
+    set_touch_min_size(btn_sync_mf_, 96, 64);
     connect(btn_sync_mf_, &QPushButton::clicked, this, &TFM_MAIN::btn_sync_mfClick);
     btn_exit_ = make_button(QStringLiteral("btn_exit"), QStringLiteral("      Закрыть"), this, "danger");
-    set_touch_min_size(btn_exit_, 220, 64);
+    set_touch_min_size(btn_exit_, 96, 64);
     connect(btn_exit_, &QPushButton::clicked, this, &TFM_MAIN::btn_exitClick);
 
     bar->addWidget(btn_settings_);
     bar->addWidget(imgEmpCode_);
-    bar->addSpacing(16);
     bar->addWidget(lbl_logo_inf_, 1);
-    bar->addSpacing(16);
     bar->addWidget(btn_sync_mf_);
     bar->addWidget(btn_exit_);
     return bar;
@@ -302,19 +303,35 @@ QHBoxLayout* TFM_MAIN::build_sync_status()
     caption->setObjectName(QStringLiteral("lblNoInternet"));
     caption->setProperty("role", QStringLiteral("warning"));
     auto* help = make_button(QStringLiteral("imgNoInternt"), QStringLiteral("?"), pnlNoInternet_);
-    set_touch_min_size(help, 56, 56);
+    set_touch_min_size(help, 56, 44);  // with its padding as high as the status row
     help->setToolTip(no_internet_caption);
     connect(help, &QPushButton::clicked, this, [] { show_message(no_internet_caption, help_no_internet); });
     panel->addWidget(caption);
     panel->addWidget(help);
     pnlNoInternet_->hide();
 
-    lbl_last_sync_ = new QLabel;
-    lbl_last_sync_->setObjectName(QStringLiteral("lbl_last_sync"));
-    lbl_last_sync_->setProperty("role", QStringLiteral("muted"));
+    // The progress of a run, between the two.
+    img_glass_ = new QLabel;
+    img_glass_->setObjectName(QStringLiteral("img_glass"));
+    img_glass_->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(28, 28));
+    lbl_inf_download_ = new QLabel(sync_texts::indicator);
+    lbl_inf_download_->setObjectName(QStringLiteral("lbl_inf_download"));
+    pb_download_ = new QProgressBar;
+    pb_download_->setObjectName(QStringLiteral("pb_download"));
+    pb_download_->setRange(0, 5);
+    pb_download_->setTextVisible(false);
+    pb_download_->setFixedSize(160, 16);
+    img_glass_->hide();
+    lbl_inf_download_->hide();
+    pb_download_->hide();
+
+    row->setSpacing(12);
     row->addWidget(pnlNoInternet_);
     row->addStretch();
-    row->addWidget(lbl_last_sync_);
+    row->addWidget(img_glass_);
+    row->addWidget(lbl_inf_download_);
+    row->addWidget(pb_download_);
+    row->addStretch();
     return row;
 }
 
@@ -380,6 +397,7 @@ void TFM_MAIN::construct_interface(const QList<EmployeeInterfaceRow>& rows)
                               QString::number(n) + QStringLiteral(") ") + row.interface_name, div_interface_btn_);
         b->setFont(touch_font(20, true));
         set_touch_min_size(b, btn_interface_->width(), btn_interface_->height());
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setProperty("interface_code", row.interface_code);
         b->setProperty("key_number", n);
         grid->addWidget(b, (n - 1) / 2, (n - 1) % 2);
@@ -705,8 +723,6 @@ void TFM_MAIN::resizeEvent(QResizeEvent* event)
 
 void TFM_MAIN::place_panels()
 {
-    const int w = qMin(width() - 48, 900);
-    div_interface_btn_->setGeometry((width() - w) / 2, 80, w, qMax(0, height() - 150));
     const int memo_w = qMin(560, width() / 2);
     Memo1_->setGeometry(width() - memo_w - 16, 80, memo_w, qMax(0, height() - 180));
 }

@@ -1,7 +1,11 @@
 #include "sales_ui/elided_button.h"
 
+#include "ui/touch_style.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+ElidedButton::ElidedButton(QWidget* parent) : QPushButton(parent) { setProperty(touch_elides_property, true); }
 
 // Width inside the button's border and padding (the style sheet's box model included).
 int ElidedButton::text_room() const

@@ -7,7 +7,7 @@
 // with "…" instead of cutting a word off at the edge. text() stays the whole text.
 class ElidedButton final : public QPushButton {
 public:
-    explicit ElidedButton(QWidget* parent = nullptr) : QPushButton(parent) {}
+    explicit ElidedButton(QWidget* parent = nullptr);
 
     // The text as it is drawn at the button's present size.
     QString shown_text() const;

@@ -26,10 +26,20 @@ constexpr int margin = 5;
 int button_width() { return workplace_config.btn_w > 0 ? workplace_config.btn_w : 125; }
 int button_height() { return workplace_config.btn_h > 0 ? workplace_config.btn_h : 80; }
 
-QFont button_font()
+// The tile sizes and the font are those of the panel at 1024x768; where the panel has more room
+// (a large screen) tiles and font grow with it, so the menu fills the panel and reads from afar.
+double tile_scale(QSize area)
+{
+    constexpr double reference_width = 400;
+    constexpr double reference_height = 420;
+    constexpr double largest = 1.8;
+    return std::clamp(std::min(area.width() / reference_width, area.height() / reference_height), 1.0, largest);
+}
+
+QFont button_font(double scale)
 {
     const int size = workplace_config.btn_size > 0 ? workplace_config.btn_size : 12;
-    QFont f = touch_font(size, true);
+    QFont f = touch_font(int(size * scale + 0.5), true);
     if (!workplace_config.btn_font.isEmpty())
         f.setFamily(workplace_config.btn_font);
     return f;
@@ -243,8 +253,9 @@ void SalesMenuPanel::initBlockMenu()
 {
     qDeleteAll(buttons_);
     buttons_.clear();
-    const int w = button_width();
-    const int h = button_height();
+    tile_scale_ = tile_scale(div_menu_->size());
+    const int w = int(button_width() * tile_scale_);
+    const int h = int(button_height() * tile_scale_);
     const int area_w = div_menu_->width();
     const int area_h = div_menu_->height();
     const int per_row = std::max(1, (area_w - margin) / (w + gap_x));
@@ -264,7 +275,7 @@ void SalesMenuPanel::initBlockMenu()
         caption->setWordWrap(true);
         caption->setAlignment(Qt::AlignCenter);
         caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-        caption->setGeometry(4, 2, wide - 8, h - 20);
+        caption->setGeometry(4, 2, wide - 8, h - 24);  // above the price badge
         auto* badge = new QLabel(b);
         badge->setObjectName(QStringLiteral("badge"));
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -307,7 +318,7 @@ void SalesMenuPanel::construct_menu_list()
     grid_list_menu_->setColumnCount(int(header.size()));
     grid_list_menu_->setHorizontalHeaderLabels(header);
     grid_list_menu_->setRowCount(int(menu_store_.size()));
-    grid_list_menu_->setFont(button_font());
+    grid_list_menu_->setFont(button_font(tile_scale_));
     QHeaderView* columns = grid_list_menu_->horizontalHeader();
     columns->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < header.size(); ++c)
@@ -377,7 +388,7 @@ void SalesMenuPanel::style_button(QPushButton* b, const menu_struct& row)
                                       "QLabel#caption { color: %2; background: transparent; }")
                            .arg(background, colour));
     auto* caption = b->findChild<QLabel*>(QStringLiteral("caption"));
-    const QFont font = button_font();
+    const QFont font = button_font(tile_scale_);
     if (caption->font() != font)
         caption->setFont(font);
     caption->setText(text.caption);

@@ -78,5 +78,6 @@ private:
     menu_paging paging_;
     int cur_parent_id_ = 0;
     int price_type_id_ = 0;
+    double tile_scale_ = 1.0;  // how much larger than their set size the tiles are drawn
     bool search_shown_ = true;
 };

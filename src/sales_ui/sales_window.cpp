@@ -541,7 +541,8 @@ void TFM_SALES::disable_btn()
 {
     hidden_by_disable_.clear();
     for (QWidget* w : {pnl_header_, static_cast<QWidget*>(div_tab_), static_cast<QWidget*>(order_grid_),
-                       static_cast<QWidget*>(lbl_total_), static_cast<QWidget*>(menu_), pnl_edit_buttons_,
+                       static_cast<QWidget*>(lbl_total_), static_cast<QWidget*>(chk_normal_mode_),
+                       static_cast<QWidget*>(menu_), pnl_edit_buttons_,
                        pnl_more_edits_, pnl_barcode_, findChild<QWidget*>(QStringLiteral("pnl_actions"))})
         if (w && !w->isHidden()) {
             hidden_by_disable_.append(w);

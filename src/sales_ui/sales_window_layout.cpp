@@ -41,9 +41,9 @@ QPushButton* header_button(const QString& name, QWidget* parent, int min_width)
     auto* b = new ElidedButton(parent);
     b->setObjectName(name);
     b->setFont(touch_font(14, true));
-    b->setMinimumHeight(52);
     // A field that cannot be changed now (another interface, a locked order) reads as a plain value.
-    b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 10px; min-width: %1px;"
+    // 48 px high with the padding: the header leaves the grid its lines at 1024x768.
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 10px; min-width: %1px; min-height: 42px;"
                                     " text-align: left; }"
                                     "QPushButton:disabled { color: palette(window-text); background: transparent;"
                                     " border: 1px solid transparent; }")
@@ -57,10 +57,23 @@ QPushButton* action_button(const QString& name, const QString& text, QWidget* pa
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setFont(touch_font(14, true));
-    b->setMinimumHeight(64);
     // Five buttons share the width of the grid at 1024 px: narrow side padding keeps captions whole.
-    b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; min-width: 64px; }"));
+    // 52 px high with the padding: still a finger's size, and the grid keeps room for its lines.
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; min-width: 64px; min-height: 42px; }"));
     b->setFocusPolicy(Qt::NoFocus);  // the barcode field keeps the focus for the scanner
+    return b;
+}
+
+// "Оплата" is what the cashier looks for: the accent colour, the largest caption of the window and
+// the largest button of the bottom row.
+QPushButton* pay_button(const QString& name, QWidget* parent)
+{
+    auto* b = action_button(name, QStringLiteral("Оплата"), parent);
+    b->setFont(touch_font(20, true));
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 24px; min-width: 180px; min-height: 52px; }"));
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);  // takes a share of the row's free room
+    b->setMaximumWidth(480);
+    set_touch_role(b, "primary");
     return b;
 }
 
@@ -72,8 +85,8 @@ TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent)
     setObjectName(QStringLiteral("sales_form"));
     setWindowTitle(QStringLiteral("Продажи"));
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(8, 8, 8, 8);
-    root->setSpacing(6);
+    root->setContentsMargins(8, 4, 8, 4);
+    root->setSpacing(3);
     pnl_header_ = build_header();
     root->addWidget(pnl_header_);
 
@@ -183,7 +196,7 @@ QWidget* TFM_SALES::build_order_side()
     auto* w = new QWidget(this);
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
+    v->setSpacing(4);
 
     div_tab_ = new QTabBar(w);
     div_tab_->setObjectName(QStringLiteral("div_tab"));
@@ -191,6 +204,7 @@ QWidget* TFM_SALES::build_order_side()
     div_tab_->setElideMode(Qt::ElideRight);
     div_tab_->setUsesScrollButtons(true);
     div_tab_->setFocusPolicy(Qt::NoFocus);
+    div_tab_->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: 30px; padding: 4px 16px; }"));
     v->addWidget(div_tab_);
     connect(div_tab_, &QTabBar::currentChanged, this, [this](int index) { order_.change_tab(index); });
 
@@ -208,7 +222,7 @@ QWidget* TFM_SALES::build_order_side()
     // The size goes in the style sheet: a sheet set on the header would override setFont.
     // "Наименование" and "Кол-во" fit their columns at 1024×768 at 12 pt.
     header->setStyleSheet(
-        QStringLiteral("QHeaderView::section { padding: 2px 2px; min-height: 44px; font-size: 12pt; font-weight: bold; }"));
+        QStringLiteral("QHeaderView::section { padding: 2px 2px; min-height: 40px; font-size: 12pt; font-weight: bold; }"));
     order_grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the name column takes what is left
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(OrderGridModel::col_name, QHeaderView::Stretch);
@@ -220,11 +234,19 @@ QWidget* TFM_SALES::build_order_side()
     connect(order_grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFM_SALES::grid_row_selected);
     connect(order_grid_, &QTableView::clicked, this, &TFM_SALES::focus_barcode);
 
+    // The grid's compact mode shares the row of the total: a row of its own would leave the grid
+    // a line less at 1024x768.
+    chk_normal_mode_ = new QCheckBox(QStringLiteral("Свернутый режим"), w);
+    chk_normal_mode_->setObjectName(QStringLiteral("chk_normal_mode"));
+    chk_normal_mode_->setFocusPolicy(Qt::NoFocus);
     lbl_total_ = new QLabel(w);
     lbl_total_->setObjectName(QStringLiteral("lbl_total"));
-    lbl_total_->setFont(touch_font(28, true));
+    lbl_total_->setFont(touch_font(24, true));
     lbl_total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    v->addWidget(lbl_total_);
+    auto* total_row = new QHBoxLayout;
+    total_row->addWidget(chk_normal_mode_);
+    total_row->addWidget(lbl_total_, 1);
+    v->addLayout(total_row);
     pnl_edit_buttons_ = build_edit_buttons();
     v->addWidget(pnl_edit_buttons_);
     pnl_more_edits_ = build_more_edits();
@@ -240,9 +262,11 @@ QWidget* TFM_SALES::build_edit_buttons()
     w->setObjectName(QStringLiteral("pnl_edit_buttons"));
     auto* g = new QGridLayout(w);
     g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(6);
+    g->setSpacing(4);
     auto* up = action_button(QStringLiteral("Panel4"), QStringLiteral("↑"), w);
     auto* down = action_button(QStringLiteral("Panel1"), QStringLiteral("↓"), w);
+    for (QPushButton* arrow : {up, down})
+        arrow->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; min-width: 48px; min-height: 42px; }"));
     btn_change_quantity_ = action_button(QStringLiteral("btn_change_quantity"), QStringLiteral("Изм. кол-во"), w);
     btn_repeat_ = action_button(QStringLiteral("btn_repeat"), QStringLiteral("Повторить"), w);
     btn_delete_ = action_button(QStringLiteral("btn_delete"), QStringLiteral("Удалить"), w);
@@ -252,9 +276,8 @@ QWidget* TFM_SALES::build_edit_buttons()
     g->addWidget(btn_change_quantity_, 0, 2);
     g->addWidget(btn_repeat_, 0, 3);
     g->addWidget(btn_delete_, 0, 4);
+    // The arrows need no more than a finger; the captions share the rest of the row.
     for (int c : {2, 3, 4})
-        g->setColumnStretch(c, 2);
-    for (int c : {0, 1})
         g->setColumnStretch(c, 1);
     connect(up, &QPushButton::clicked, this, &TFM_SALES::Panel4MouseUp);
     connect(down, &QPushButton::clicked, this, &TFM_SALES::Panel1MouseUp);
@@ -291,23 +314,19 @@ QWidget* TFM_SALES::build_barcode_row()
     auto* h = new QHBoxLayout;
     lbl_shtrih_ = new QLabel(w);
     lbl_shtrih_->setObjectName(QStringLiteral("lbl_shtrih"));
+    lbl_shtrih_->setFont(touch_font(14));  // leaves the field room for a whole barcode
     edt_shtrih_ = new QLineEdit(w);
     edt_shtrih_->setObjectName(QStringLiteral("edt_shtrih"));
     edt_shtrih_->setMinimumHeight(52);
     edt_shtrih_->setFont(touch_font(18));
     btn_shtrih_ = action_button(QStringLiteral("btn_shtrih"), QStringLiteral("Ввод"), w);
     btn_code_search_ = action_button(QStringLiteral("btn_code_search"), QStringLiteral("Поиск по коду"), w);
+    // One row, so the grid keeps the height for more lines at 1024x768.
     h->addWidget(lbl_shtrih_);
     h->addWidget(edt_shtrih_, 1);
     h->addWidget(btn_shtrih_);
+    h->addWidget(btn_code_search_);
     v->addLayout(h);
-    chk_normal_mode_ = new QCheckBox(QStringLiteral("Свернутый режим"), w);
-    chk_normal_mode_->setObjectName(QStringLiteral("chk_normal_mode"));
-    chk_normal_mode_->setFocusPolicy(Qt::NoFocus);
-    auto* last_row = new QHBoxLayout;
-    last_row->addWidget(chk_normal_mode_, 1);
-    last_row->addWidget(btn_code_search_);
-    v->addLayout(last_row);
     connect(edt_shtrih_, &QLineEdit::returnPressed, this, &TFM_SALES::edt_shtrihKeyPress);
     connect(btn_shtrih_, &QPushButton::clicked, this, &TFM_SALES::btn_shtrihClick);
     connect(btn_code_search_, &QPushButton::clicked, this, &TFM_SALES::btn_code_searchClick);
@@ -357,13 +376,11 @@ QWidget* TFM_SALES::build_action_row()
 
     btn_back_ = action_button(QStringLiteral("btn_back"), QStringLiteral("Назад"), w);
     btn_print_ = action_button(QStringLiteral("btn_print"), QStringLiteral("Печать счета"), w);
-    btn_pay_ = action_button(QStringLiteral("btn_pay"), QStringLiteral("Оплата"), w);
-    btn_pay_off_ = action_button(QStringLiteral("btn_pay_off"), QStringLiteral("Оплата"), w);
+    btn_pay_ = pay_button(QStringLiteral("btn_pay"), w);
+    btn_pay_off_ = pay_button(QStringLiteral("btn_pay_off"), w);
     btn_exit_ = action_button(QStringLiteral("btn_exit"), QStringLiteral("Выход"), w);
-    set_touch_role(btn_pay_, "primary");
-    set_touch_role(btn_pay_off_, "primary");
-    for (QWidget* b : {btn_back_, btn_print_, btn_pay_, btn_pay_off_, btn_exit_})
-        h->addWidget(b);
+    for (QPushButton* b : {btn_back_, btn_print_, btn_pay_, btn_pay_off_, btn_exit_})
+        h->addWidget(b, b->property(touch_role_property) == QLatin1String("primary") ? 1 : 0);
 
     connect(btn_back_, &QPushButton::clicked, this, &TFM_SALES::btn_backClick);
     connect(btn_print_, &QPushButton::clicked, this, &TFM_SALES::btn_printClick);

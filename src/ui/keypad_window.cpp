@@ -1,5 +1,6 @@
 #include "ui/keypad_window.h"
 
+#include "ui/prompt_look.h"
 #include "ui/scale_weight.h"
 #include "ui/touch_style.h"
 
@@ -187,6 +188,7 @@ QString TFM_KEY_BOARD::run()
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     Edit1->setFocus();
+    ScreenDimmer dim(this);
     if (exec() != QDialog::Accepted)
         return initial_;
     return keypad_result(Edit1->text(), initial_, password_mode_);
@@ -196,6 +198,12 @@ QString TFM_KEY_BOARD::ask(const QString& initial, bool password_mode, const QSt
 {
     prepare(initial, password_mode, caption, fraction_mode);
     return run();
+}
+
+void TFM_KEY_BOARD::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    paint_prompt_frame(this);
 }
 
 // On-screen keys type into the field as a hardware key would, so both obey one rule.

@@ -1,5 +1,6 @@
 #include "ui/message_window.h"
 
+#include "ui/prompt_look.h"
 #include "ui/touch_style.h"
 
 #include <QApplication>
@@ -200,7 +201,14 @@ void TFM_MESSAGE::fit_to_text()
 
 bool TFM_MESSAGE::run()
 {
+    ScreenDimmer dim(this);
     return exec() == QDialog::Accepted;
+}
+
+void TFM_MESSAGE::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    paint_prompt_frame(this);
 }
 
 void TFM_MESSAGE::showEvent(QShowEvent* e)

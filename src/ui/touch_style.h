@@ -25,6 +25,12 @@ class QWidget;
 // Any other value (or none) gives the plain look of the widget class.
 inline constexpr const char* touch_role_property = "role";
 
+// Dynamic properties that tell the layout checks what a control does on purpose:
+//   "elides"   it ends its text with "…" where it is too narrow for it (ElidedButton)
+//   "overlay"  it lies over other controls while shown (the program log over the keypad)
+inline constexpr const char* touch_elides_property = "elides";
+inline constexpr const char* touch_overlay_property = "overlay";
+
 // Minimum size and font of a keypad key; windows that build keys set these themselves too, so a
 // key stays finger-sized even where the style sheet is not applied.
 inline constexpr int touch_key_min_width = 80;

@@ -1,5 +1,6 @@
 #include "ui/virtual_keyboard.h"
 
+#include "ui/prompt_look.h"
 #include "ui/touch_style.h"
 
 #include <QGridLayout>
@@ -189,7 +190,14 @@ QString TFM_VIRTUAL_BOARD::run()
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     Edit1->setFocus();
+    ScreenDimmer dim(this);
     return exec() == QDialog::Accepted ? Edit1->text() : QString();
+}
+
+void TFM_VIRTUAL_BOARD::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    paint_prompt_frame(this);
 }
 
 QString TFM_VIRTUAL_BOARD::ask()

@@ -22,6 +22,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QWidget* make_layout(const QString& name, const QList<QString>& letter_rows, const QString& extra_keys);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QScreen>
 
 void apply_window_mode(QWidget* window)
 {
@@ -17,6 +18,10 @@ void apply_window_mode(QWidget* window)
         flags |= Qt::FramelessWindowHint;
     const bool was_visible = window->isVisible();
     window->setWindowFlags(flags);  // hides the window; show it again below
+    // Maximising is the window manager's work; with none (a bare X server, a kiosk session) the
+    // window would keep its own small size. It gets the screen's size itself as well.
+    if (const QScreen* screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
     if (was_visible)
         window->showMaximized();
     else
