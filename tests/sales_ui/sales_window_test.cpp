@@ -12,7 +12,9 @@
 #include "sales_ui/pick_list_dialog.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/sales_window.h"
+#include "support/scripted_prompts.h"
 #include "support/ui_test_support.h"
+#include "ui/key_bindings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QTableWidget>
 #include <memory>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -146,6 +149,7 @@ TEST_P(SalesWindowTest, CashierSellsWithTapsAndScansAndTheGridShowsTheOrderModel
         EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), "Итого: 10125.00");
         EXPECT_EQ(w->order().selected_row(), 1);
 
+        prompts_.answer_yes();  // the new order is not kept
         tap(named<QPushButton>(w, "btn_exit"));
     });
     main.open_interface_by_key(3);
@@ -153,7 +157,7 @@ TEST_P(SalesWindowTest, CashierSellsWithTapsAndScansAndTheGridShowsTheOrderModel
     EXPECT_TRUE(seen);
     EXPECT_FALSE(QApplication::activeModalWidget()) << "the sales window closed";
     EXPECT_TRUE(prompts_.all_answers_used());
-    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+    EXPECT_EQ(prompts_.messages(), QStringList{"Вы действительно хотите закрыть новый счет? Данные будут потеряны!"});
     const QStringList log = journal();
     EXPECT_TRUE(log.contains("Режим продаж : Вход - Анна Администратор|15"));
     EXPECT_TRUE(log.contains("Удаление позиции Лепёшка в счете №0 - Анна Администратор|5"));
@@ -327,6 +331,57 @@ TEST_P(SalesWindowTest, TheStoredMenuViewOpensTheList)
     ASSERT_EQ(list->columnCount(), 2) << "stock not watched: no stock column";
     ASSERT_GT(list->rowCount(), 0);
     EXPECT_EQ(list->rowCount(), w.menu_panel().rows().size());
+}
+
+// A till without a keyboard types the name to search for on the on-screen keyboard: its button by
+// the search field, or F3 where a keyboard is plugged in.
+TEST_P(SalesWindowTest, TheNameSearchIsTypedOnTheOnScreenKeyboard)
+{
+    app_state.interface_code = 4;
+    app_state.employee_id = 21;
+    workplace_config.search_in_menu = 1;
+    seed_key_bindings(db());
+    const std::unique_ptr<TFM_SALES> window = show_sales_window();
+    ASSERT_NE(window, nullptr);
+    TFM_SALES& w = *window;
+    w.show_btns();
+    auto* search = named<QLineEdit>(&w, "edt_search");
+    const auto names = [&] {
+        QStringList out;
+        for (const menu_struct& row : w.menu_panel().rows())
+            out << row.name;
+        return out;
+    };
+    const QStringList top_level = names();
+
+    prompts_.type("капуч");
+    QTest::keyClick(&w, Qt::Key_F3);
+    EXPECT_EQ(search->text(), "капуч");
+    EXPECT_EQ(names(), QStringList{"Капучино"});
+    tap(menu_button(&w, "Капучино"));
+    EXPECT_EQ(lines_of(w.order()), QStringList{"Капучино x1 =900"});
+
+    tap(named<QPushButton>(&w, "btn_search"));  // "Х"
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(names(), top_level);
+    prompts_.type("<cancel>");
+    tap(named<QPushButton>(&w, "Image2"));
+    EXPECT_EQ(search->text(), "") << "a closed keyboard leaves the search as it was";
+    EXPECT_EQ(names(), top_level);
+    prompts_.type("лепёш");
+    tap(named<QPushButton>(&w, "Image2"));
+    EXPECT_EQ(names(), QStringList{"Лепёшка"});
+    EXPECT_TRUE(named<QLineEdit>(&w, "edt_shtrih")->hasFocus()) << "the scanner can scan at once";
+
+    int keyboards = 0;
+    for (const ScriptedPrompts::Shown& shown : prompts_.shown())
+        if (shown.kind == "keyboard") {
+            ++keyboards;
+            EXPECT_EQ(shown.mode, "text");
+        }
+    EXPECT_EQ(keyboards, 3);
+    EXPECT_TRUE(prompts_.all_answers_used());
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesWindowTest, ::testing::Values("sqlite", "mysql"), EngineName());
