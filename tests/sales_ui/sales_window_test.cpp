@@ -165,6 +165,70 @@ TEST_P(SalesWindowTest, CashierSellsWithTapsAndScansAndTheGridShowsTheOrderModel
     EXPECT_EQ(app_state.interface_code, 0);
 }
 
+// Working windows are shown by default without blocking the main window. Another employee who
+// types a code there meanwhile is refused: the open order keeps its employee, the employee who
+// works keeps the session, and no session is left online once the interface is closed.
+TEST_P(SalesWindowTest, ASecondLoginWhileTheSalesWindowIsOpenLeavesItsOrderAndSessionAlone)
+{
+    remove_local_setting("showModal");
+    const auto online = [&](int employee_id) {
+        return db_test::scalar(db(), "SELECT isonline FROM s_employee WHERE id=?", {employee_id}).toInt();
+    };
+    const bool sessions_kept = engine() == "mysql";  // a SQLite workstation keeps no employee sessions
+    TFM_MAIN main;
+    main.resize(1024, 768);
+    main.show();
+    main.show_keypad();
+    named<QLineEdit>(&main, "edit1")->setText("1111");  // Анна, 21
+    QTest::mouseClick(named<QPushButton>(&main, "key_enter"), Qt::LeftButton);
+
+    bool seen = false;
+    ModalWatchdog watchdog(20000);
+    QTimer::singleShot(0, [&] {
+        TFM_SALES* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* sales = qobject_cast<TFM_SALES*>(top); sales && sales->isVisible())
+                w = sales;
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "shown without blocking the main window";
+        w->resize(1024, 768);
+        QApplication::processEvents();
+        tap(menu_button(w, "Напитки"));
+        tap(menu_button(w, "Капучино"));
+
+        named<QLineEdit>(&main, "edit1")->setText("2222");  // Борис, 22
+        QTest::mouseClick(named<QPushButton>(&main, "key_enter"), Qt::LeftButton);
+        EXPECT_EQ(prompts_.messages(),
+                  QStringList{"Открыт рабочий интерфейс сотрудника Анна Администратор. Другой сотрудник может войти, "
+                              "когда он будет закрыт."});
+        EXPECT_EQ(app_state.employee_id, 21);
+        EXPECT_EQ(app_state.interface_code, interface_sales);
+        EXPECT_EQ(w->order().order_header().employee_id, 21);
+        EXPECT_EQ(named<QPushButton>(w, "btn_employee")->text(), "Анна Администратор");
+        EXPECT_FALSE(named<QWidget>(&main, "div_interface_btn")->isVisible());
+        if (sessions_kept) {
+            EXPECT_EQ(online(21), 1);
+            EXPECT_EQ(online(22), 0);
+        }
+        prompts_.answer_yes();  // the new order is dropped
+        tap(named<QPushButton>(w, "btn_exit"));
+    });
+    main.open_interface_by_key(3);
+
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(count_top_level<TFM_SALES>(), 0);
+    EXPECT_EQ(app_state.employee_id, 0);
+    if (sessions_kept) {
+        EXPECT_EQ(online(21), 0);
+        EXPECT_EQ(online(22), 0);
+    }
+    const QStringList log = journal();
+    EXPECT_EQ(log.filter("Борис").size(), 0) << log.join(" / ").toStdString();
+    EXPECT_EQ(log.last(), "Режим продаж : Выход - Анна Администратор|16");
+    EXPECT_TRUE(prompts_.all_answers_used());
+}
+
 TEST_P(SalesWindowTest, SalesInterfaceNeedsAnOpenShift)
 {
     run("UPDATE d_changes SET closed=1");
