@@ -60,10 +60,12 @@ void put_on_given_table(SalesOrder& order, int object_id)
 {
     order_header_struct header = order.order_header();
     header.object_id = object_id;
-    QSqlQuery q(TDM_BASE::instance().dbConnect());
-    if (header.id == 0 && exec_bound(q, QStringLiteral("SELECT servicepercent FROM s_objects WHERE id=?"), {object_id})
-        && q.next() && q.value(0).toInt() >= 0)
-        header.service_percent = q.value(0).toInt();
+    if (header.id == 0) {
+        QSqlQuery q(TDM_BASE::instance().dbConnect());
+        if (exec_bound(q, QStringLiteral("SELECT servicepercent FROM s_objects WHERE id=?"), {object_id}) && q.next()
+            && q.value(0).toInt() >= 0)
+            header.service_percent = q.value(0).toInt();
+    }
     order.change_header(header, false);
 }
 
