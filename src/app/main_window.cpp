@@ -370,6 +370,13 @@ bool TFM_MAIN::checkPassword(const QString& code)
         btn_settingsClick();
         return false;
     }
+    // One employee works at a time. Working windows leave the main window usable, and a second
+    // login would take over the open interface's employee and session.
+    if (app_state.interface_code != 0) {
+        show_message(QStringLiteral("Открыт рабочий интерфейс сотрудника ") + app_state.employee_name
+                     + QStringLiteral(". Другой сотрудник может войти, когда он будет закрыт."));
+        return false;
+    }
     const EmployeeLoginResult result = employee_login(code);
     if (result.outcome == EmployeeLoginResult::Outcome::sync_retry)
         TimerTimer();

@@ -31,6 +31,7 @@ LoginAttempt try_workplace_login(const QSqlDatabase& db, const QString& login, c
 namespace {
 
 // A field that can be filled from the on-screen keyboard: the workstation may have no keyboard.
+// A password stays masked on the keyboard as in its field.
 QWidget* with_keyboard_button(QLineEdit* edit, QWidget* parent)
 {
     auto* row = new QWidget(parent);
@@ -42,7 +43,7 @@ QWidget* with_keyboard_button(QLineEdit* edit, QWidget* parent)
     set_touch_min_size(keyboard, 72, 56);
     keyboard->setMaximumWidth(96);
     QObject::connect(keyboard, &QPushButton::clicked, edit, [edit] {
-        const QString typed = ask_virtual_keyboard();
+        const QString typed = ask_virtual_keyboard(edit->echoMode() != QLineEdit::Normal);
         if (!typed.isEmpty())
             edit->setText(typed);
     });

@@ -21,7 +21,7 @@ public:
         add_log(QStringLiteral("[без окна] ") + caption);
         return initial;
     }
-    QString ask_virtual_keyboard() override { return {}; }
+    QString ask_virtual_keyboard(bool) override { return {}; }
     void show_info(const QString& text) override { add_log(QStringLiteral("[без окна] ") + text); }
     void hide_info() override {}
     void show_hint_popup(const QStringList&) override {}
@@ -69,9 +69,9 @@ QString ask_keyboard_input(const QString& initial, bool password_mode, const QSt
     return on_window_thread([&] { return current->ask_keyboard_input(initial, password_mode, caption, fraction_mode); });
 }
 
-QString ask_virtual_keyboard()
+QString ask_virtual_keyboard(bool password_mode)
 {
-    return on_window_thread([] { return current->ask_virtual_keyboard(); });
+    return on_window_thread([password_mode] { return current->ask_virtual_keyboard(password_mode); });
 }
 void show_info(const QString& text)
 {

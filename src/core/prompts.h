@@ -16,8 +16,9 @@ public:
     // Numeric keypad (or password) prompt; returns the initial text when cancelled.
     virtual QString ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption,
                                        bool fraction_mode) = 0;
-    // Full on-screen keyboard; empty when closed without accepting.
-    virtual QString ask_virtual_keyboard() = 0;
+    // Full on-screen keyboard; empty when closed without accepting. In password mode the typed
+    // text is masked, as in a password field.
+    virtual QString ask_virtual_keyboard(bool password_mode) = 0;
     virtual void show_info(const QString& text) = 0;
     virtual void hide_info() = 0;
     virtual void show_hint_popup(const QStringList& messages) = 0;
@@ -38,7 +39,7 @@ bool show_message(const QString& text, const QString& mode = {}, bool auto_close
 bool ask_yes_no(const QString& text);
 QString ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption = {},
                            bool fraction_mode = false);
-QString ask_virtual_keyboard();
+QString ask_virtual_keyboard(bool password_mode = false);
 void show_info(const QString& text);
 void hide_info();
 void show_hint_popup(const QStringList& messages);

@@ -56,6 +56,19 @@ bool apply_object_choice(order_header_struct& header, const object_choice& objec
     return moved;
 }
 
+void put_on_given_table(SalesOrder& order, int object_id)
+{
+    order_header_struct header = order.order_header();
+    header.object_id = object_id;
+    if (header.id == 0) {
+        QSqlQuery q(TDM_BASE::instance().dbConnect());
+        if (exec_bound(q, QStringLiteral("SELECT servicepercent FROM s_objects WHERE id=?"), {object_id}) && q.next()
+            && q.value(0).toInt() >= 0)
+            header.service_percent = q.value(0).toInt();
+    }
+    order.change_header(header, false);
+}
+
 std::optional<int> parse_guest_count(const QString& text, QString* error)
 {
     bool ok = false;

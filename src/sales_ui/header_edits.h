@@ -30,6 +30,10 @@ std::optional<QList<object_choice>> table_choices();
 // negative). True when the order moved to another object.
 bool apply_object_choice(order_header_struct& header, const object_choice& object, int workplace_service_percent);
 
+// Puts the order on the table its caller gave. A new order takes the table's own service percent
+// (a negative one leaves the order's); a stored order keeps the percent it was saved with.
+void put_on_given_table(SalesOrder& order, int object_id);
+
 // Guests typed on the keypad: a whole number of 0 or more; otherwise the message to show.
 std::optional<int> parse_guest_count(const QString& text, QString* error);
 

@@ -2,6 +2,7 @@
 
 #include "data/local_settings.h"
 #include "sales_ui/deferred_orders.h"
+#include "sales_ui/header_edits.h"
 #include "sales_ui/sales_window.h"
 #include "ui/window_mode.h"
 
@@ -37,11 +38,8 @@ int open_sales_window(int mode, bool& close_interface, int order_id, const QStri
     else
         started = window.init_form_show(order_id, mode);
 
-    if (object_id > 0) {
-        order_header_struct header = window.order().order_header();
-        header.object_id = object_id;
-        window.order().change_header(header, false);
-    }
+    if (object_id > 0)
+        put_on_given_table(window.order(), object_id);
     window.show_btns();
 
     int result_id = 0;

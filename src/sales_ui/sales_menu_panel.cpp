@@ -108,7 +108,14 @@ SalesMenuPanel::SalesMenuPanel(QWidget* parent) : QWidget(parent)
     btn_search_->setObjectName(QStringLiteral("btn_search"));
     set_touch_min_size(btn_search_, 64, 56);
     btn_search_->setMaximumWidth(72);
+    // A touch screen has no keys to type a name with: the on-screen keyboard types it.
+    btn_keyboard_ = new QPushButton(QStringLiteral("⌨"), this);
+    btn_keyboard_->setObjectName(QStringLiteral("Image2"));
+    btn_keyboard_->setFocusPolicy(Qt::NoFocus);
+    set_touch_min_size(btn_keyboard_, 64, 56);
+    btn_keyboard_->setMaximumWidth(72);
     search_row->addWidget(edt_search_, 1);
+    search_row->addWidget(btn_keyboard_);
     search_row->addWidget(btn_search_);
     v->addLayout(search_row);
 
@@ -156,6 +163,7 @@ SalesMenuPanel::SalesMenuPanel(QWidget* parent) : QWidget(parent)
     connect(btn_up_scroll_, &QPushButton::clicked, this, &SalesMenuPanel::btn_up_scrollMouseUp);
     connect(btn_down_scroll_, &QPushButton::clicked, this, &SalesMenuPanel::btn_down_scrollMouseUp);
     connect(btn_search_, &QPushButton::clicked, this, &SalesMenuPanel::btn_searchClick);
+    connect(btn_keyboard_, &QPushButton::clicked, this, &SalesMenuPanel::keyboard_asked);
     connect(edt_search_, &QLineEdit::textChanged, this, &SalesMenuPanel::search);
     connect(edt_search_, &QLineEdit::returnPressed, this, [this] { search(edt_search_->text()); });
     connect(cmb_search_type_, &QComboBox::currentIndexChanged, this, [this] { search(edt_search_->text()); });
@@ -197,6 +205,7 @@ void SalesMenuPanel::set_search_shown(bool shown)
 {
     search_shown_ = shown;
     edt_search_->setVisible(shown);
+    btn_keyboard_->setVisible(shown);
     btn_search_->setVisible(shown);
     cmb_search_type_->setVisible(shown && view() == view_list);
 }
@@ -231,6 +240,11 @@ void SalesMenuPanel::search(const QString& text)
     apply_price_type_to_menu(ctx, menu_store_, price_type_id_);
     paging_.start(int(menu_store_.size()), button_count());
     show_rows();
+}
+
+void SalesMenuPanel::set_search_text(const QString& text)
+{
+    edt_search_->setText(text);
 }
 
 void SalesMenuPanel::btn_searchClick()

@@ -40,6 +40,9 @@ public:
 
     // The search field is offered only where the workplace searches in the menu.
     void set_search_shown(bool shown);
+    bool search_shown() const { return search_shown_; }
+    // Puts the text into the search field, which searches for it.
+    void set_search_text(const QString& text);
 
     void btn_up_scrollMouseUp();
     void btn_down_scrollMouseUp();
@@ -49,6 +52,8 @@ signals:
     void item_clicked(const menu_struct& row);
     // After a tap the barcode field gets the focus back, ready for the next scan.
     void done_with_tap();
+    // The keyboard button of the search field: the window asks for the text on the on-screen keyboard.
+    void keyboard_asked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +70,7 @@ private:
 
     QLineEdit* edt_search_ = nullptr;
     QPushButton* btn_search_ = nullptr;
+    QPushButton* btn_keyboard_ = nullptr;  // Image2
     QWidget* div_menu_ = nullptr;
     QLabel* pnl_no_menu_ = nullptr;
     QTabBar* pc_menu_view_ = nullptr;

@@ -524,6 +524,10 @@ bool SalesOrder::exit_order()
             ++order_tabs;
     const int tag = active_tab_ >= 0 ? tabs_.at(active_tab_).tag : 0;
     const QString question = QStringLiteral("Вы действительно хотите закрыть отложенный счет? Данные будут потеряны!");
+    // A new order is kept nowhere: one mistaken tap must not lose the lines the cashier took.
+    const QString new_order_question = QStringLiteral("Вы действительно хотите закрыть новый счет? Данные будут потеряны!");
+    if (tag <= 0 && !order_table_.isEmpty() && !ask_yes_no(new_order_question))
+        return false;
     if (order_tabs <= 1) {
         if (tag <= 0)
             return true;

@@ -64,19 +64,21 @@ const control_rule view_mode_rules[] = {
     {"btn_table", control_change::disable},      {"btn_guest_count", control_change::disable},
     {"btn_discount", control_change::disable},   {"btn_service", control_change::disable},
     {"btn_pay", control_change::disable},        {"btn_search", control_change::disable},
-    {"edt_search", control_change::disable},     {"btn_code_search", control_change::disable},
-    {"btn_print", control_change::disable},      {"btn_repeat", control_change::hide},
-    {"btn_delete", control_change::hide},        {"btn_back", control_change::hide},
-    {"btn_note", control_change::hide},          {"btn_more_edits", control_change::hide},
-    {"div_tab", control_change::hide},           {"pnl_menu", control_change::hide},
+    {"edt_search", control_change::disable},     {"Image2", control_change::disable},
+    {"btn_code_search", control_change::disable}, {"btn_print", control_change::disable},
+    {"btn_repeat", control_change::hide},        {"btn_delete", control_change::hide},
+    {"btn_back", control_change::hide},          {"btn_note", control_change::hide},
+    {"btn_more_edits", control_change::hide},    {"div_tab", control_change::hide},
+    {"pnl_menu", control_change::hide},
 };
 
 // Mode 5: the cash window changes the order's table, guests, discount and client only.
 const control_rule cash_edit_rules[] = {
     {"btn_shtrih", control_change::disable},     {"edt_shtrih", control_change::disable},
     {"btn_pay", control_change::disable},        {"btn_search", control_change::disable},
-    {"edt_search", control_change::disable},     {"btn_code_search", control_change::disable},
-    {"btn_repeat", control_change::hide},        {"btn_hand_note", control_change::hide},
+    {"edt_search", control_change::disable},     {"Image2", control_change::disable},
+    {"btn_code_search", control_change::disable}, {"btn_repeat", control_change::hide},
+    {"btn_hand_note", control_change::hide},
     {"btn_change_price", control_change::hide},  {"btn_change_quantity", control_change::hide},
     {"btn_hand_service", control_change::hide},  {"btn_hand_discount", control_change::hide},
     {"btn_note", control_change::hide},          {"div_tab", control_change::hide},
@@ -103,7 +105,7 @@ const control_rule printed_rules[] = {
     {"btn_print", control_change::hide},         {"div_tab", control_change::hide},
     {"btn_more_edits", control_change::hide},    {"pnl_menu", control_change::hide},
     {"btn_search", control_change::disable},     {"edt_search", control_change::disable},
-    {"btn_code_search", control_change::disable},
+    {"Image2", control_change::disable},         {"btn_code_search", control_change::disable},
 };
 
 template <std::size_t N>
@@ -133,9 +135,9 @@ bool TFM_SALES::init_form(bool repaint_menu, bool object_given)
     repaint_header();
     menu_->set_price_type(order_.order_header().type_price_id);
     // The list shows the group it was on; the buttons are drawn again only when asked.
-    if (menu_->view() == 1)
+    if (sells_from_menu() && menu_->view() == 1)
         menu_->load_level(menu_->cur_parent_id());
-    else if (repaint_menu)
+    else if (sells_from_menu() && repaint_menu)
         menu_->load_level(0);
     apply_row_height();
     // A table passed by the caller needs no table choice.
@@ -157,7 +159,8 @@ bool TFM_SALES::init_form_show(int order_id, int mode, const QString& kind)
     if (!load_order_header(order_id, header, kind, &texts))
         return false;
     menu_->set_price_type(header.type_price_id);
-    menu_->load_level(0);
+    if (sells_from_menu())
+        menu_->load_level(0);
     order_table_type lines;
     if (!load_order_lines(order_id, {}, kind, lines))
         return false;
@@ -220,11 +223,8 @@ void TFM_SALES::show_btns()
             // Restoring the deferred orders starts the window afresh; a table given by the caller stays.
             const int object_id = h.object_id;
             order_.start_tabs(true);
-            if (object_id > 0 && order_.order_header().id == 0 && order_.order_header().object_id == 0) {
-                order_header_struct with_object = order_.order_header();
-                with_object.object_id = object_id;
-                order_.change_header(with_object, false);
-            }
+            if (object_id > 0 && order_.order_header().id == 0 && order_.order_header().object_id == 0)
+                put_on_given_table(order_, object_id);
         }
     } else {
         div_tab_->hide();
@@ -251,6 +251,12 @@ void TFM_SALES::show_btns()
     }
 
     menu_->set_search_shown(workplace_config.search_in_menu == 1);
+    if (!sells_from_menu()) {
+        menu_->hide();
+        for (QWidget* w : {static_cast<QWidget*>(edt_shtrih_), static_cast<QWidget*>(btn_shtrih_),
+                           static_cast<QWidget*>(btn_code_search_)})
+            w->setEnabled(false);
+    }
     btn_change_price_->setVisible(workplace_config.useChangePrice == 1);
     btn_chat_->setVisible(workplace_config.chat);
     lbl_saving_->hide();
@@ -704,8 +710,43 @@ void TFM_SALES::btn_deleteMouseUp()
     focus_barcode();
 }
 
+// The cashier and the hall administrator work on orders already taken at the cash desk: they add
+// nothing from the menu, by a name search, a barcode or a code.
+bool TFM_SALES::sells_from_menu() const
+{
+    const int code = app_state.interface_code;
+    return code != 2 && code != 5;
+}
+
+// The name search is there for the cashier to use: the workplace searches in the menu and the open
+// order may still take items.
+bool TFM_SALES::search_offered() const
+{
+    const auto* search = menu_->findChild<QLineEdit*>(QStringLiteral("edt_search"));
+    return sells_from_menu() && search && search->isVisible() && search->isEnabled();
+}
+
+void TFM_SALES::Image2Click()
+{
+    if (!search_offered())
+        return;
+    // Closed without a text, the keyboard leaves the search as it was.
+    const QString text = ask_virtual_keyboard().trimmed();
+    if (!text.isEmpty())
+        menu_->set_search_text(text);
+    focus_barcode();
+}
+
+void TFM_SALES::btn_searchClick()
+{
+    if (search_offered())
+        menu_->btn_searchClick();
+}
+
 void TFM_SALES::edt_shtrihKeyPress()
 {
+    if (!edt_shtrih_->isEnabled() || edt_shtrih_->isReadOnly())
+        return;
     const QString text = edt_shtrih_->text().trimmed();
     if (!text.isEmpty())
         order_.item_bar_code(text, lookup_kind::barcode);
@@ -728,6 +769,8 @@ void TFM_SALES::btn_shtrihClick()
 
 void TFM_SALES::btn_code_searchClick()
 {
+    if (!btn_code_search_->isEnabled())
+        return;
     const QString code = ask_keyboard_input(QString(), false, QStringLiteral("Введите код"), false).trimmed();
     if (!code.isEmpty())
         order_.item_bar_code(code, lookup_kind::code);
@@ -750,15 +793,27 @@ void TFM_SALES::showEvent(QShowEvent* event)
     focus_barcode();
 }
 
+// The scanner ends every code with Enter in the barcode field. The field takes that Enter for
+// itself: passed on, it would reach the window's key table ("Оплата") once a message about the
+// code has closed and the focus is on its way back.
+bool TFM_SALES::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edt_shtrih_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edt_shtrihKeyPress();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TFM_SALES::keyPressEvent(QKeyEvent* event)
 {
     event->accept();
-    // The scanner ends every code with Enter in the barcode field, which handles it; and no key
-    // reaches QDialog, whose Escape would close the window past the questions of "Выход".
+    // No key reaches QDialog, whose Escape would close the window past the questions of "Выход".
     const int key = event->key();
     if (key == Qt::Key_Space)
-        return;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edt_shtrih_->hasFocus())
         return;
     const auto* search = menu_->findChild<QLineEdit*>(QStringLiteral("edt_search"));
     if (!edt_shtrih_->text().isEmpty() || (search && !search->text().isEmpty()))
@@ -788,22 +843,10 @@ void TFM_SALES::resizeEvent(QResizeEvent* event)
     FormResize();
 }
 
-// A new order put on a table by the caller takes the table's service percent.
+// The table's service percent came with the table (when it was given or chosen): a resize keeps
+// whatever percent the order has now.
 void TFM_SALES::FormResize()
 {
-    const order_header_struct& h = order_.order_header();
-    if ((on_request_ != sales_mode_new && on_request_ != sales_mode_show && on_request_ != sales_mode_request)
-        || h.id != 0 || h.object_id <= 0)
-        return;
-    QSqlQuery q(TDM_BASE::instance().dbConnect());
-    if (!exec_bound(q, QStringLiteral("SELECT name,servicepercent FROM s_objects WHERE id=?"), {h.object_id}) || !q.next())
-        return;
-    const int percent = q.value(1).toInt();
-    if (percent >= 0 && percent != h.service_percent) {
-        order_header_struct with_service = h;
-        with_service.service_percent = percent;
-        order_.change_header(with_service, false);
-    }
     tmr_timeTimer();
     repaint_header();
 }

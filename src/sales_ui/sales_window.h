@@ -69,6 +69,8 @@ public slots:
     void btn_repeatMouseUp();      // "Повторить"
     void btn_deleteMouseUp();      // "Удалить"
     void edt_shtrihKeyPress();     // Enter in the barcode field
+    void Image2Click();            // the search field's on-screen keyboard
+    void btn_searchClick();        // "Х": the search is cleared
     void btn_shtrihClick();        // the barcode field's button
     void btn_code_searchClick();   // "Поиск по коду"
     void gridListMenuDblClickCell();  // sells the selected row of the menu list
@@ -92,6 +94,7 @@ public:
     void enable_btn();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +107,8 @@ private:
     QWidget* build_barcode_row();
     QWidget* build_action_row();
     void show_mode_buttons(int mode);
+    bool sells_from_menu() const;
+    bool search_offered() const;
     void fill_tabs();
     void grid_row_selected();
     void show_selection(int row);

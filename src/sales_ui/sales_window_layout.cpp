@@ -110,6 +110,7 @@ TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent)
     connect(&order_, &SalesOrder::tabs_changed, this, &TFM_SALES::fill_tabs);
     connect(menu_, &SalesMenuPanel::item_clicked, this, [this](const menu_struct& row) { order_.menu_item_click(row); });
     connect(menu_, &SalesMenuPanel::done_with_tap, this, &TFM_SALES::focus_barcode);
+    connect(menu_, &SalesMenuPanel::keyboard_asked, this, &TFM_SALES::Image2Click);
     // A refusal shows the stored order again, as it now stands.
     order_.set_saved_order_reload([this](int order_id) { return init_form_show(order_id, sales_mode_new); });
     order_.set_row_chooser([this](const QStringList& names, const QList<double>& prices) {
@@ -327,7 +328,7 @@ QWidget* TFM_SALES::build_barcode_row()
     h->addWidget(btn_shtrih_);
     h->addWidget(btn_code_search_);
     v->addLayout(h);
-    connect(edt_shtrih_, &QLineEdit::returnPressed, this, &TFM_SALES::edt_shtrihKeyPress);
+    edt_shtrih_->installEventFilter(this);  // its Enter (eventFilter)
     connect(btn_shtrih_, &QPushButton::clicked, this, &TFM_SALES::btn_shtrihClick);
     connect(btn_code_search_, &QPushButton::clicked, this, &TFM_SALES::btn_code_searchClick);
     connect(chk_normal_mode_, &QCheckBox::clicked, this, &TFM_SALES::chk_normal_modeClick);

@@ -43,6 +43,8 @@ QPushButton* make_button(const QString& name, const QString& text, const char* r
     return b;
 }
 
+bool is_answer_key(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape; }
+
 QScreen* screen_for_dialogs()
 {
     if (QWidget* w = QApplication::activeWindow())
@@ -220,27 +222,46 @@ void TFM_MESSAGE::showEvent(QShowEvent* e)
         tmr_close->start(close_after_ms_);
 }
 
+// Enter and Escape answer when they come up. Answered on the press, the window would be gone with
+// the key still down: its repeats would reach the window behind, where Enter may pay and Escape
+// leave. A key that was already down when the message came (the scanner's Enter that led to it)
+// is no answer.
 void TFM_MESSAGE::keyPressEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!btn_confirm->isHidden())
-            btn_confirm->click();
-        else if (!btn_ok->isHidden())
-            btn_ok->click();
-        e->accept();
+    if (!is_answer_key(e->key())) {
+        QDialog::keyPressEvent(e);
         return;
-    case Qt::Key_Escape:
+    }
+    if (!e->isAutoRepeat())
+        pressed_key_ = e->key();
+    e->accept();
+}
+
+void TFM_MESSAGE::keyReleaseEvent(QKeyEvent* e)
+{
+    if (!is_answer_key(e->key())) {
+        QDialog::keyReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat() || e->key() != pressed_key_)
+        return;
+    pressed_key_ = 0;
+    answer_key(e->key());
+}
+
+void TFM_MESSAGE::answer_key(int key)
+{
+    if (key == Qt::Key_Escape) {
         // Escape answers "Нет" where it is offered; elsewhere it simply closes, which is never a "Да".
         if (!btn_no->isHidden())
             btn_no->click();
         else
             reject();
-        e->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(e);
+    } else if (!btn_confirm->isHidden()) {
+        btn_confirm->click();
+    } else if (!btn_ok->isHidden()) {
+        btn_ok->click();
     }
 }
 

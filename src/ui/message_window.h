@@ -30,11 +30,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
     void fit_to_text();
+    void answer_key(int key);
 
     QScrollArea* text_area_ = nullptr;
     QLabel* label_msg = nullptr;
@@ -45,6 +47,7 @@ private:
     QTimer* tmr_close = nullptr;
     bool auto_close_ = false;
     int close_after_ms_ = 0;
+    int pressed_key_ = 0;  // Enter or Escape pressed on this window, answered when it comes up
 };
 
 // The beep of a message sound kind: 0 error, 1 and 4 information, 2 warning, 5 question, 6 default;

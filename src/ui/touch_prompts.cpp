@@ -40,7 +40,7 @@ QString TouchPrompts::ask_keyboard_input(const QString& initial, bool password_m
     return keypad_->ask(initial, password_mode, caption, fraction_mode);
 }
 
-QString TouchPrompts::ask_virtual_keyboard() { return TFM_VIRTUAL_BOARD::ask(); }
+QString TouchPrompts::ask_virtual_keyboard(bool password_mode) { return TFM_VIRTUAL_BOARD::ask(password_mode); }
 
 void TouchPrompts::show_info(const QString& text)
 {

@@ -22,7 +22,7 @@ public:
                       int close_after_ms) override;
     QString ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption,
                                bool fraction_mode) override;
-    QString ask_virtual_keyboard() override;
+    QString ask_virtual_keyboard(bool password_mode) override;
     void show_info(const QString& text) override;
     void hide_info() override;
     void show_hint_popup(const QStringList& messages) override;

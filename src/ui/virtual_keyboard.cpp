@@ -36,6 +36,10 @@ TFM_VIRTUAL_BOARD::TFM_VIRTUAL_BOARD(QWidget* parent) : QDialog(parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFont(touch_font(22));
     Edit1->setMinimumHeight(64);
+    // Masked characters are "*" whatever the style would pick, as on the keypad. The field reads
+    // the mask character only on a style change, so it is polished first.
+    Edit1->ensurePolished();
+    Edit1->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     Edit1->installEventFilter(this);
 
     ru_key = make_layout(QStringLiteral("ru_key"),
@@ -185,6 +189,11 @@ void TFM_VIRTUAL_BOARD::toggle_capitals()
     Edit1->setFocus();
 }
 
+void TFM_VIRTUAL_BOARD::set_password_mode(bool password_mode)
+{
+    Edit1->setEchoMode(password_mode ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 QString TFM_VIRTUAL_BOARD::run()
 {
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -200,9 +209,10 @@ void TFM_VIRTUAL_BOARD::paintEvent(QPaintEvent* e)
     paint_prompt_frame(this);
 }
 
-QString TFM_VIRTUAL_BOARD::ask()
+QString TFM_VIRTUAL_BOARD::ask(bool password_mode)
 {
     TFM_VIRTUAL_BOARD window;
+    window.set_password_mode(password_mode);
     return window.run();
 }
 

@@ -13,9 +13,11 @@ class TFM_VIRTUAL_BOARD final : public QDialog {
 public:
     explicit TFM_VIRTUAL_BOARD(QWidget* parent = nullptr);
 
+    // Password mode masks the typed text with "*", as a password field does.
+    void set_password_mode(bool password_mode);
     // Shows the keyboard modally; the typed text when accepted, else an empty text.
     QString run();
-    static QString ask();
+    static QString ask(bool password_mode = false);
 
     bool russian_shown() const;
     bool capitals() const { return capitals_; }

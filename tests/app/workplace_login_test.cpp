@@ -12,6 +12,7 @@
 #include "schema/local_schema.h"
 #include "support/backoffice_sim_fixture.h"
 #include "support/db_test_support.h"
+#include "support/scripted_prompts.h"
 #include "support/ui_test_support.h"
 
 #include <QCheckBox>
@@ -160,6 +161,31 @@ TEST_P(WorkplaceLogin, LoginWithoutAccountPartIsRefusedBeforeAnyRequest)
     EXPECT_FALSE(attempt.ok);
     EXPECT_EQ(attempt.message, "Введен неверный логин. Нужно вводить \"логин рабочего места\".\"имя аккаунта\"");
     EXPECT_EQ(sim.requests().size(), 0);
+}
+
+// A workstation without a keyboard types the login and the password on the on-screen keyboard; the
+// password is masked there as in its field.
+TEST(WorkplaceLoginWindow, ThePasswordTypedOnTheKeyboardIsMasked)
+{
+    test_env::clear_local_settings();
+    ScriptedPrompts prompts;
+    TFM_LOGIN w{QSqlDatabase()};
+    w.show();
+    struct Case {
+        const char* field;
+        QString typed;
+        QString keyboard_mode;
+    };
+    for (const Case& c : {Case{"edtLogin", "kassa.democafe", "text"}, Case{"edtPathword", "demo123", "password"}}) {
+        SCOPED_TRACE(c.field);
+        prompts.type(c.typed);
+        QTest::mouseClick(named<QPushButton>(&w, (std::string(c.field) + "_keyboard").c_str()), Qt::LeftButton);
+        ASSERT_FALSE(prompts.shown().empty());
+        EXPECT_EQ(prompts.shown().back().kind, "keyboard");
+        EXPECT_EQ(prompts.shown().back().mode, c.keyboard_mode);
+        EXPECT_EQ(named<QLineEdit>(&w, c.field)->text(), c.typed);
+    }
+    EXPECT_TRUE(prompts.all_answers_used());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WorkplaceLogin, ::testing::Values("sqlite", "mysql"), EngineName());

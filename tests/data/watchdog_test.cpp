@@ -44,7 +44,7 @@ public:
         return next();
     }
     QString ask_keyboard_input(const QString& initial, bool, const QString&, bool) override { return initial; }
-    QString ask_virtual_keyboard() override { return {}; }
+    QString ask_virtual_keyboard(bool) override { return {}; }
     void show_info(const QString&) override {}
     void hide_info() override {}
     void show_hint_popup(const QStringList&) override {}

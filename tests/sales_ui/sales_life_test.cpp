@@ -14,6 +14,8 @@
 #include "sales_ui/sales_window.h"
 #include "support/ui_test_support.h"
 #include "ui/key_bindings.h"
+#include "ui/message_window.h"
+#include "ui/touch_prompts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,30 @@ public:
     QString sub_error;
     QString order_error;
     std::function<void()> on_print;
+};
+
+// The real message box on screen, every text it was asked to show remembered. Only the first
+// message opens: one more would wait for an answer that no test gives.
+class FirstMessageOnScreen final : public Prompts {
+public:
+    FirstMessageOnScreen() : previous_(&prompts()) { set_prompts(this); }
+    ~FirstMessageOnScreen() override { set_prompts(previous_); }
+    bool show_message(const QString& text, const QString& mode, bool auto_close, int sound, int close_after_ms) override
+    {
+        texts << text;
+        return texts.size() == 1 && touch_.show_message(text, mode, auto_close, sound, close_after_ms);
+    }
+    QString ask_keyboard_input(const QString& initial, bool, const QString&, bool) override { return initial; }
+    QString ask_virtual_keyboard(bool) override { return {}; }
+    void show_info(const QString&) override {}
+    void hide_info() override {}
+    void show_hint_popup(const QStringList&) override {}
+
+    QStringList texts;
+
+private:
+    Prompts* previous_;
+    TouchPrompts touch_;
 };
 
 // "name count" of every grid row.
@@ -272,9 +298,11 @@ TEST_P(SalesLifeTest, OpeningModesHideAndDisableTheirControls)
         {"cash window, read-only", 2, sales_mode_view, false, {"order_grid", "btn_exit", "edt_shtrih"},
          {"btn_repeat", "btn_delete", "btn_back", "btn_note", "btn_more_edits", "div_tab", "pnl_menu"},
          {"btn_shtrih", "btn_code_search"}},
-        {"cash window, changes", 2, sales_mode_cash_edit, false,
-         {"pnl_menu", "btn_delete", "btn_more_edits", "btn_exit"},
-         {"btn_repeat", "btn_change_quantity", "btn_note", "btn_change_price", "div_tab"},
+        {"cash window, changes", 2, sales_mode_cash_edit, false, {"btn_delete", "btn_more_edits", "btn_exit"},
+         {"pnl_menu", "btn_repeat", "btn_change_quantity", "btn_note", "btn_change_price", "div_tab"},
+         {"btn_shtrih", "edt_shtrih", "btn_code_search"}},
+        {"hall administrator, changes", 5, sales_mode_cash_edit, false, {"btn_delete", "btn_more_edits", "btn_exit"},
+         {"pnl_menu", "btn_repeat", "btn_change_quantity", "btn_note", "btn_change_price", "div_tab"},
          {"btn_shtrih", "edt_shtrih", "btn_code_search"}},
         {"cash window, changes on a printed order", 2, sales_mode_cash_edit, true, {"btn_exit", "order_grid"},
          {"pnl_menu", "btn_delete", "btn_more_edits", "btn_repeat", "btn_note"},
@@ -308,9 +336,39 @@ TEST_P(SalesLifeTest, OpeningModesHideAndDisableTheirControls)
             tap(named<QPushButton>(w, "btn_exit"));
         }, &leave);
         EXPECT_EQ(rows("t_order"), lines_before) << "looking at an order writes nothing";
-        EXPECT_EQ(leave, c.interface_code == 3) << "the cash window stays, the waiter leaves the order list";
+        EXPECT_EQ(leave, c.interface_code != 2) << "the cash window stays, the waiter leaves the order list";
     }
     EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+}
+
+// The cashier and the hall administrator work on orders already taken: the window offers them no
+// menu, no name search, no barcode and no code search, and the keys bound to those do nothing.
+TEST_P(SalesLifeTest, CashDeskInterfacesAddNothingFromTheMenuOrByCode)
+{
+    seed_key_bindings(db());
+    workplace_config.search_in_menu = 1;
+    for (const int code : {2, 5}) {
+        for (const int mode : {int(sales_mode_show), int(sales_mode_cash_edit)}) {
+            SCOPED_TRACE(testing::Message() << "interface " << code << ", mode " << mode);
+            app_state.interface_code = code;
+            const int id = stored_order(false);
+            const std::size_t shown_before = prompts_.shown().size();
+            open_window(mode, id, [&](TFM_SALES* w) {
+                EXPECT_FALSE(control(w, "pnl_menu")->isVisible());
+                for (const char* off : {"edt_shtrih", "btn_shtrih", "btn_code_search"})
+                    EXPECT_FALSE(control(w, off)->isEnabled()) << off;
+                for (const Qt::Key key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
+                    QTest::keyClick(w, key);
+                w->Image2Click();
+                w->btn_shtrihClick();
+                w->btn_code_searchClick();
+                w->gridListMenuDblClickCell();
+                EXPECT_EQ(grid_rows(w), QStringList{"Капучино 1"});
+                w->close_form(TFM_SALES::result_close);
+            });
+            EXPECT_EQ(prompts_.shown().size(), shown_before) << "nothing was asked";
+        }
+    }
 }
 
 // How a new order's window is arranged for each interface and the workplace's settings.
@@ -583,6 +641,86 @@ TEST_P(SalesLifeTest, NewOrderOnAGivenTableTakesItsServicePercent)
         EXPECT_EQ(db_test::scalar(db(), "SELECT objectid FROM d_order WHERE id=?", {id}).toInt(), c.object_id);
         EXPECT_EQ(db_test::scalar(db(), "SELECT servicepercent FROM d_order WHERE id=?", {id}).toInt(), c.percent);
     }
+}
+
+// An unknown code is told in a message; the Enter that closes it (and the scanner's Enter that led
+// to it) stays out of the window's key table, where Enter means "Оплата".
+TEST_P(SalesLifeTest, TheEnterOfAnUnknownBarcodeAndOfItsMessageDoesNotPay)
+{
+    app_state.interface_code = 4;
+    seed_key_bindings(db());
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        FirstMessageOnScreen screen;
+        auto* barcode = named<QLineEdit>(w, "edt_shtrih");
+        barcode->setText("4600000000992");
+        ModalWatchdog watchdog;
+        when_modal<TFM_MESSAGE>([](TFM_MESSAGE* message) { QTest::keyClick(message, Qt::Key_Return); });
+        QTest::keyClick(barcode, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(screen.texts, QStringList{"\"4600000000992\" - товар НЕ найден!"});
+        EXPECT_EQ(barcode->text(), "");
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        w->close_form(TFM_SALES::result_close);
+    });
+}
+
+// The table's service percent comes with the table; what the cashier (or a discount scheme) sets
+// afterwards stays when the window is resized.
+TEST_P(SalesLifeTest, AResizeKeepsTheServicePercentSetAfterTheTable)
+{
+    run("INSERT INTO s_objects (id,name,servicepercent) VALUES (501,'Стол 5',15)");
+    const int id = open_window(
+        sales_mode_new, 0,
+        [&](TFM_SALES* w) {
+            ASSERT_EQ(w->order().order_header().service_percent, 15);
+            order_header_struct h = w->order().order_header();
+            h.service_percent = 5;
+            w->order().change_header(h, true);
+            for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+                w->resize(size);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(w->order().order_header().service_percent, 5);
+            EXPECT_EQ(named<QLabel>(w, "lbl_service")->text(), "5%");
+            tap_menu(w, "Напитки");
+            tap_menu(w, "Капучино");
+            EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), "Итого: 945.00");
+            tap(named<QPushButton>(w, "btn_back"));
+        },
+        nullptr, {}, 501);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(db_test::scalar(db(), "SELECT servicepercent FROM d_order WHERE id=?", {id}).toInt(), 5);
+}
+
+// A fast-food cashier's new order is kept nowhere: "Выход", or Esc, asks before its lines go.
+TEST_P(SalesLifeTest, LeavingANewFastFoodOrderWithLinesAsksFirst)
+{
+    app_state.interface_code = 4;
+    seed_key_bindings(db());
+    const QString question = "Вы действительно хотите закрыть новый счет? Данные будут потеряны!";
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
+        tap_menu(w, "Напитки");
+        for (int i = 0; i < 3; ++i)
+            tap_menu(w, "Капучино");
+        tap_menu(w, "Кофе американо");
+        prompts_.answer_no();
+        tap(named<QPushButton>(w, "btn_exit"));
+        EXPECT_EQ(QApplication::activeModalWidget(), w) << "\"no\" keeps the window";
+        prompts_.answer_no();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activeModalWidget(), w);
+        EXPECT_EQ(grid_rows(w), (QStringList{"Капучино 1*", "Капучино 1*", "Капучино 1*", "Кофе американо 1*"}));
+        EXPECT_TRUE(named<QWidget>(w, "order_grid")->isVisible()) << "the window is usable again";
+        prompts_.answer_yes();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_EQ(prompts_.messages(), (QStringList{question, question, question}));
+    EXPECT_TRUE(prompts_.all_answers_used());
+
+    // An order without lines has nothing to lose.
+    open_window(sales_mode_new, 0, [&](TFM_SALES* w) { tap(named<QPushButton>(w, "btn_exit")); });
+    EXPECT_EQ(prompts_.messages().size(), 3);
+    EXPECT_EQ(rows("d_order"), 0);
 }
 
 // A delivery request opens as a new order of its items; an item no longer sold is asked about

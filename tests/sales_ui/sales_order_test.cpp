@@ -327,6 +327,43 @@ TEST_P(SalesOrderTest, DeferredOrdersLiveInTabs)
     EXPECT_TRUE(deferred.orders().isEmpty());
 }
 
+// A new order is kept nowhere: "Выход" asks before its lines are dropped, alone or on a tab, and
+// an empty one closes without a word.
+TEST_P(SalesOrderTest, ExitAsksBeforeANewOrderWithLinesIsDropped)
+{
+    const QString question = "Вы действительно хотите закрыть новый счет? Данные будут потеряны!";
+    EXPECT_TRUE(order.exit_order()) << "nothing taken yet";
+    EXPECT_TRUE(prompts_.messages().isEmpty());
+
+    ASSERT_TRUE(tap(146));
+    prompts_.answer_no();
+    EXPECT_FALSE(order.exit_order());
+    EXPECT_EQ(lines_of(order), QStringList{"Капучино x1 =900"}) << "\"no\" keeps the order";
+    prompts_.answer_yes();
+    EXPECT_TRUE(order.exit_order());
+    EXPECT_EQ(prompts_.messages(), (QStringList{question, question}));
+
+    // On tabs: the new order's tab goes only after a "yes"; the order put aside stays.
+    workplace_config.few_orders = 1;
+    order.start_tabs(true);
+    ASSERT_TRUE(tap(146));
+    order.change_tab(1);  // "+": put aside, a new order starts
+    ASSERT_TRUE(tap(153));
+    ASSERT_EQ(order.tabs().size(), 3);
+    prompts_.answer_no();
+    EXPECT_FALSE(order.exit_order());
+    EXPECT_EQ(order.tabs().size(), 3);
+    EXPECT_EQ(lines_of(order), QStringList{"Лепёшка x1 =200"});
+    prompts_.answer_yes();
+    EXPECT_FALSE(order.exit_order()) << "the order put aside is still open";
+    EXPECT_EQ(order.tabs().size(), 2);
+    EXPECT_EQ(lines_of(order), QStringList{"Капучино x1 =900"});
+    EXPECT_EQ(deferred.orders().size(), 1);
+    EXPECT_EQ(prompts_.messages().size(), 4);
+    EXPECT_EQ(prompts_.messages().last(), question);
+    EXPECT_TRUE(prompts_.all_answers_used());
+}
+
 TEST_P(SalesOrderTest, DeletingADeferredLineRemovesItFromTheStoredOrder)
 {
     workplace_config.few_orders = 1;

@@ -12,7 +12,9 @@
 #include "sales_ui/pick_list_dialog.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/sales_window.h"
+#include "support/scripted_prompts.h"
 #include "support/ui_test_support.h"
+#include "ui/key_bindings.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QTableWidget>
 #include <memory>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -146,6 +149,7 @@ TEST_P(SalesWindowTest, CashierSellsWithTapsAndScansAndTheGridShowsTheOrderModel
         EXPECT_EQ(named<QLabel>(w, "lbl_total")->text(), "Итого: 10125.00");
         EXPECT_EQ(w->order().selected_row(), 1);
 
+        prompts_.answer_yes();  // the new order is not kept
         tap(named<QPushButton>(w, "btn_exit"));
     });
     main.open_interface_by_key(3);
@@ -153,12 +157,76 @@ TEST_P(SalesWindowTest, CashierSellsWithTapsAndScansAndTheGridShowsTheOrderModel
     EXPECT_TRUE(seen);
     EXPECT_FALSE(QApplication::activeModalWidget()) << "the sales window closed";
     EXPECT_TRUE(prompts_.all_answers_used());
-    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+    EXPECT_EQ(prompts_.messages(), QStringList{"Вы действительно хотите закрыть новый счет? Данные будут потеряны!"});
     const QStringList log = journal();
     EXPECT_TRUE(log.contains("Режим продаж : Вход - Анна Администратор|15"));
     EXPECT_TRUE(log.contains("Удаление позиции Лепёшка в счете №0 - Анна Администратор|5"));
     EXPECT_EQ(log.last(), "Режим продаж : Выход - Анна Администратор|16");
     EXPECT_EQ(app_state.interface_code, 0);
+}
+
+// Working windows are shown by default without blocking the main window. Another employee who
+// types a code there meanwhile is refused: the open order keeps its employee, the employee who
+// works keeps the session, and no session is left online once the interface is closed.
+TEST_P(SalesWindowTest, ASecondLoginWhileTheSalesWindowIsOpenLeavesItsOrderAndSessionAlone)
+{
+    remove_local_setting("showModal");
+    const auto online = [&](int employee_id) {
+        return db_test::scalar(db(), "SELECT isonline FROM s_employee WHERE id=?", {employee_id}).toInt();
+    };
+    const bool sessions_kept = engine() == "mysql";  // a SQLite workstation keeps no employee sessions
+    TFM_MAIN main;
+    main.resize(1024, 768);
+    main.show();
+    main.show_keypad();
+    named<QLineEdit>(&main, "edit1")->setText("1111");  // Анна, 21
+    QTest::mouseClick(named<QPushButton>(&main, "key_enter"), Qt::LeftButton);
+
+    bool seen = false;
+    ModalWatchdog watchdog(20000);
+    QTimer::singleShot(0, [&] {
+        TFM_SALES* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* sales = qobject_cast<TFM_SALES*>(top); sales && sales->isVisible())
+                w = sales;
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "shown without blocking the main window";
+        w->resize(1024, 768);
+        QApplication::processEvents();
+        tap(menu_button(w, "Напитки"));
+        tap(menu_button(w, "Капучино"));
+
+        named<QLineEdit>(&main, "edit1")->setText("2222");  // Борис, 22
+        QTest::mouseClick(named<QPushButton>(&main, "key_enter"), Qt::LeftButton);
+        EXPECT_EQ(prompts_.messages(),
+                  QStringList{"Открыт рабочий интерфейс сотрудника Анна Администратор. Другой сотрудник может войти, "
+                              "когда он будет закрыт."});
+        EXPECT_EQ(app_state.employee_id, 21);
+        EXPECT_EQ(app_state.interface_code, interface_sales);
+        EXPECT_EQ(w->order().order_header().employee_id, 21);
+        EXPECT_EQ(named<QPushButton>(w, "btn_employee")->text(), "Анна Администратор");
+        EXPECT_FALSE(named<QWidget>(&main, "div_interface_btn")->isVisible());
+        if (sessions_kept) {
+            EXPECT_EQ(online(21), 1);
+            EXPECT_EQ(online(22), 0);
+        }
+        prompts_.answer_yes();  // the new order is dropped
+        tap(named<QPushButton>(w, "btn_exit"));
+    });
+    main.open_interface_by_key(3);
+
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(count_top_level<TFM_SALES>(), 0);
+    EXPECT_EQ(app_state.employee_id, 0);
+    if (sessions_kept) {
+        EXPECT_EQ(online(21), 0);
+        EXPECT_EQ(online(22), 0);
+    }
+    const QStringList log = journal();
+    EXPECT_EQ(log.filter("Борис").size(), 0) << log.join(" / ").toStdString();
+    EXPECT_EQ(log.last(), "Режим продаж : Выход - Анна Администратор|16");
+    EXPECT_TRUE(prompts_.all_answers_used());
 }
 
 TEST_P(SalesWindowTest, SalesInterfaceNeedsAnOpenShift)
@@ -327,6 +395,57 @@ TEST_P(SalesWindowTest, TheStoredMenuViewOpensTheList)
     ASSERT_EQ(list->columnCount(), 2) << "stock not watched: no stock column";
     ASSERT_GT(list->rowCount(), 0);
     EXPECT_EQ(list->rowCount(), w.menu_panel().rows().size());
+}
+
+// A till without a keyboard types the name to search for on the on-screen keyboard: its button by
+// the search field, or F3 where a keyboard is plugged in.
+TEST_P(SalesWindowTest, TheNameSearchIsTypedOnTheOnScreenKeyboard)
+{
+    app_state.interface_code = 4;
+    app_state.employee_id = 21;
+    workplace_config.search_in_menu = 1;
+    seed_key_bindings(db());
+    const std::unique_ptr<TFM_SALES> window = show_sales_window();
+    ASSERT_NE(window, nullptr);
+    TFM_SALES& w = *window;
+    w.show_btns();
+    auto* search = named<QLineEdit>(&w, "edt_search");
+    const auto names = [&] {
+        QStringList out;
+        for (const menu_struct& row : w.menu_panel().rows())
+            out << row.name;
+        return out;
+    };
+    const QStringList top_level = names();
+
+    prompts_.type("капуч");
+    QTest::keyClick(&w, Qt::Key_F3);
+    EXPECT_EQ(search->text(), "капуч");
+    EXPECT_EQ(names(), QStringList{"Капучино"});
+    tap(menu_button(&w, "Капучино"));
+    EXPECT_EQ(lines_of(w.order()), QStringList{"Капучино x1 =900"});
+
+    tap(named<QPushButton>(&w, "btn_search"));  // "Х"
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(names(), top_level);
+    prompts_.type("<cancel>");
+    tap(named<QPushButton>(&w, "Image2"));
+    EXPECT_EQ(search->text(), "") << "a closed keyboard leaves the search as it was";
+    EXPECT_EQ(names(), top_level);
+    prompts_.type("лепёш");
+    tap(named<QPushButton>(&w, "Image2"));
+    EXPECT_EQ(names(), QStringList{"Лепёшка"});
+    EXPECT_TRUE(named<QLineEdit>(&w, "edt_shtrih")->hasFocus()) << "the scanner can scan at once";
+
+    int keyboards = 0;
+    for (const ScriptedPrompts::Shown& shown : prompts_.shown())
+        if (shown.kind == "keyboard") {
+            ++keyboards;
+            EXPECT_EQ(shown.mode, "text");
+        }
+    EXPECT_EQ(keyboards, 3);
+    EXPECT_TRUE(prompts_.all_answers_used());
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesWindowTest, ::testing::Values("sqlite", "mysql"), EngineName());

@@ -45,9 +45,9 @@ QString ScriptedPrompts::ask_keyboard_input(const QString& initial, bool passwor
     return a == QLatin1String("<cancel>") ? initial : a;
 }
 
-QString ScriptedPrompts::ask_virtual_keyboard()
+QString ScriptedPrompts::ask_virtual_keyboard(bool password_mode)
 {
-    shown_.push_back({QStringLiteral("keyboard"), {}, {}});
+    shown_.push_back({QStringLiteral("keyboard"), {}, password_mode ? QStringLiteral("password") : QStringLiteral("text")});
     const QString a = next_answer(QStringLiteral("virtual keyboard"));
     return a == QLatin1String("<cancel>") ? QString() : a;
 }

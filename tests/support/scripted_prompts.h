@@ -14,7 +14,7 @@ public:
     struct Shown {
         QString kind;  // "message", "keypad", "keyboard", "info", "hint"
         QString text;  // message text, keypad caption, info text
-        QString mode;  // message mode; "password" or "number" for the keypad
+        QString mode;  // message mode; "password" or "number" for the keypad, "password" or "text" for the keyboard
     };
 
     ScriptedPrompts();
@@ -35,7 +35,7 @@ public:
                       int close_after_ms) override;
     QString ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption,
                                bool fraction_mode) override;
-    QString ask_virtual_keyboard() override;
+    QString ask_virtual_keyboard(bool password_mode) override;
     void show_info(const QString& text) override;
     void hide_info() override;
     void show_hint_popup(const QStringList& messages) override;

@@ -3,6 +3,7 @@
 #include "support/ui_test_support.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTextEdit>
 #include <QPushButton>
@@ -70,6 +71,36 @@ TEST(MessageBox, PlainModeShowsOnlyReadAndNeverAnswersYes)
         });
         EXPECT_EQ(TFM_MESSAGE::ask(QStringLiteral("Смена открыта"), {}, false, sound_none, 0), a.expected);
         EXPECT_TRUE(closed_by_answer);
+    }
+}
+
+// A message answers when its key comes up, so that nothing of that key is left for the window
+// behind; a key already down when the message came is no answer.
+TEST(MessageBox, TheAnswerComesWithTheReleaseOfAKeyPressedOnTheMessage)
+{
+    struct Case {
+        Qt::Key key;
+        bool expected;
+    };
+    TouchPrompts touch;
+    for (const Case& c : {Case{Qt::Key_Return, true}, Case{Qt::Key_Escape, false}}) {
+        SCOPED_TRACE(c.key);
+        ModalWatchdog watchdog;
+        bool open_after_earlier_key = false;
+        bool open_while_held = false;
+        when_modal<TFM_MESSAGE>([&](TFM_MESSAGE* w) {
+            QTest::keyRelease(w, c.key);  // the key that led to the message comes up
+            open_after_earlier_key = w->isVisible();
+            QTest::keyPress(w, c.key);
+            QKeyEvent repeat(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(w, &repeat);
+            open_while_held = w->isVisible();
+            QTest::keyRelease(w, c.key);
+        });
+        EXPECT_EQ(touch.show_message(QStringLiteral("Закрыть смену?"), QStringLiteral("dlg"), false, sound_none, 0),
+                  c.expected);
+        EXPECT_TRUE(open_after_earlier_key);
+        EXPECT_TRUE(open_while_held);
     }
 }
 

@@ -104,7 +104,26 @@ TEST(VirtualKeyboard, AcceptReturnsTheTypedTextAndCloseReturnsNothing)
                 tap(en, QString::fromLatin1(key));
             c.finish(w);
         });
-        EXPECT_EQ(touch.ask_virtual_keyboard(), c.accepted ? QStringLiteral("Ёж 2q@") : QString());
+        EXPECT_EQ(touch.ask_virtual_keyboard(false), c.accepted ? QStringLiteral("Ёж 2q@") : QString());
+    }
+}
+
+// A password typed on the keyboard is masked as in a password field; other texts show as typed.
+TEST(VirtualKeyboard, PasswordModeMasksTheTypedText)
+{
+    TouchPrompts touch;
+    for (const bool password : {true, false}) {
+        SCOPED_TRACE(password ? "password" : "text");
+        ModalWatchdog watchdog;
+        when_modal<TFM_VIRTUAL_BOARD>([&](TFM_VIRTUAL_BOARD* w) {
+            auto* ru = named<QWidget>(w, "ru_key");
+            for (const char* key : {"key_1", "key_Я", "key_2"})
+                tap(ru, QString::fromUtf8(key));
+            auto* edit = named<QLineEdit>(w, "Edit1");
+            EXPECT_EQ(edit->displayText(), password ? QStringLiteral("***") : QStringLiteral("1я2"));
+            tap(w, QStringLiteral("Panel7"));
+        });
+        EXPECT_EQ(touch.ask_virtual_keyboard(password), QStringLiteral("1я2")) << "the caller gets the text itself";
     }
 }
 
