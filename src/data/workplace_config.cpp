@@ -127,6 +127,14 @@ bool setting_bool(const QString& key)
     return ok && n != 0;
 }
 
+// Fiscal kinds served by a layer of their own rather than a driver object made at load.
+const QHash<int, QString>& device_layer_kinds()
+{
+    static const QHash<int, QString> kinds = {
+        {4, QStringLiteral("iKKM")}, {99, QStringLiteral("WEB_Kassa")}, {100, QStringLiteral("PrintDriver")}};
+    return kinds;
+}
+
 // Shtrih, port-library and ATOL registrars: a failure is shown and logged, the load goes on. A
 // build without the device layer fails like a driver that is not installed.
 void make_registrar_driver(const QString& name)
@@ -312,6 +320,10 @@ QString load_workplace_config()
         } else if (atol) {
             make_registrar_driver(QStringLiteral("AddIn.FprnM45"));
             atol_made = true;
+        } else if (!driver_maker && device_layer_kinds().contains(c.which_fr_use)) {
+            // These kinds make no driver object here, but a build without their layer cannot
+            // print a receipt either: better said now than at the first payment.
+            make_registrar_driver(device_layer_kinds().value(c.which_fr_use));
         }
     }
     // The ATOL driver also serves as a plain printer, with or without fiscal use.

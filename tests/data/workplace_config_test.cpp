@@ -417,14 +417,20 @@ TEST_P(WorkplaceConfigLoad, WithoutDeviceLayersTheRegistrarFailsToLoadOnceShown)
     EXPECT_EQ(prompts_.messages().size(), 1);
     EXPECT_EQ(log_lines_starting("Не удалось загрузить драйвер Штрих-Light-ФР-К, AddIn.DrvFR!" + why).size(), 2);
 
-    // Another kind is another failure; without fiscal use nothing is asked for.
-    set_local_setting("which_fr_use", "2");
-    EXPECT_EQ(load_workplace_config(), QString());
+    // Another kind is another failure, also a kind without a driver object (the online fiscal
+    // service); an unknown kind or no fiscal use asks for nothing.
+    for (const char* kind : {"2", "99", "7"}) {
+        set_local_setting("which_fr_use", kind);
+        EXPECT_EQ(load_workplace_config(), QString());
+    }
+    set_local_setting("which_fr_use", "0");
     set_column("useFR", 0);
     EXPECT_EQ(load_workplace_config(), QString());
     EXPECT_EQ(prompts_.messages(),
               (QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"" + why,
                            "Не удалось загрузить драйвер \"Штрих-Light-ФР-К\": драйвер AddIn.FprnM45 недоступен в этой "
+                           "сборке программы",
+                           "Не удалось загрузить драйвер \"Штрих-Light-ФР-К\": драйвер WEB_Kassa недоступен в этой "
                            "сборке программы"}));
 }
 
