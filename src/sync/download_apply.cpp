@@ -257,6 +257,15 @@ bool database_unavailable(const QSqlDatabase& db, const QSqlError& error)
     return code == 1205 || code == 1213 || code == 2006 || code == 2013;
 }
 
+// A data line read for writing: the row and its id; row.error says why it cannot be written.
+download_reply::Row read_row(const QString& line, int columns, qint64* id)
+{
+    download_reply::Row row = download_reply::parse_row(line, columns);
+    if (row.error.isEmpty() && !download_reply::row_id(row, id))
+        row.error = QStringLiteral("id не целое число");
+    return row;
+}
+
 bool commit(QSqlDatabase& db, const QString& table)
 {
     if (db.commit())
@@ -320,14 +329,12 @@ TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList
         if (line.isEmpty())
             continue;
         const QString row_name = QStringLiteral("строка с id ") + download_reply::line_id(line) + QStringLiteral(": ");
-        download_reply::Row row = download_reply::parse_row(line, header_size);
+        const QString row_note = QStringLiteral("Справочник ") + table + QStringLiteral(", ") + row_name;
         qint64 id = 0;
-        if (row.error.isEmpty() && !download_reply::row_id(row, &id))
-            row.error = QStringLiteral("id не целое число");
+        download_reply::Row row = read_row(line, header_size, &id);
         if (row.error.isEmpty()) {
             if (row.extra_fields > 0)
-                add_log(QStringLiteral("Справочник ") + table + QStringLiteral(", ") + row_name +
-                        QStringLiteral("лишних полей %1, они не взяты").arg(row.extra_fields));
+                add_log(row_note + QStringLiteral("лишних полей %1, они не взяты").arg(row.extra_fields));
             const QSqlError refused = writer.write(row.values, id);
             if (refused.isValid() && database_unavailable(db, refused)) {
                 // Nothing is wrong with the row: the slice comes again with the next download.
@@ -346,8 +353,7 @@ TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList
             const QString date = row.edit_date.isEmpty() ? line.section(QLatin1Char(';'), -1) : row.edit_date;
             const QString position = point.position(date);
             if (!stopped_at.isEmpty() && position <= stopped_at) {
-                add_log(QStringLiteral("Справочник ") + table + QStringLiteral(", ") + row_name +
-                        QStringLiteral("строка пропущена, она не записывается и со времени прошлой загрузки (") +
+                add_log(row_note + QStringLiteral("строка пропущена, она не записывается и со времени прошлой загрузки (") +
                         row.error + QLatin1Char(')'));
                 point.pass(date);
                 ++result.skipped;
