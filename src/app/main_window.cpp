@@ -109,6 +109,12 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     place->addWidget(lbl_ap_wp1_, 0, 1);
     place->addWidget(cap2, 1, 0);
     place->addWidget(lbl_ap_wp2_, 1, 1);
+    // The last run's times go under the names: the status row keeps its width for the
+    // no-internet notice and the progress of a run, side by side at 1024 px.
+    lbl_last_sync_ = new QLabel(this);
+    lbl_last_sync_->setObjectName(QStringLiteral("lbl_last_sync"));
+    lbl_last_sync_->setProperty("role", QStringLiteral("muted"));
+    place->addWidget(lbl_last_sync_, 2, 0, 1, 2);
     top->addLayout(place);
     lblHTTPS_ = new QLabel(QStringLiteral("HTTPS"), this);
     lblHTTPS_->setObjectName(QStringLiteral("lblHTTPS"));
@@ -120,12 +126,6 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     auto* badges = new QVBoxLayout;
     badges->addWidget(lblHTTPS_, 0, Qt::AlignRight);
     badges->addWidget(LabelVersion_, 0, Qt::AlignRight);
-    // The last run's times go under the version: the status row keeps its width for the
-    // no-internet notice and the progress of a run, side by side at 1024 px.
-    lbl_last_sync_ = new QLabel(this);
-    lbl_last_sync_->setObjectName(QStringLiteral("lbl_last_sync"));
-    lbl_last_sync_->setProperty("role", QStringLiteral("muted"));
-    badges->addWidget(lbl_last_sync_, 0, Qt::AlignRight);
     top->addSpacing(24);
     top->addLayout(badges);
     root->addLayout(top);
@@ -149,7 +149,7 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     div_interface_btn_ = new QWidget(this);
     div_interface_btn_->setObjectName(QStringLiteral("div_interface_btn"));
     auto* choice = new QGridLayout(div_interface_btn_);
-    choice->setSpacing(16);
+    choice->setSpacing(12);
     choice->setContentsMargins(0, 0, 0, 0);
     choice->setAlignment(Qt::AlignTop);
     div_interface_btn_->setMaximumWidth(900);
@@ -173,8 +173,8 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     root->addLayout(build_bottom_bar());
 
     btn_interface_ = make_button(QStringLiteral("btn_interface"), QString(), this);
-    // Nine interfaces in two columns still fit the middle of a 1024x768 screen.
-    btn_interface_->setFixedSize(380, 84);
+    // All ten interfaces in two columns still fit the middle of a 1024x768 screen.
+    btn_interface_->setFixedSize(380, 64);
     btn_interface_->hide();
 
     Memo1_ = new LogMemo(this);

@@ -7,7 +7,11 @@
 #include "app/workplace_login.h"
 #include "core/app_state.h"
 #include "data/connect_window.h"
+#include "data/db_base.h"
+#include "data/shift.h"
 #include "data/workplace_config.h"
+#include "sales/order_model.h"
+#include "sales/order_store.h"
 #include "sales_ui/deferred_orders.h"
 #include "sales_ui/sales_fixture.h"
 #include "sales_ui/sales_window.h"
@@ -69,6 +73,43 @@ protected:
         return w;
     }
 
+    // A stored order of two lines opened as another screen opens it (the cash window, a waiter's
+    // order list).
+    std::unique_ptr<QWidget> stored_sales_window(int interface_code, int mode, bool printed)
+    {
+        app_state.interface_code = interface_code;
+        workplace_config.few_orders = 0;
+        workplace_config.waitercantakepayment = 1;
+        order_header_struct h;
+        h.change_id = int(get_change_id());
+        h.employee_id = app_state.employee_id;
+        h.client_id = workplace_config.cash_client_id;
+        h.guest_count = 1;
+        h.idap = app_state.idap;
+        h.wpid = app_state.wpid;
+        order_table_type lines;
+        for (const menu_struct& row : {menu_row(146), menu_row(112)}) {
+            order_table_struct line;
+            line.pos_id = line.item_id = row.item_id;
+            line.item_name = line.prot_item_name = row.name;
+            line.count = 1;
+            line.price = row.price;
+            lines.append(line);
+        }
+        recalc_order(h, lines);
+        EXPECT_TRUE(begin_transaction());
+        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines);
+        EXPECT_TRUE(commit_transaction());
+        if (printed)
+            run("UPDATE d_order SET printed=1 WHERE id=?", {id});
+        auto w = std::make_unique<TFM_SALES>(deferred_);
+        w->set_tag(mode);
+        w->set_on_request(mode);
+        EXPECT_TRUE(w->init_form_show(id, mode));
+        w->show_btns();
+        return w;
+    }
+
     // The main window in one of its states.
     static std::unique_ptr<QWidget> main_window(const std::function<void(TFM_MAIN&)>& state = {})
     {
@@ -89,8 +130,13 @@ protected:
             {"main_interfaces", Placement::full_screen,
              [] {
                  return main_window([](TFM_MAIN& w) {
+                     // Every interface there is: the most buttons the choice can have.
                      w.construct_interface({{2, "Кассир", 21, "Анна"}, {3, "Официант", 21, "Анна"},
-                                            {4, "Режим продаж", 21, "Анна"}, {5, "Администратор зала", 21, "Анна"}});
+                                            {4, "Режим продаж", 21, "Анна"}, {5, "Администратор зала", 21, "Анна"},
+                                            {6, "Салон", 21, "Анна"}, {7, "Регистрация чеков", 21, "Анна"},
+                                            {8, "Повар", 21, "Анна"}, {11, "Тарификаторы", 21, "Анна"},
+                                            {12, "Заявки", 21, "Анна"}, {14, "Фасофка", 21, "Анна"}});
+                     w.set_last_sync(QStringLiteral("  Данные получены:    14.12.2026 9:00:00\n  Данные отправлены: НЕТ ДАННЫХ\n"));
                  });
              }},
             {"main_sync", Placement::full_screen,
@@ -108,6 +154,11 @@ protected:
             {"sales_fast_food", Placement::full_screen, [this] { return sales_window(4, 1); }},
             {"sales_waiter", Placement::full_screen, [this] { return sales_window(3); }},
             {"sales_salon", Placement::full_screen, [this] { return sales_window(6); }},
+            {"sales_waiter_printed", Placement::full_screen,
+             [this] { return stored_sales_window(3, sales_mode_show, true); }},
+            {"sales_cash_view", Placement::full_screen, [this] { return stored_sales_window(2, sales_mode_view, false); }},
+            {"sales_cash_edit", Placement::full_screen,
+             [this] { return stored_sales_window(2, sales_mode_cash_edit, false); }},
             {"local_settings", Placement::full_screen, [] { return std::make_unique<TFM_LOCAL_SETTINGS>(); }},
             {"connect_mysql", Placement::full_screen,
              [] {

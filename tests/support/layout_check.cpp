@@ -19,7 +19,8 @@
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTextDocument>
-#include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,16 +35,16 @@ struct Control {
     bool overlay;     // lies over other controls on purpose
 };
 
+// A nameless control is told apart by the nearest named panel that holds it.
 QString name_of(const QWidget* w)
 {
-    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-    const QWidget* parent = w->parentWidget();
-    // A nameless control is told apart by the nearest named panel that holds it.
-    while (w->objectName().isEmpty() && parent && parent->objectName().isEmpty() && !parent->isWindow())
-        parent = parent->parentWidget();
-    if (w->objectName().isEmpty() && parent && !parent->objectName().isEmpty())
-        return parent->objectName() + QLatin1Char('/') + name;
-    return name;
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    const QString kind = QString::fromLatin1(w->metaObject()->className());
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            return p->objectName() + QLatin1Char('/') + kind;
+    return kind;
 }
 
 QString text_of(const QRect& r)
