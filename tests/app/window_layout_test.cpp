@@ -1,6 +1,7 @@
 // Every window of the program at the two screens it is made for, 1024×768 (its minimum) and
 // 1920×1080, shown the way a bare X server shows it: at a given size, with no window manager to
 // maximise it. Nothing may be cut off, lie outside its window or lie on another control.
+#include "app/journal_window.h"
 #include "app/local_settings_window.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
@@ -160,6 +161,12 @@ protected:
             {"sales_cash_edit", Placement::full_screen,
              [this] { return stored_sales_window(2, sales_mode_cash_edit, false); }},
             {"local_settings", Placement::full_screen, [] { return std::make_unique<TFM_LOCAL_SETTINGS>(); }},
+            {"action_journal", Placement::dialog, [] { return std::make_unique<TFM_JOURNAL>(); }},
+            {"action_journal_row", Placement::dialog,
+             [] {
+                 return std::make_unique<TFM_LOG_SHOW>(ActionJournalRow{
+                     QDateTime(QDate(2026, 12, 14), QTime(9, 30)), QStringLiteral("Отказ от позиции Лагман в счете 12"), 21});
+             }},
             {"connect_mysql", Placement::full_screen,
              [] {
                  auto w = std::make_unique<TFM_CONNECT>();
