@@ -86,8 +86,10 @@ QString SimStore::open(const QString& path)
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
     // A development store: what a killed server wrote must survive (the OS keeps it), a power
-    // cut need not. Without syncs a start takes milliseconds instead of a second.
+    // cut need not. Without syncs a start takes milliseconds instead of a second, and with a
+    // write-ahead log a request's commit is one append instead of a journal file made and removed.
     q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     db.transaction();
     for (const char* sql : own_tables)
         if (!q.exec(QString::fromLatin1(sql))) {

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-class ConnectionCache {
+// What a thread keeps of libcurl between its requests: the connection cache and the multi handles
+// that drive transfers (one per transfer running at a time; a new one costs a socket pair).
+class ThreadCurl {
 public:
-    ConnectionCache()
+    ThreadCurl()
     {
         static std::once_flag initialised;
         std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -18,23 +21,40 @@ public:
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
-    ~ConnectionCache() { curl_share_cleanup(share_); }
-    ConnectionCache(const ConnectionCache&) = delete;
-    ConnectionCache& operator=(const ConnectionCache&) = delete;
+    ~ThreadCurl()
+    {
+        for (CURLM* multi : idle_)
+            curl_multi_cleanup(multi);
+        curl_share_cleanup(share_);
+    }
+    ThreadCurl(const ThreadCurl&) = delete;
+    ThreadCurl& operator=(const ThreadCurl&) = delete;
 
     CURLSH* share() const { return share_; }
+    CURLM* take_multi()
+    {
+        if (idle_.empty())
+            return curl_multi_init();
+        CURLM* multi = idle_.back();
+        idle_.pop_back();
+        return multi;
+    }
+    void give_back(CURLM* multi) { idle_.push_back(multi); }
 
 private:
     CURLSH* share_ = nullptr;
+    std::vector<CURLM*> idle_;
 };
+
+ThreadCurl& thread_curl()
+{
+    thread_local ThreadCurl curl;
+    return curl;
+}
 
 }  // namespace
 
-CURLSH* thread_connection_cache()
-{
-    thread_local ConnectionCache cache;
-    return cache.share();
-}
+CURLSH* thread_connection_cache() { return thread_curl().share(); }
 
 // The notifiers of one socket. They are switched off rather than deleted when libcurl lets go of
 // the socket: libcurl may do so from inside one of their own signals.
@@ -43,7 +63,7 @@ struct CurlTransfer::Watch {
     std::unique_ptr<QSocketNotifier> write;
 };
 
-CurlTransfer::CurlTransfer(CURL* easy) : easy_(easy), multi_(curl_multi_init())
+CurlTransfer::CurlTransfer(CURL* easy) : easy_(easy), multi_(thread_curl().take_multi())
 {
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlTransfer::on_socket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
@@ -59,7 +79,11 @@ CurlTransfer::~CurlTransfer()
     // Removing an unfinished transfer closes its connection; a finished one stays cached.
     if (added_)
         curl_multi_remove_handle(multi_, easy_);
-    curl_multi_cleanup(multi_);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, nullptr);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, nullptr);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, nullptr);
+    thread_curl().give_back(multi_);
 }
 
 CURLcode CurlTransfer::run()

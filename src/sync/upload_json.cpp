@@ -47,6 +47,21 @@ QString number_text(double v)
     return QString::number(v, 'g', 15);
 }
 
+// Our own stored form "2026-12-14 07:05:09" goes out as it is: reading it as a date only to write
+// it back the same way costs time-zone look-ups for every date of every line.
+bool has_sql_datetime_form(const QString& text)
+{
+    static constexpr char form[] = "0000-00-00 00:00:00";
+    if (text.size() != qsizetype(sizeof(form) - 1))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (form[i] == '0' ? (c < u'0' || c > u'9') : c != char16_t(form[i]))
+            return false;
+    }
+    return true;
+}
+
 QDateTime parse_datetime(const QString& text)
 {
     // SQLite keeps what was written: our own "yyyy-MM-dd HH:mm:ss", or Qt's ISO form of a bound
@@ -78,6 +93,11 @@ QString value_text(const QVariant& value, ValueKind kind)
     }
     case ValueKind::DateTime: {
         const int type = value.metaType().id();
+        if (type != QMetaType::QDateTime && type != QMetaType::QDate) {
+            const QString text = value.toString().trimmed();
+            if (has_sql_datetime_form(text))
+                return text;
+        }
         const QDateTime t = type == QMetaType::QDateTime ? value.toDateTime()
             : type == QMetaType::QDate                  ? value.toDate().startOfDay()
                                                          : parse_datetime(value.toString().trimmed());
