@@ -1,7 +1,12 @@
 #include "sales/menu.h"
 
+#include "large_catalogue.h"
+
 #include "core/clock.h"
 #include "core/search_text.h"
+#include "data/reference_data.h"
+#include "sales/menu_levels.h"
+#include "sales/menu_search.h"
 #include "schema/local_schema.h"
 
 #include <QCoreApplication>
@@ -13,34 +18,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <thread>
 
-// A catalogue of 100 000 items on a local SQLite file, as a large shop would have: names built
-// from Russian and Kazakh words, every item with stock, some on the stop list, a lunch price in
-// force. The sales window opens on the top level, which here holds all items (the worst case).
+// The catalogue of bench/large_catalogue.h on a local SQLite file.
 namespace {
-
-constexpr int item_count = 100000;
-
-const char* const first_words[] = {"Шашлык", "Лагман", "Плов", "Манты", "Қымыз", "Шұбат", "Бауырсақ", "Самса",
-                                   "Салат", "Борщ", "Кофе", "Чай", "Сок", "Пирог", "Торт", "Хлеб"};
-const char* const second_words[] = {"домашний", "острый", "большой", "малый", "қазақша", "фирменный", "с сыром",
-                                    "по-узбекски", "из баранины", "куриный", "овощной", "сладкий"};
 
 struct Catalogue {
     QTemporaryDir dir;
     menu_context ctx;
 };
-
-void exec_all(QSqlDatabase& db, const QString& sql, const QList<QVariantList>& rows)
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariantList& r : rows) {
-        for (int i = 0; i < r.size(); ++i)
-            q.bindValue(i, r[i]);
-        q.exec();
-    }
-}
 
 Catalogue& catalogue()
 {
@@ -50,45 +36,17 @@ Catalogue& catalogue()
         db.setDatabaseName(cat->dir.filePath(QStringLiteral("bench.db")));
         db.open();
         schema::create_local_schema(db, QStringLiteral("sqlite"));
-        db.transaction();
-        QList<QVariantList> items;
-        QList<QVariantList> remains;
-        QList<QVariantList> stops;
-        for (int id = 1; id <= item_count; ++id) {
-            const QString name = QStringLiteral("%1 %2 №%3")
-                                     .arg(QString::fromUtf8(first_words[id % 16]), QString::fromUtf8(second_words[id % 12]))
-                                     .arg(id);
-            items << QVariantList{id, name, search_upper(name), 100 + id % 5000, QString::number(id)};
-            remains << QVariantList{id, id % 50, 1};
-            if (id % 997 == 0)
-                stops << QVariantList{id, id};
-        }
-        exec_all(db, QStringLiteral("INSERT INTO s_items (id,parentid,isgroup,name,search_item_name,price,i_useInMenu,mark_deleted,idout)"
-                                    " VALUES (?,0,0,?,?,?,1,0,?)"), [&] {
-            QList<QVariantList> r;
-            for (const QVariantList& i : items)
-                r << QVariantList{i[0], i[1], i[2], i[3], i[4]};
-            return r;
-        }());
-        exec_all(db, QStringLiteral("INSERT INTO temp_remains (item_id,quantity,warehouseid) VALUES (?,?,?)"), remains);
-        exec_all(db, QStringLiteral("INSERT INTO d_stop_list (id,menu_item_id) VALUES (?,?)"), stops);
-        QList<QVariantList> typed;
-        for (int id = 1000; id < item_count; id += 1000)
-            typed << QVariantList{id, id, 50 + id % 100};
-        exec_all(db, QStringLiteral("INSERT INTO r_prices_types (id,itemid,pricetypeid,price,dt) VALUES (?,?,1,?,'2026-01-01 00:00:00')"),
-                 typed);
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("INSERT INTO s_time_price (id,name,datebegin,dateend,timestart,timeend,one,two,three,four,five,six,seven)"
-                              " VALUES (1,'Обед','2026-01-01 00:00:00','2026-12-31 23:59:59','00:00:00','23:59:59',1,1,1,1,1,1,1)"));
-        q.exec(QStringLiteral("INSERT INTO t_time_price_ap (id,timepriceid,idautomatedpoint) VALUES (1,1,7)"));
-        q.exec(QStringLiteral("INSERT INTO t_time_price_items (id,timepriceid,itemid,price) VALUES (1,1,5,90)"));
-        db.commit();
+        if (!large_catalogue::fill(db))
+            std::fprintf(stderr, "catalogue not filled\n");
         cat->ctx.db = db;
         cat->ctx.base_type = QStringLiteral("sqlite");
-        cat->ctx.idap = 7;
-        cat->ctx.warehouseid = 1;
+        cat->ctx.idap = large_catalogue::point_id;
+        cat->ctx.warehouseid = large_catalogue::warehouse_id;
         ensure_menu_indexes(cat->ctx);
         set_fixed_time(QDateTime(QDate(2026, 12, 14), QTime(13, 0)));
+        // Searches walk the names kept in memory, read once off this thread.
+        prepare_menu_search(cat->ctx);
+        wait_for_menu_search();
         return cat;
     }();
     return *c;
@@ -121,6 +79,20 @@ void BM_build_top_level_with_price_type(benchmark::State& state)
 }
 BENCHMARK(BM_build_top_level_with_price_type)->Unit(benchmark::kMillisecond);
 
+// The sales window opens again with the goods unchanged: the kept top level, with the moment's
+// prices, stop list and stock put on.
+void BM_kept_top_level(benchmark::State& state)
+{
+    const menu_context& ctx = catalogue().ctx;
+    menu_store_type rows;
+    for (auto _ : state) {
+        menu_level(ctx, rows, 0);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = rows.size();
+}
+BENCHMARK(BM_kept_top_level)->Unit(benchmark::kMillisecond);
+
 // Search as you type: one search per keystroke of each word.
 void BM_search_keystroke(benchmark::State& state, const char* word)
 {
@@ -145,23 +117,90 @@ BENCHMARK_CAPTURE(BM_search_keystroke, common, "шашлык")->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_search_keystroke, kazakh, "қымыз қазақша")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_search_keystroke, no_match, "пицца")->Unit(benchmark::kMillisecond);
 
-// The first keystroke after the database changed (an order saved, a synchronisation): the names
-// of the menu are read again before the search.
-void BM_search_first_keystroke(benchmark::State& state)
+// What a synchronisation does to the goods: one item renamed on the synchronisation's own
+// connection and thread, committed, announced. The names are read again there, before the run
+// ends.
+void synchronise_a_rename(int serial)
+{
+    std::thread sync([serial] {
+        const QString name = QStringLiteral("menu_bench_sync");
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QStringLiteral("menu_bench"), name);
+            db.open();
+            QSqlQuery q(db);
+            const QString renamed = QStringLiteral("Шашлык переименованный %1").arg(serial);
+            q.prepare(QStringLiteral("UPDATE s_items SET name=?,search_item_name=? WHERE id=?"));
+            q.addBindValue(renamed);
+            q.addBindValue(search_upper(renamed));
+            q.addBindValue(1 + serial % large_catalogue::item_count);
+            q.exec();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        reference_data_changed(QStringLiteral("s_items"));
+    });
+    sync.join();
+}
+
+// The first keystroke after the database changed: after a synchronisation brought goods, and
+// after an order was saved (no goods changed).
+void BM_search_first_keystroke_after_sync(benchmark::State& state)
+{
+    const menu_context& ctx = catalogue().ctx;
+    menu_store_type rows;
+    int serial = 0;
+    bool from_copy = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        synchronise_a_rename(++serial);
+        from_copy = from_copy && menu_search_current(ctx);
+        state.ResumeTiming();
+        menu_sql(ctx, rows, 0, QStringLiteral("ш"));
+    }
+    state.counters["last_rows"] = rows.size();
+    state.counters["from_copy"] = from_copy ? 1 : 0;
+}
+BENCHMARK(BM_search_first_keystroke_after_sync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+
+void BM_search_first_keystroke_after_order(benchmark::State& state)
 {
     const menu_context& ctx = catalogue().ctx;
     menu_store_type rows;
     QSqlQuery touch(ctx.db);
     for (auto _ : state) {
         state.PauseTiming();
-        touch.exec(QStringLiteral("UPDATE s_prices_types SET name='x' WHERE id=0"));
-        touch.exec(QStringLiteral("INSERT INTO s_prices_types (name) VALUES ('x')"));
+        touch.exec(QStringLiteral("INSERT INTO d_order (idout,changeid,totalsum) VALUES (1,1,100)"));
         state.ResumeTiming();
         menu_sql(ctx, rows, 0, QStringLiteral("ш"));
     }
     state.counters["last_rows"] = rows.size();
 }
-BENCHMARK(BM_search_first_keystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_search_first_keystroke_after_order)->Unit(benchmark::kMillisecond);
+
+// A keystroke while no copy of the names is current (the moments between a synchronisation's
+// commit and the end of its reading): the database is asked directly.
+void BM_search_keystroke_from_database(benchmark::State& state, const char* word)
+{
+    const menu_context& ctx = catalogue().ctx;
+    const QString typed = QString::fromUtf8(word);
+    for (auto _ : state) {
+        // The positions the name query of menu_sql finds without the copy.
+        QSqlQuery q(ctx.db);
+        q.prepare(QStringLiteral("SELECT si.id FROM s_items AS si WHERE si.i_useInMenu=1 AND si.mark_deleted=0 AND "
+                                 "(instr(si.search_item_name,?)>0 OR instr(upper(si.articul),?)>0) "
+                                 "ORDER BY si.isgroup DESC,si.name LIMIT 60"));
+        q.addBindValue(search_upper(typed));
+        q.addBindValue(search_upper(typed));
+        q.exec();
+        int n = 0;
+        while (q.next())
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK_CAPTURE(BM_search_keystroke_from_database, common, "ш")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_search_keystroke_from_database, no_match, "пицца")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

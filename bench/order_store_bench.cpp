@@ -1,4 +1,4 @@
-// Saving an order of 20 lines (header, lines, journal, commit) through the order store, against a
+// Saving an order of 20 lines (header, lines, journal, sum check, commit) through the order store, against a
 // bare transaction of 21 inserts on the same connection. Each repetition is one save, so the
 // median and p99 rows are per-save latencies.
 //
@@ -126,7 +126,9 @@ void save_order(benchmark::State& state, const QString& engine)
     recalc_order(header, lines);
     TDM_WORK_BASE& store = TDM_WORK_BASE::instance();
     for (auto _ : state) {
-        if (!begin_transaction() || store.save_to_base(header, lines) == 0 || !commit_transaction()) {
+        // As the sales window saves: the order, then the cross-check of its sums, then the commit.
+        int id = 0;
+        if (!begin_transaction() || (id = store.save_to_base(header, lines)) == 0 || !store.commit_if_sums_agree(id)) {
             state.SkipWithError("save failed");
             break;
         }

@@ -895,6 +895,8 @@ bool rollback_transaction()
 
 bool in_transaction() { return transaction_open; }
 
+quint64 main_connection_serial() { return main_generation; }
+
 // ---------------------------------------------------------------------------------------------
 
 void add_strange_action(int type, qint64 order_id, qint64 item_id, double order_value)

@@ -131,6 +131,8 @@ bool commit_transaction();
 bool rollback_transaction();
 // True between a successful begin_transaction and its commit or rollback.
 bool in_transaction();
+// Changes every time the main connection is opened again: statements prepared on it before are gone.
+quint64 main_connection_serial();
 
 // Journal of sensitive order actions (z_strange_actions). Types 2..10 are recorded only for
 // orders that were unlocked before (type 1).

@@ -43,11 +43,16 @@ QString lookup_condition(const menu_context& ctx, const barcode_lookup& found, l
 QString lookup_query(const menu_context& ctx, const barcode_lookup& found, lookup_kind kind, QVariantList& values)
 {
     const bool menu = ctx.menu_id != 0;
-    QString sql = menu ? QStringLiteral("SELECT tmi.id,tmi.itemid,tmi.isgroup,tmi.name,tmi.price,tmi.printer,")
-                       : QStringLiteral("SELECT si.id,si.id,si.isgroup,si.name,si.price,si.i_printer,");
+    // A scanned or typed item costs what its button shows: the time-of-day price in force.
+    const int time_price_id = current_time_price_id(ctx);
+    QString sql = menu ? QStringLiteral("SELECT tmi.id,tmi.itemid,tmi.isgroup,tmi.name,")
+                       : QStringLiteral("SELECT si.id,si.id,si.isgroup,si.name,");
+    sql += menu_sql_text::price_column(ctx, time_price_id);
+    sql += menu ? QStringLiteral(",tmi.printer,") : QStringLiteral(",si.i_printer,");
     sql += QStringLiteral("si.weight,si.complex,tr.quantity,sl.id");
     sql += menu ? QStringLiteral(" FROM t_menu_items AS tmi LEFT JOIN s_items AS si ON si.id=tmi.itemid")
                 : QStringLiteral(" FROM s_items AS si");
+    sql += menu_sql_text::time_price_join(ctx, time_price_id, values);
     // Stock of this workplace's warehouse only: other warehouses' rows would list the item twice.
     sql += QStringLiteral(" LEFT JOIN temp_remains AS tr ON tr.item_id=si.id AND tr.warehouseid=?");
     values << ctx.warehouseid;

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/clock.h"
+#include "core/money.h"
 #include "core/program_log.h"
 #include "core/search_text.h"
 #include "data/db_base.h"
@@ -23,27 +24,6 @@ const QString all_rows_name = QStringLiteral("Все");
 
 bool with_menu(const menu_context& ctx) { return ctx.menu_id != 0; }
 bool is_mysql(const menu_context& ctx) { return ctx.base_type == QLatin1String("mysql"); }
-
-// The column of the item a row stands for: the menu row's item, or the catalogue row itself.
-QString item_column(const menu_context& ctx) { return with_menu(ctx) ? QStringLiteral("tmi.itemid") : QStringLiteral("si.id"); }
-
-// Join of the time-of-day prices in force; nothing when none is.
-QString time_price_join(const menu_context& ctx, int time_price_id, QVariantList& values)
-{
-    if (time_price_id == 0)
-        return {};
-    values << time_price_id;
-    return QStringLiteral(" LEFT JOIN (SELECT timepriceid AS id,itemid,price FROM t_time_price_items WHERE timepriceid=?)"
-                          " AS tpi ON tpi.itemid=") + item_column(ctx);
-}
-
-QString price_column(const menu_context& ctx, int time_price_id)
-{
-    const QString base = with_menu(ctx) ? QStringLiteral("tmi.price") : QStringLiteral("si.price");
-    if (time_price_id == 0)
-        return base;
-    return QStringLiteral("(CASE WHEN tpi.id IS NULL THEN %1 ELSE tpi.price END)").arg(base);
-}
 
 QString search_condition(const menu_context& ctx, const QString& text, menu_search_type type, QVariantList& values)
 {
@@ -71,15 +51,15 @@ QString search_condition(const menu_context& ctx, const QString& text, menu_sear
     return QStringLiteral("1=0");
 }
 
-// The select list, joins and the menu's own condition that every menu query shares.
+// The select list, joins and the menu's own condition that every menu query shares: the rows as
+// the goods and menus tables give them, with their own prices. What holds at the moment (prices
+// by time of day, the stop list, stock) is put on them afterwards (apply_menu_state).
 QString menu_select(const menu_context& ctx, QVariantList& values)
 {
-    const int time_price_id = current_time_price_id(ctx);
     const bool menu = with_menu(ctx);
-    QString sql = QStringLiteral("SELECT (CASE WHEN sl.menu_item_id IS NULL THEN 0 ELSE 1 END) AS in_stop_list,");
-    sql += menu ? QStringLiteral("tmi.id AS pos_id,tmi.itemid AS item_id,tmi.isgroup AS isgroup,")
-                : QStringLiteral("si.id AS pos_id,si.id AS item_id,si.isgroup AS isgroup,");
-    sql += QStringLiteral("si.name AS item_name,") + price_column(ctx, time_price_id) + QStringLiteral(" AS price,");
+    QString sql = menu ? QStringLiteral("SELECT tmi.id AS pos_id,tmi.itemid AS item_id,tmi.isgroup AS isgroup,")
+                       : QStringLiteral("SELECT si.id AS pos_id,si.id AS item_id,si.isgroup AS isgroup,");
+    sql += QStringLiteral("si.name AS item_name,") + price_column(ctx, 0) + QStringLiteral(" AS price,");
     sql += menu ? QStringLiteral("tmi.printer AS division_id,") : QStringLiteral("si.i_printer AS division_id,");
     sql += QStringLiteral("si.weight AS weight,si.complex AS complex,"
                           "(CASE WHEN sc.id IS NULL THEN 0 ELSE 1 END) AS certificate,"
@@ -88,8 +68,6 @@ QString menu_select(const menu_context& ctx, QVariantList& values)
     sql += menu ? QStringLiteral(" FROM t_menu_items AS tmi LEFT JOIN s_items AS si ON si.id=tmi.itemid")
                 : QStringLiteral(" FROM s_items AS si");
     sql += QStringLiteral(" LEFT JOIN s_certificates AS sc ON sc.itemid=si.id");
-    sql += time_price_join(ctx, time_price_id, values);
-    sql += QStringLiteral(" LEFT JOIN d_stop_list AS sl ON sl.menu_item_id=") + item_column(ctx);
     if (menu) {
         sql += QStringLiteral(" WHERE tmi.menuid=?");
         values << ctx.menu_id;
@@ -161,11 +139,21 @@ QList<menu_struct> path_rows(const menu_context& ctx, int group_id)
     return path;
 }
 
+// "Все" and the rows of the path up to the open group: not goods, nothing is in force on them.
+bool is_path_row(const menu_struct& row) { return row.pos_id == 0 || row.division_id == menu_path_division; }
+
 // Stock of the rows' items in one pass: the item ids in chunks, or the whole warehouse when the
 // rows are many.
-void fill_remains(const menu_context& ctx, menu_store_type& rows, int from)
+void fill_remains(const menu_context& ctx, menu_store_type& rows)
 {
-    if (ctx.warehouseid == 0 || from >= rows.size())
+    if (ctx.warehouseid == 0 || !ctx.stock_watched)
+        return;
+    QList<int> items;
+    items.reserve(rows.size());
+    for (const menu_struct& r : rows)
+        if (!is_path_row(r))
+            items << r.item_id;
+    if (items.isEmpty())
         return;
     QHash<int, double> stock;
     auto read = [&](const QString& sql, const QVariantList& values) {
@@ -180,22 +168,53 @@ void fill_remains(const menu_context& ctx, menu_store_type& rows, int from)
                 stock.insert(item, q.value(1).toDouble());
         }
     };
-    const int count = rows.size() - from;
-    if (count > 20 * id_chunk) {
+    if (items.size() > 20 * id_chunk) {
         read(QStringLiteral("SELECT item_id,quantity FROM temp_remains WHERE warehouseid=? ORDER BY id"), {ctx.warehouseid});
     } else {
-        for (int start = from; start < rows.size(); start += id_chunk) {
+        for (int start = 0; start < items.size(); start += id_chunk) {
             QVariantList values{ctx.warehouseid};
-            const int n = std::min<int>(id_chunk, rows.size() - start);
+            const int n = std::min<int>(id_chunk, items.size() - start);
             for (int i = start; i < start + n; ++i)
-                values << rows[i].item_id;
+                values << items[i];
             read(QStringLiteral("SELECT item_id,quantity FROM temp_remains WHERE warehouseid=? AND item_id IN (%1) ORDER BY id")
                      .arg(placeholders(n)),
                  values);
         }
     }
-    for (int i = from; i < rows.size(); ++i)
-        rows[i].remain_count = stock.value(rows[i].item_id, 0.0);
+    for (menu_struct& r : rows)
+        if (!is_path_row(r))
+            r.remain_count = stock.value(r.item_id, 0.0);
+}
+
+// The time-of-day prices in force now, by item. False when they could not be read.
+bool read_timed_prices(const menu_context& ctx, QHash<int, double>& prices)
+{
+    const int time_price_id = current_time_price_id(ctx);
+    if (time_price_id == 0)
+        return true;
+    QSqlQuery q;
+    if (!run(ctx, q, QStringLiteral("SELECT itemid,price FROM t_time_price_items WHERE timepriceid=? ORDER BY id"),
+             {time_price_id})) {
+        add_log(QStringLiteral("Ошибка выполнения запроса при выборе меню! ") + q.lastError().text());
+        return false;
+    }
+    while (q.next())
+        if (!prices.contains(q.value(0).toInt()))
+            prices.insert(q.value(0).toInt(), q.value(1).toDouble());
+    return true;
+}
+
+// Items on the stop list. False when it could not be read: no item may then be sold as if free.
+bool read_stop_list(const menu_context& ctx, QSet<int>& items)
+{
+    QSqlQuery q;
+    if (!run(ctx, q, QStringLiteral("SELECT menu_item_id FROM d_stop_list"))) {
+        add_log(QStringLiteral("Ошибка выполнения запроса при выборе меню! ") + q.lastError().text());
+        return false;
+    }
+    while (q.next())
+        items.insert(q.value(0).toInt());
+    return true;
 }
 
 double read_price(const QVariant& v, const QString& item_name)
@@ -291,6 +310,33 @@ QHash<int, double> latest_type_prices(const menu_context& ctx, const QList<int>&
 
 QString number_text(double x) { return QString::number(x, 'g', 15); }
 
+// The back office prices an item's units once, for its card price. While a time-of-day price is
+// in force the item costs that instead, whichever way it is sold, and its units follow in the
+// same proportion: the portion priced as the item costs exactly the timed price, and a half
+// portion is lowered by the same share.
+void apply_time_price_to_units(const menu_context& ctx, int item_id, QList<item_unit>& units)
+{
+    const int time_price_id = current_time_price_id(ctx);
+    if (time_price_id == 0)
+        return;
+    QSqlQuery q;
+    if (!run(ctx, q,
+             QStringLiteral("SELECT si.price,tpi.price FROM s_items AS si JOIN t_time_price_items AS tpi"
+                            " ON tpi.itemid=si.id AND tpi.timepriceid=? WHERE si.id=? ORDER BY tpi.id"),
+             {time_price_id, item_id})) {
+        add_log(QStringLiteral("Ошибка выполнения запроса при выборе цены! ") + q.lastError().text());
+        return;
+    }
+    if (!q.next())
+        return;
+    const double card_price = q.value(0).toDouble();
+    const double timed_price = q.value(1).toDouble();
+    if (card_price <= 0)
+        return;
+    for (item_unit& u : units)
+        u.price = round_money(u.price * timed_price / card_price);
+}
+
 }  // namespace
 
 menu_context current_menu_context()
@@ -301,6 +347,9 @@ menu_context current_menu_context()
     ctx.menu_id = workplace_config.no_menu ? 0 : workplace_config.menu_id;
     ctx.idap = app_state.idap;
     ctx.warehouseid = workplace_config.warehouseid;
+    // Stock is shown and checked only where the workplace watches it: reading it for a large menu
+    // would only slow every opening of the sales window.
+    ctx.stock_watched = workplace_config.warn_about_remains == 1;
     ctx.search_by_plu = workplace_config.search_by_plu;
     if (!workplace_config.prefix_w.isEmpty())
         ctx.prefix_w = workplace_config.prefix_w;
@@ -333,8 +382,8 @@ int current_time_price_id(const menu_context& ctx)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-bool menu_sql(const menu_context& ctx, menu_store_type& rows, int parent_id, const QString& search,
-              menu_search_type search_type)
+bool read_menu_rows(const menu_context& ctx, menu_store_type& rows, int parent_id, const QString& search,
+                    menu_search_type search_type)
 {
     rows.clear();
     const QString text = search.trimmed();
@@ -361,25 +410,46 @@ bool menu_sql(const menu_context& ctx, menu_store_type& rows, int parent_id, con
         rows.append(all);
         rows.append(path_rows(ctx, parent_id));
     }
-    const int first_item_row = rows.size();
     while (q.next()) {
         menu_struct row;
-        row.in_stop_list = q.value(0).toInt();
-        row.pos_id = q.value(1).toInt();
-        row.item_id = q.value(2).toInt();
-        row.isgroup = q.value(3).toInt();
-        row.name = q.value(4).toString();
-        row.price = read_price(q.value(5), row.name);
-        row.division_id = q.value(6).toInt();
-        row.weight = q.value(7).toInt();
-        row.complex = q.value(8).toInt();
-        row.certificate = q.value(9).toInt();
-        row.certificate_id = q.value(10).toInt();
-        row.isservice = q.value(11).toInt();
+        row.pos_id = q.value(0).toInt();
+        row.item_id = q.value(1).toInt();
+        row.isgroup = q.value(2).toInt();
+        row.name = q.value(3).toString();
+        row.price = read_price(q.value(4), row.name);
+        row.division_id = q.value(5).toInt();
+        row.weight = q.value(6).toInt();
+        row.complex = q.value(7).toInt();
+        row.certificate = q.value(8).toInt();
+        row.certificate_id = q.value(9).toInt();
+        row.isservice = q.value(10).toInt();
         rows.append(row);
     }
-    fill_remains(ctx, rows, first_item_row);
     return true;
+}
+
+bool apply_menu_state(const menu_context& ctx, menu_store_type& rows)
+{
+    QHash<int, double> timed;
+    QSet<int> stopped;
+    if (!read_timed_prices(ctx, timed) || !read_stop_list(ctx, stopped)) {
+        rows.clear();
+        return false;
+    }
+    for (menu_struct& row : rows) {
+        if (is_path_row(row))
+            continue;
+        row.price = timed.value(row.item_id, row.price);
+        row.in_stop_list = stopped.contains(row.item_id) ? 1 : 0;
+    }
+    fill_remains(ctx, rows);
+    return true;
+}
+
+bool menu_sql(const menu_context& ctx, menu_store_type& rows, int parent_id, const QString& search,
+              menu_search_type search_type)
+{
+    return read_menu_rows(ctx, rows, parent_id, search, search_type) && apply_menu_state(ctx, rows);
 }
 
 double get_item_price(const menu_context& ctx, int item_id, int pos_id)
@@ -506,6 +576,8 @@ QList<item_unit> get_item_specifications(const menu_context& ctx, int item_id)
     }
     while (q.next())
         units << item_unit{q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble()};
+    if (!units.isEmpty())
+        apply_time_price_to_units(ctx, item_id, units);
     return units;
 }
 

@@ -49,6 +49,8 @@ struct menu_context {
     int menu_id = 0;              // 0 = no menu: the rows come straight from s_items
     int idap = 0;                 // trading point (time-of-day prices)
     int warehouseid = 0;          // 0 = no warehouse: every stock reads 0
+    bool stock_watched = true;    // false: the workplace does not watch stock (warn_about_remains),
+                                  // so the menu does not read it
     int search_by_plu = 0;        // scale labels carry the PLU number instead of the item code
     QString prefix_w = QStringLiteral("22");  // scale label prefixes: weighed / counted items
     QString prefix_c = QStringLiteral("21");
@@ -70,6 +72,15 @@ enum class menu_search_type { name, barcode, plu, item_code, articul };
 // False (rows empty, the error in the program log) when the database refused the query.
 bool menu_sql(const menu_context& ctx, menu_store_type& rows, int parent_id, const QString& search = {},
               menu_search_type search_type = menu_search_type::name);
+
+// The two halves of menu_sql. read_menu_rows: the rows as the goods and menus tables give them,
+// with their own prices, not yet marked for the stop list and without stock (the sales window
+// keeps these while the goods and menus are unchanged, see menu_levels.h). apply_menu_state: what
+// holds at the moment, put on them: time-of-day prices at current_time(), the stop list, stock
+// (false, rows emptied and the error logged, when prices or the stop list could not be read).
+bool read_menu_rows(const menu_context& ctx, menu_store_type& rows, int parent_id, const QString& search = {},
+                    menu_search_type search_type = menu_search_type::name);
+bool apply_menu_state(const menu_context& ctx, menu_store_type& rows);
 
 // Base price of one item (with a menu: of one menu position) with the time-of-day price in force;
 // 0 when not found or on a database error (logged).
@@ -96,7 +107,8 @@ QList<price_choice> price_type_choices(const menu_context& ctx, int item_id, dou
 struct item_unit {
     int measure_id = 0;
     QString measure_name;
-    double price = 0;  // as the back office set it, kopecks included
+    double price = 0;  // in force: as the back office set it, kopecks included, scaled like the
+                       // item's own price while a time-of-day price holds
 };
 QList<item_unit> get_item_specifications(const menu_context& ctx, int item_id);
 

@@ -35,6 +35,28 @@ bool run(const menu_context& ctx, QSqlQuery& q, const QString& sql, const QVaria
     return exec_bound(q, sql, values);
 }
 
+QString item_column(const menu_context& ctx)
+{
+    return ctx.menu_id != 0 ? QStringLiteral("tmi.itemid") : QStringLiteral("si.id");
+}
+
+QString time_price_join(const menu_context& ctx, int time_price_id, QVariantList& values)
+{
+    if (time_price_id == 0)
+        return {};
+    values << time_price_id;
+    return QStringLiteral(" LEFT JOIN (SELECT timepriceid AS id,itemid,price FROM t_time_price_items WHERE timepriceid=?)"
+                          " AS tpi ON tpi.itemid=") + item_column(ctx);
+}
+
+QString price_column(const menu_context& ctx, int time_price_id)
+{
+    const QString base = ctx.menu_id != 0 ? QStringLiteral("tmi.price") : QStringLiteral("si.price");
+    if (time_price_id == 0)
+        return base;
+    return QStringLiteral("(CASE WHEN tpi.id IS NULL THEN %1 ELSE tpi.price END)").arg(base);
+}
+
 QString placeholders(int n)
 {
     QString s;

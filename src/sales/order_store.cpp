@@ -16,6 +16,7 @@
 #include "sales/item_discount.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QSqlError>
@@ -23,6 +24,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -59,6 +61,90 @@ QString error_of(const QSqlQuery& q)
 QString run(QSqlQuery& q, const QString& sql, const QVariantList& values = {})
 {
     return exec_bound(q, sql, values) ? QString() : error_of(q);
+}
+
+// The statements every save runs, prepared once on the main connection and kept: SQLite spends
+// more on preparing a statement than on running it. Qt keeps the values bound to a statement
+// between runs, and binding one costs more than inserting it, so only values that differ from the
+// last run are bound again. A reopened main connection prepares them anew. Window thread only.
+class KeptStatement {
+public:
+    explicit KeptStatement(QString sql) : sql_(std::move(sql)) {}
+
+    // INSERT, UPDATE: runs it; the database's error text on failure, else empty.
+    QString run(const QVariantList& values)
+    {
+        QString error = exec(values);
+        if (error.isEmpty()) {
+            last_insert_id_ = query_->lastInsertId();
+            // Done with it: a statement left open would hold the connection's view of the file.
+            query_->finish();
+        }
+        return error;
+    }
+    QVariant last_insert_id() const { return last_insert_id_; }
+
+    // SELECT: the first row's columns (empty when there is none).
+    QVariantList first_row(const QVariantList& values, QString& error)
+    {
+        QVariantList row;
+        error = exec(values);
+        if (!error.isEmpty())
+            return row;
+        if (query_->next())
+            for (int c = 0; c < query_->record().count(); ++c)
+                row << query_->value(c);
+        query_->finish();
+        return row;
+    }
+
+private:
+    QString exec(const QVariantList& values)
+    {
+        QSqlDatabase db = main_db();
+        if (!query_ || serial_ != main_connection_serial() || query_->driver() != db.driver()) {
+            query_ = std::make_unique<QSqlQuery>(db);
+            bound_.clear();
+            serial_ = main_connection_serial();
+            if (!query_->prepare(sql_)) {
+                const QString error = error_of(*query_);
+                query_.reset();
+                return error;
+            }
+        }
+        if (bound_.size() != values.size())
+            bound_ = QVariantList(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& v = values.at(i);
+            const QVariant& last = bound_.at(i);
+            if (last.metaType() != v.metaType() || last.isNull() != v.isNull() || last != v) {
+                query_->bindValue(i, v);
+                bound_[i] = v;
+            }
+        }
+        if (query_->exec())
+            return {};
+        const QString error = error_of(*query_);
+        // Whatever went wrong, the next run starts from a freshly prepared statement.
+        query_.reset();
+        return error;
+    }
+
+    QString sql_;
+    std::unique_ptr<QSqlQuery> query_;
+    QVariantList bound_;
+    quint64 serial_ = 0;
+    QVariant last_insert_id_;
+};
+
+// The kept statement of this text (made on first use, kept for the run).
+KeptStatement& kept(const QString& sql)
+{
+    static QHash<QString, KeptStatement*> statements;
+    KeptStatement*& statement = statements[sql];
+    if (!statement)
+        statement = new KeptStatement(sql);  // lives to the end of the process, like the connection
+    return *statement;
 }
 
 // A message box from whichever thread we are on: the print thread marks orders printed too, and
@@ -146,20 +232,20 @@ namespace {
 // maximum is read with a locking read, which sees what the one before us committed.
 int next_id_out(const QSqlDatabase& db, const QString& table, qint64 change_id, QString& error)
 {
-    QSqlQuery q(db);
     const QString lock = sql_dialect::lock_for_update(db);
     if (!lock.isEmpty()) {
-        error = run(q, QStringLiteral("SELECT id FROM d_changes WHERE id=?") + lock, {change_id});
+        kept(QStringLiteral("SELECT id FROM d_changes WHERE id=?") + lock).first_row({change_id}, error);
         if (!error.isEmpty())
             return 0;
     }
-    error = run(q, QStringLiteral("SELECT max(idout) FROM ") + table + QStringLiteral(" WHERE changeid=?") + lock,
-                {change_id});
+    const QVariantList last =
+        kept(QStringLiteral("SELECT max(idout) FROM ") + table + QStringLiteral(" WHERE changeid=?") + lock)
+            .first_row({change_id}, error);
     if (!error.isEmpty())
         return 0;
-    if (!q.next() || q.value(0).isNull())
+    if (last.isEmpty() || last.at(0).isNull())
         return 1;
-    return q.value(0).toInt() + 1;
+    return last.at(0).toInt() + 1;
 }
 
 }  // namespace
@@ -262,6 +348,20 @@ QString unique_order_barcode(const QSqlDatabase& db)
     return code;
 }
 
+// The id of this trading point's shift when it is open, else 0: its latest shift in one look-up.
+qint64 open_shift_id()
+{
+    QString error;
+    const QVariantList shift =
+        kept(QStringLiteral("SELECT id,closed FROM d_changes WHERE idautomated_point=? ORDER BY id DESC LIMIT 1"))
+            .first_row({app_state.idap}, error);
+    if (!error.isEmpty()) {
+        add_log(QStringLiteral("Ошибка чтения состояния смены: ") + error);
+        return 0;
+    }
+    return shift.size() == 2 && shift.at(1).toInt() == 0 ? shift.at(0).toLongLong() : 0;
+}
+
 QString order_journal_text(const QString& title, const QString& idout, const QString& client_name,
                            const QString& discount_word, const QString& service_word, const order_header_struct& h)
 {
@@ -276,7 +376,9 @@ QString order_journal_text(const QString& title, const QString& idout, const QSt
 int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_table_type& lines,
                                 const QString& deferred)
 {
-    if (get_change_status() != 0) {
+    QSqlDatabase db = main_db();
+    const qint64 change_id = open_shift_id();
+    if (change_id == 0) {
         show_message(QStringLiteral("Нельзя сохранить счёт, если смена закрыта!"));
         return 0;
     }
@@ -286,8 +388,6 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
     }
     const bool temp = is_deferred(deferred);
     const QString table = header_table(temp);
-    QSqlDatabase db = main_db();
-    const qint64 change_id = get_change_id(db);
     JournalBatch journal;
 
     QVariant barcode{QMetaType(QMetaType::QString)};  // NULL
@@ -302,18 +402,16 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
         fail_save(header_failure, error);
         return 0;
     }
-    QSqlQuery q(db);
-    error = run(q,
-                QStringLiteral("INSERT INTO ") + table +
-                    QStringLiteral(" (idout,creationdt,t_certificate_id,parentid,changeid,employeeid,clientid,objectid,"
-                                   "discountid,servicepercent,discountpercent,discountsum,printed,closed,guestcount,"
-                                   "totalsum,idautomated_point,wpid,note,barcode,servicesum)"
-                                   " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                {idout, now_text(), header.t_certificate_id, header.parent_id, change_id, header.employee_id,
-                 header.client_id, header.object_id, header.discount_id, header.service_percent,
-                 header.discount_percent, header.discount_sum, 0, 0, header.guest_count, header.total_sum, header.idap,
-                 header.wpid, header.note, barcode, header.service_sum});
-    const int order_id = error.isEmpty() ? q.lastInsertId().toInt() : 0;
+    KeptStatement& insert = kept(QStringLiteral("INSERT INTO ") + table +
+                                 QStringLiteral(" (idout,creationdt,t_certificate_id,parentid,changeid,employeeid,"
+                                                "clientid,objectid,discountid,servicepercent,discountpercent,discountsum,"
+                                                "printed,closed,guestcount,totalsum,idautomated_point,wpid,note,barcode,"
+                                                "servicesum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    error = insert.run({idout, now_text(), header.t_certificate_id, header.parent_id, change_id, header.employee_id,
+                        header.client_id, header.object_id, header.discount_id, header.service_percent,
+                        header.discount_percent, header.discount_sum, 0, 0, header.guest_count, header.total_sum,
+                        header.idap, header.wpid, header.note, barcode, header.service_sum});
+    const int order_id = error.isEmpty() ? insert.last_insert_id().toInt() : 0;
     if (error.isEmpty() && order_id <= 0)
         error = QStringLiteral("не получен номер новой строки");
     if (!error.isEmpty()) {
@@ -321,12 +419,14 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
         fail_save(header_failure, error);
         return 0;
     }
-    const QString client_name = get_value_by_id(QStringLiteral("name"), QStringLiteral("s_clients"), db, {}, header.client_id);
+    const QVariantList client = kept(QStringLiteral("SELECT name FROM s_clients WHERE id=?")).first_row({header.client_id}, error);
+    const QString client_name = client.isEmpty() ? QString() : client.at(0).toString();
+    error.clear();  // the journal names no client then
     add_action_log(order_journal_text(QStringLiteral("Создание счета №"), QString::number(idout), client_name,
                                       QStringLiteral("Скидка: "), QStringLiteral("Обслуживание: "), header),
                    log_create);
 
-    error = save_to_base_table(lines, order_id, deferred);
+    error = insert_lines(lines, order_id, deferred, QString::number(idout));
     // Stock goes down once, when the order itself is saved: a deferred order is saved again as a
     // real one when it is billed or paid.
     if (error.isEmpty() && !temp && workplace_config.warn_about_remains == 1)
@@ -342,34 +442,37 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
 
 QString TDM_WORK_BASE::save_to_base_table(const order_table_type& lines, int order_id, const QString& deferred)
 {
+    return insert_lines(lines, order_id, deferred, get_id_out_by_id(order_id, header_table(is_deferred(deferred))));
+}
+
+QString TDM_WORK_BASE::insert_lines(const order_table_type& lines, int order_id, const QString& deferred,
+                                    const QString& idout)
+{
     const bool temp = is_deferred(deferred);
-    QSqlQuery q(main_db());
     // A refusal line carries coocked = -(the refused row's id) from the start, in its own table.
-    if (!q.prepare(QStringLiteral("INSERT INTO ") + line_table(temp) +
-                   QStringLiteral(" (dt,orderid,parentid,itemid,note,printerid,complex,price,sum,quantity,servicesum,"
-                                  "discountsum,printed,measure_id,salesum,coocked)"
-                                  " VALUES (?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)")))
-        return error_of(q);
+    KeptStatement& insert = kept(QStringLiteral("INSERT INTO ") + line_table(temp) +
+                                 QStringLiteral(" (dt,orderid,parentid,itemid,note,printerid,complex,price,sum,quantity,"
+                                                "servicesum,discountsum,printed,measure_id,salesum,coocked)"
+                                                " VALUES (?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QString now = now_text();
     QString contents;
     for (const order_table_struct& line : lines) {
-        const QVariantList values{now, order_id, line.item_id, line.note, line.division_id, line.complex == 1 ? 1 : 0,
-                                  line.price, line.sum, line.count, line.service_sum, line.discount_sum, line.printed,
-                                  line.measure_id, line.sale_sum, line.coocked < 0 ? line.coocked : 0};
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        if (!q.exec())
-            return error_of(q);
-        const int row_id = q.lastInsertId().toInt();
+        const QString error =
+            insert.run({now, order_id, line.item_id, line.note, line.division_id, line.complex == 1 ? 1 : 0, line.price,
+                        line.sum, line.count, line.service_sum, line.discount_sum, line.printed, line.measure_id,
+                        line.sale_sum, line.coocked < 0 ? line.coocked : 0});
+        if (!error.isEmpty())
+            return error;
+        const int row_id = insert.last_insert_id().toInt();
         if (line.complex == 1) {
-            const QString error = save_to_base_table_combo(line.complex_array, row_id, deferred, order_id);
-            if (!error.isEmpty())
-                return error;
+            const QString combo_error = save_to_base_table_combo(line.complex_array, row_id, deferred, order_id);
+            if (!combo_error.isEmpty())
+                return combo_error;
         }
         contents += QLatin1Char('"') + line.item_name + QStringLiteral("\" X ") + num(line.count) + crlf;
     }
-    add_action_log(QStringLiteral("Сохранение табличной части счета №") + get_id_out_by_id(order_id, header_table(temp)) +
-                       crlf + QStringLiteral("Содержимое - ") + crlf + contents,
+    add_action_log(QStringLiteral("Сохранение табличной части счета №") + idout + crlf + QStringLiteral("Содержимое - ") +
+                       crlf + contents,
                    log_create);
     return {};
 }
@@ -528,12 +631,13 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
         return 0;
     }
     const QString client_name = get_value_by_id(QStringLiteral("name"), QStringLiteral("s_clients"), db, {}, header.client_id);
+    const QString idout = get_id_out_by_id(header.id, table);
     // "Cкидка" begins with a Latin C in this journal line, as the reports that read it expect.
-    add_action_log(order_journal_text(QStringLiteral("Изменение счета №"), get_id_out_by_id(header.id, table), client_name,
-                                      QStringLiteral("Cкидка "), QStringLiteral("Обслуживание "), header),
+    add_action_log(order_journal_text(QStringLiteral("Изменение счета №"), idout, client_name, QStringLiteral("Cкидка "),
+                                      QStringLiteral("Обслуживание "), header),
                    log_create);
     if (save_lines == 1)
-        error = save_to_base_table(lines, header.id, deferred);
+        error = insert_lines(lines, header.id, deferred, idout);
     if (error.isEmpty() && !temp)
         error = run(q, QStringLiteral("UPDATE d_order SET idlink_online=NULL WHERE id=?"), {header.id});
     if (!error.isEmpty()) {
@@ -735,20 +839,17 @@ bool TDM_WORK_BASE::set_printed_order(int order_id, const QSqlDatabase& db)
 QString TDM_WORK_BASE::sum_mismatch(int order_id, const QString& deferred)
 {
     const bool temp = is_deferred(deferred);
-    QSqlQuery q(main_db());
-    QString error = run(q,
-                        QStringLiteral("SELECT (CASE WHEN totalsum IS NULL THEN 0 ELSE totalsum END) FROM ") +
-                            header_table(temp) + QStringLiteral(" WHERE id=?"),
-                        {order_id});
-    const double header_sum = error.isEmpty() && q.next() ? q.value(0).toDouble() : 0;
-    if (error.isEmpty())
-        error = run(q,
-                    QStringLiteral("SELECT (CASE WHEN sum(salesum) IS NULL THEN 0 ELSE sum(salesum) END) FROM ") +
-                        line_table(temp) + QStringLiteral(" WHERE orderid=? and parentid=0"),
-                    {order_id});
-    const double lines_sum = error.isEmpty() && q.next() ? q.value(0).toDouble() : 0;
+    // Both sums in one look-up: the header's total and the total of its top-level lines.
+    QString error;
+    const QVariantList sums =
+        kept(QStringLiteral("SELECT (SELECT (CASE WHEN totalsum IS NULL THEN 0 ELSE totalsum END) FROM ") + header_table(temp) +
+             QStringLiteral(" WHERE id=?),(SELECT (CASE WHEN sum(salesum) IS NULL THEN 0 ELSE sum(salesum) END) FROM ") +
+             line_table(temp) + QStringLiteral(" WHERE orderid=? and parentid=0)"))
+            .first_row({order_id, order_id}, error);
     if (!error.isEmpty())
         return QStringLiteral("Ошибка при сравнении суммы шапки и табличной части счета... ") + error;
+    const double header_sum = sums.value(0).toDouble();
+    const double lines_sum = sums.value(1).toDouble();
     if (std::abs(header_sum - lines_sum) <= 1)
         return {};
     return QStringLiteral("Сумма табличной части (") + num(lines_sum) + QStringLiteral(") и шапки (") + num(header_sum) +

@@ -127,6 +127,8 @@ public:
 
 private:
     TDM_WORK_BASE() = default;
+    // save_to_base_table with the order's number (for the journal) already known.
+    QString insert_lines(const order_table_type& lines, int order_id, const QString& deferred, const QString& idout);
     // The text check_sum shows, empty when the sums agree.
     QString sum_mismatch(int order_id, const QString& deferred);
 };

@@ -2,6 +2,8 @@
 
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
+#include "sales/menu_levels.h"
+#include "sales/menu_search.h"
 #include "ui/touch_style.h"
 
 #include <QComboBox>
@@ -221,8 +223,10 @@ void SalesMenuPanel::show_rows()
 void SalesMenuPanel::load_level(int parent_id)
 {
     menu_context ctx = current_menu_context();
-    menu_sql(ctx, menu_store_, parent_id);
+    menu_level(ctx, menu_store_, parent_id);
     apply_price_type_to_menu(ctx, menu_store_, price_type_id_);
+    // The names the search walks are read meanwhile, off the window thread.
+    prepare_menu_search(ctx);
     cur_parent_id_ = parent_id;
     paging_.start(int(menu_store_.size()), button_count());
     show_rows();

@@ -3,10 +3,12 @@
 #include "core/program_log.h"
 #include "core/search_text.h"
 #include "data/db_base.h"
+#include "data/reference_data.h"
 #include "sync/download_reply.h"
 #include "sync/download_tables.h"
 
 #include <QList>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -284,6 +286,7 @@ QString stopped_at_option(const QString& table) { return table + QStringLiteral(
 TableResult apply_table(QSqlDatabase db, const QString& table, const QStringList& lines)
 {
     TableResult result;
+    const auto announce = qScopeGuard([&] { if (result.applied > 0) reference_data_changed(table); });
     const QString insert_error = QStringLiteral("Ошибка при выполнении запроса на вставку в ") + table + QStringLiteral(", ");
     if (!download_tables::is_reference_table(table)) {
         add_log(QStringLiteral("Таблица \"%1\" не справочник: ответ не принят").arg(table.left(64)));

@@ -120,6 +120,12 @@ protected:
     }
 
     QString exec(const QString& sql, const QVariantList& values = {}) { return db_test::exec(db(), sql, values); }
+
+    // The synchronisation brings rows of one table.
+    void sync_rows(const QList<db_test::statement>& statements, const QString& table)
+    {
+        ASSERT_EQ(db_test::synchronise(db(), statements, {table}), QString());
+    }
 };
 
 inline QStringList names(const menu_store_type& rows)

@@ -3,6 +3,8 @@
 #include "demo/demo_menu.h"
 #include "sales/barcode.h"
 #include "sales/item_discount.h"
+#include "sales/menu_levels.h"
+#include "sales/menu_search.h"
 #include "sales/stock.h"
 
 using namespace menu_fixture;
@@ -89,31 +91,88 @@ TEST_P(MenuTest, NameSearchIgnoresCaseInRussianAndKazakhAndTheOpenGroup)
     }
 }
 
-TEST_P(MenuTest, NameSearchSeesRenamedItemsAtOnceWhoeverChangedThem)
+TEST_P(MenuTest, NameSearchSeesWhatTheSynchronisationBroughtWithoutReadingNamesOnTheWindowThread)
 {
     menu_store_type rows;
     ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("қым")));
     EXPECT_EQ(names(rows), QStringList{"Қымыз"});
+    wait_for_menu_search();
+    EXPECT_EQ(menu_search_current(ctx()), !mysql()) << "the names are read off the window thread";
 
+    // The synchronisation renames one item and brings a new one, on its own connection and
+    // thread, and announces them when they are committed.
     const QString renamed = QStringLiteral("Шұбат");
-    ASSERT_EQ(exec("UPDATE s_items SET name=?,search_item_name=? WHERE id=?", {renamed, search_upper(renamed), kumys}), QString());
+    const QString added = QStringLiteral("Қымыз сары");
+    sync_rows({{"UPDATE s_items SET name=?,search_item_name=? WHERE id=?", {renamed, search_upper(renamed), kumys}},
+               {"INSERT INTO s_items (id,parentid,isgroup,name,search_item_name,price,i_useInMenu,mark_deleted) "
+                "VALUES (40,3,0,?,?,800,1,0)", {added, search_upper(added)}}},
+              "s_items");
+    EXPECT_EQ(menu_search_current(ctx()), !mysql()) << "read again before the synchronisation ended";
     ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("қым")));
-    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(names(rows), QStringList{added});
     ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("шұб")));
     EXPECT_EQ(names(rows), QStringList{renamed});
 
-    // Synchronisation writes on a connection of its own.
-    {
-        QSqlDatabase other = QSqlDatabase::cloneDatabase(db(), QStringLiteral("menu_test_other"));
-        ASSERT_TRUE(other.open());
-        ASSERT_EQ(db_test::exec(other, "UPDATE s_items SET name=?,search_item_name=? WHERE id=?",
-                                {QStringLiteral("Қымыз"), search_upper(QStringLiteral("Қымыз")), kumys}),
-                  QString());
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("menu_test_other"));
-    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("қым")));
-    EXPECT_EQ(names(rows), QStringList{"Қымыз"});
+    // Orders and their lines are no reference data: saving one keeps the names as they are.
+    ASSERT_EQ(exec("INSERT INTO d_order (idout,changeid,totalsum) VALUES (1,1,100)"), QString());
+    EXPECT_EQ(menu_search_current(ctx()), !mysql());
+    ASSERT_TRUE(menu_sql(ctx(), rows, 0, QStringLiteral("шұб")));
+    EXPECT_EQ(names(rows), QStringList{renamed});
+}
+
+TEST_P(MenuTest, KeptLevelShowsTheMomentAtOnceAndTheSynchronisedGoodsOnceAnnounced)
+{
+    const auto lagman_row = [&] {
+        menu_store_type rows;
+        EXPECT_TRUE(menu_level(ctx(), rows, hot));
+        const menu_struct* row = find_row(rows, lagman);
+        return row ? *row : menu_struct{};
+    };
+    const auto same_as_menu_sql = [&](int parent) {
+        menu_store_type kept;
+        menu_store_type read;
+        EXPECT_TRUE(menu_level(ctx(), kept, parent));
+        EXPECT_TRUE(menu_sql(ctx(), read, parent));
+        ASSERT_EQ(names(kept), names(read)) << parent;
+        for (int i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].pos_id, read[i].pos_id);
+            EXPECT_EQ(kept[i].price, read[i].price) << kept[i].name.toStdString();
+            EXPECT_EQ(kept[i].in_stop_list, read[i].in_stop_list) << kept[i].name.toStdString();
+            EXPECT_EQ(kept[i].remain_count, read[i].remain_count) << kept[i].name.toStdString();
+            EXPECT_EQ(kept[i].certificate_id, read[i].certificate_id) << kept[i].name.toStdString();
+        }
+    };
+    EXPECT_EQ(lagman_row().price, 1500);
+    same_as_menu_sql(0);
+    same_as_menu_sql(hot);
+    same_as_menu_sql(shashlik_group);
+
+    // What changes with the moment shows at once: the lunch price, the stop list, stock.
+    set_fixed_time(monday(13));
+    ASSERT_EQ(exec("INSERT INTO d_stop_list (id,employeeid,apid,menu_item_id) VALUES (2,1,?,?)", {point, lagman}), QString());
+    ASSERT_EQ(exec("UPDATE temp_remains SET quantity=4 WHERE item_id=? AND warehouseid=?", {lagman, warehouse}), QString());
+    const menu_struct lunch = lagman_row();
+    EXPECT_EQ(lunch.price, 1200);
+    EXPECT_EQ(lunch.in_stop_list, 1);
+    EXPECT_EQ(lunch.remain_count, 4);
+    same_as_menu_sql(hot);
+
+    // The goods themselves are read once and kept: a change nobody announced is not seen on a
+    // local file (a server database is read every time)...
+    const QString renamed = QStringLiteral("Лагман по-уйгурски");
+    ASSERT_EQ(exec("UPDATE s_items SET name=?,search_item_name=? WHERE id=?", {renamed, search_upper(renamed), lagman}),
+              QString());
+    EXPECT_EQ(lagman_row().name, mysql() ? renamed : QStringLiteral("Лагман"));
+    // ...until the synchronisation announces what it wrote: then the next level shows it.
+    sync_rows({{"UPDATE s_items SET price=1700 WHERE id=?", {lagman}}}, "s_items");
+    set_fixed_time(monday(18));
+    EXPECT_EQ(lagman_row().name, renamed);
+    EXPECT_EQ(lagman_row().price, 1700);
+    same_as_menu_sql(0);
+    same_as_menu_sql(hot);
+
+    sync_rows({{"DELETE FROM s_certificates WHERE id=5", {}}}, "s_certificates");
+    same_as_menu_sql(0);
 }
 
 TEST_P(MenuTest, SearchByCodeTypesAndTheSixtyRowLimit)
@@ -172,6 +231,31 @@ TEST_P(MenuTest, TimeOfDayPriceHoldsOnlyInItsHoursDaysDatesAndPoint)
         EXPECT_EQ(find_row(rows, lagman)->price, c.price) << c.now.toString().toStdString();
         EXPECT_EQ(get_item_price(cx, lagman, lagman), c.price) << c.now.toString().toStdString();
     }
+}
+
+TEST_P(MenuTest, LunchPriceHoldsForScansCodesAndUnitsWithAndWithoutADesignedMenu)
+{
+    ASSERT_EQ(exec("UPDATE s_items SET mainShtrih='4870001000127' WHERE id=?", {lagman}), QString());
+    for (const int menu_id : {0, int(menu)}) {
+        const double own_price = menu_id == 0 ? 1500 : 1600;  // the designed menu sells it dearer
+        for (const auto& [now, price] : {std::pair{monday(13), 1200.0}, std::pair{monday(18), own_price}}) {
+            set_fixed_time(now);
+            const std::string at = now.toString().toStdString() + " menu " + std::to_string(menu_id);
+            const auto scanned = item_bar_code(ctx(menu_id), "4870001000127", lookup_kind::barcode, {}, {});
+            ASSERT_TRUE(scanned) << at;
+            EXPECT_DOUBLE_EQ(scanned->price, price) << at;
+            const auto typed = item_bar_code(ctx(menu_id), "200", lookup_kind::code, {}, {});
+            ASSERT_TRUE(typed) << at;
+            EXPECT_DOUBLE_EQ(typed->price, price) << at;
+        }
+    }
+    // Units follow the item's own price in proportion: 750.5 × 1200 / 1500.
+    set_fixed_time(monday(13));
+    ASSERT_EQ(get_item_specifications(ctx(), lagman).size(), 1);
+    EXPECT_DOUBLE_EQ(get_item_specifications(ctx(), lagman)[0].price, 600.4);
+    set_fixed_time(monday(18));
+    EXPECT_DOUBLE_EQ(get_item_specifications(ctx(), lagman)[0].price, 750.5);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join("|").toStdString();
 }
 
 TEST_P(MenuTest, PriceTypeShowsTheLatestPriceInForceOnTheMenuAndTheEarliestOnAScan)

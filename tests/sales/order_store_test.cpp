@@ -110,6 +110,47 @@ TEST_P(OrderStoreTest, SaveWritesHeaderLinesAndComboComponentsTogether)
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
+TEST_P(OrderStoreTest, EverySaveWritesItsOwnValuesAlsoAfterTheConnectionWasOpenedAgain)
+{
+    // Statements are kept from one save to the next and only changed values bound again: no value
+    // of one order may leak into the next, and a reopened connection must not break saving.
+    order_header_struct first = new_header();
+    first.note = QStringLiteral("первый");
+    order_table_type first_lines{line(10, 2, 150), line(11, 1, 99.9, QStringLiteral("Сыр"))};
+    first_lines[0].note = QStringLiteral("без льда");
+    first_lines[0].measure_id = 2;
+    const int first_id = save(first, first_lines);
+    ASSERT_GT(first_id, 0) << prompts_.messages().join('\n').toStdString();
+
+    for (const bool reopen : {false, true}) {
+        if (reopen) {
+            TDM_BASE& base = TDM_BASE::instance();
+            const ConnectionDefinition d = base.definition();
+            ASSERT_TRUE(mysql() ? base.connectToDB(engine(), d.user, QString::number(d.port), d.server, d.database, d.password)
+                                : base.connectToDB(engine()));
+        }
+        order_header_struct next = new_header();
+        order_table_type next_lines{line(12, 3, 10)};
+        const int id = save(next, next_lines);
+        ASSERT_GT(id, 0) << prompts_.messages().join('\n').toStdString();
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT d.idout,d.note,t.itemid,t.quantity,t.price,t.note,t.measure_id "
+                                          "FROM d_order AS d JOIN t_order AS t ON t.orderid=d.id WHERE d.id=%1").arg(id)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), reopen ? 3 : 2);
+        EXPECT_EQ(q.value(1).toString(), QString());
+        EXPECT_EQ(q.value(2).toInt(), 12);
+        EXPECT_EQ(q.value(3).toDouble(), 3);
+        EXPECT_EQ(q.value(4).toDouble(), 10);
+        EXPECT_EQ(q.value(5).toString(), QString()) << "the last order's note stays with it";
+        EXPECT_EQ(q.value(6).toInt(), 0);
+        EXPECT_FALSE(q.next());
+        EXPECT_TRUE(store().check_sum(id));
+    }
+    EXPECT_EQ(scalar("SELECT note FROM t_order WHERE orderid=? AND itemid=10", {first_id}).toString(), QStringLiteral("без льда"));
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join('\n').toStdString();
+}
+
 TEST_P(OrderStoreTest, NumbersRestartEveryShiftAndCountDeferredOrdersApart)
 {
     EXPECT_EQ(store().get_id_out(QStringLiteral("d_order")), QStringLiteral("1"));

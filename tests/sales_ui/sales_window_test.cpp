@@ -6,6 +6,8 @@
 #include "app/startup.h"
 #include "backoffice/server_address.h"
 #include "core/app_state.h"
+#include "core/clock.h"
+#include "core/search_text.h"
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
 #include "demo/demo_menu.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -325,6 +328,103 @@ TEST_P(SalesWindowTest, UnitsArePickedFromATouchList)
     EXPECT_EQ(w.order().order_table().last().item_name, "Лагман") << "cancelled: the menu's own price";
     EXPECT_EQ(named<QLabel>(&w, "lbl_total")->text(),
               "Итого: " + QString::number(w.order().order_header().total_sum, 'f', 2));
+}
+
+TEST_P(SalesWindowTest, LunchPriceHoldsForEveryWayOfAddingTheItem)
+{
+    // Monday 13:00: "Лагман" costs 1500 instead of 1800 (its half portion 1000 in proportion).
+    set_fixed_time(QDateTime(QDate(2026, 12, 14), QTime(13, 0)));
+    const auto back_to_clock = qScopeGuard([] { set_fixed_time({}); });
+    run("UPDATE s_items SET mainShtrih='4870001001117' WHERE id=111");
+    app_state.interface_code = 4;
+    app_state.employee_id = 21;
+    const std::unique_ptr<TFM_SALES> window = show_sales_window();
+    ASSERT_NE(window, nullptr);
+    TFM_SALES& w = *window;
+    ModalWatchdog watchdog;
+    QStringList offered;
+    // The next tap offers the portions; the cashier taps one (btn_pick_cancel: none, the item as
+    // the menu sells it).
+    const auto pick_next = [&](const char* button) {
+        when_modal<PickListDialog>([&offered, button](PickListDialog* list) {
+            offered.clear();
+            for (int i = 0; i < 2; ++i)
+                offered << named<QPushButton>(list, QString("btn_pick_%1").arg(i).toLatin1().constData())->text();
+            tap(named<QPushButton>(list, button));
+        });
+    };
+    const auto last_price = [&] { return w.order().order_table().last().price; };
+
+    tap(menu_button(&w, "Горячие блюда"));
+    EXPECT_EQ(menu_button(&w, "Лагман")->findChild<QLabel*>("badge")->text(), "1500");
+    pick_next("btn_pick_cancel");
+    tap(menu_button(&w, "Лагман"));
+    EXPECT_DOUBLE_EQ(last_price(), 1500) << "tile";
+    EXPECT_EQ(offered, (QStringList{"порция  —  1500", "пол порции  —  833.33"}));
+    pick_next("btn_pick_0");
+    tap(menu_button(&w, "Лагман"));
+    EXPECT_EQ(w.order().order_table().last().item_name, "Лагман (порция)");
+    EXPECT_DOUBLE_EQ(last_price(), 1500) << "portion choice";
+
+    named<QLineEdit>(&w, "edt_search")->setText("лагм");
+    pick_next("btn_pick_cancel");
+    tap(menu_button(&w, "Лагман"));
+    EXPECT_DOUBLE_EQ(last_price(), 1500) << "search";
+
+    named<QLineEdit>(&w, "edt_search")->clear();
+    switch_view(&w, 1);
+    ASSERT_TRUE(tap_list_row(&w, "Горячие блюда"));
+    pick_next("btn_pick_cancel");
+    ASSERT_TRUE(tap_list_row(&w, "Лагман"));
+    EXPECT_DOUBLE_EQ(last_price(), 1500) << "list";
+
+    auto* barcode = named<QLineEdit>(&w, "edt_shtrih");
+    barcode->setText("4870001001117");
+    QTest::keyClick(barcode, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(last_price(), 1500) << "barcode";
+
+    prompts_.type("111");
+    tap(named<QPushButton>(&w, "btn_code_search"));
+    EXPECT_DOUBLE_EQ(last_price(), 1500) << "item code";
+
+    EXPECT_EQ(w.order().order_table().size(), 6);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
+}
+
+TEST_P(SalesWindowTest, WhatTheSynchronisationBroughtShowsInTheNextWindowAndSearch)
+{
+    app_state.interface_code = 4;
+    app_state.employee_id = 21;
+    const auto badge_of = [](QPushButton* b) { return b ? b->findChild<QLabel*>("badge")->text() : QString(); };
+    {
+        const std::unique_ptr<TFM_SALES> window = show_sales_window();
+        ASSERT_NE(window, nullptr);
+        tap(menu_button(window.get(), "Напитки"));
+        EXPECT_EQ(badge_of(menu_button(window.get(), "Капучино")), "900");
+    }
+    // The back office renamed the cappuccino and raised its price, and stopped the americano.
+    const QString renamed = "Капучино большой";
+    ASSERT_EQ(db_test::synchronise(db(),
+                                   {{"UPDATE s_items SET name=?,search_item_name=?,price=950 WHERE id=146",
+                                     {renamed, search_upper(renamed)}},
+                                    {"INSERT INTO d_stop_list (id,menu_item_id) VALUES (50,145)", {}}},
+                                   {"s_items", "d_stop_list"}),
+              QString());
+
+    const std::unique_ptr<TFM_SALES> window = show_sales_window();
+    ASSERT_NE(window, nullptr);
+    TFM_SALES& w = *window;
+    tap(menu_button(&w, "Напитки"));
+    EXPECT_EQ(badge_of(menu_button(&w, renamed)), "950");
+    QPushButton* americano = menu_button(&w, "Кофе американо");
+    ASSERT_NE(americano, nullptr);
+    EXPECT_FALSE(americano->isEnabled());
+    EXPECT_EQ(badge_of(americano), "В СТОП ЛИСТЕ");
+
+    named<QLineEdit>(&w, "edt_search")->setText("капучино б");
+    EXPECT_EQ(badge_of(menu_button(&w, renamed)), "950");
+    tap(menu_button(&w, renamed));
+    EXPECT_EQ(lines_of(w.order()), QStringList{"Капучино большой x1 =950"});
 }
 
 TEST_P(SalesWindowTest, MenuListShowsNamePriceAndStockAndATapAddsTheItem)

@@ -4,12 +4,15 @@
 #include "core/clock.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
+#include "data/reference_data.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <thread>
 
 namespace db_test {
 
@@ -23,6 +26,29 @@ QString exec(const QSqlDatabase& db, const QString& sql, const QVariantList& val
     if (!q.exec())
         return q.lastError().text() + QStringLiteral(" [") + sql + ']';
     return {};
+}
+
+QString synchronise(const QSqlDatabase& db, const QList<statement>& statements, const QStringList& tables)
+{
+    const QString name = QStringLiteral("test_synchronisation");
+    const QString source = db.connectionName();
+    QString error;
+    std::thread sync([&] {
+        {
+            QSqlDatabase own = QSqlDatabase::cloneDatabase(source, name);
+            if (!own.open())
+                error = own.lastError().text();
+            for (const statement& s : statements)
+                if (error.isEmpty())
+                    error = exec(own, s.sql, s.values);
+            own.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        for (const QString& table : tables)
+            reference_data_changed(table);
+    });
+    sync.join();
+    return error;
 }
 
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values)

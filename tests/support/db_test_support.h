@@ -18,6 +18,15 @@ QString exec(const QSqlDatabase& db, const QString& sql, const QVariantList& val
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 qint64 count(const QSqlDatabase& db, const QString& table);
 
+// What the synchronisation does with downloaded rows: runs the statements on a connection and
+// thread of its own, commits, and announces the tables (reference_data.h), whose listeners run
+// on that thread. The first error text, empty on success.
+struct statement {
+    QString sql;
+    QVariantList values;
+};
+QString synchronise(const QSqlDatabase& db, const QList<statement>& statements, const QStringList& tables);
+
 // Statements on the test MariaDB server outside any database (CREATE/DROP DATABASE).
 QString mysql_admin_exec(const test_env::MysqlServer& server, const QString& sql);
 // A database as the program creates it (UTF-8 text).

@@ -3,6 +3,7 @@
 // items and clients. Also the walk over the tables with its reachability count.
 #include "core/program_log.h"
 #include "data/db_base.h"
+#include "data/reference_data.h"
 #include "support/db_test_support.h"
 #include "sync/download_apply.h"
 #include "sync/tdm_sync.h"
@@ -69,6 +70,31 @@ TEST_P(ApplyTable, NewIdIsInsertedKnownIdIsUpdated)
     EXPECT_EQ(rows_of(db(), "s_note", "id,name,price"), QStringList{"1|Чай чёрный|12.5"}) << "updated, not doubled";
     EXPECT_EQ(date_of("s_note"), d2);
     EXPECT_FALSE(log_lines_starting("INSERT INTO `s_note`").isEmpty()) << "the statement is logged";
+}
+
+TEST_P(ApplyTable, WrittenRowsAreAnnouncedForWhatIsKeptFromThem)
+{
+    QStringList announced;
+    static QStringList* heard = nullptr;  // the listener stays registered for the rest of the run
+    heard = &announced;
+    static const bool registered = [] {
+        on_reference_data_changed([](const QString& table) {
+            if (heard)
+                *heard << table;
+        });
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    const quint64 before = reference_data_generation({"s_note"});
+    ASSERT_TRUE(apply("s_note", {"id;name;price;", "1;Чай;;" + d1, "2;Кофе;;" + d1}));
+    EXPECT_EQ(announced, QStringList{"s_note"}) << "once per reply, after its rows were committed";
+    EXPECT_GT(reference_data_generation({"s_note"}), before);
+
+    const quint64 applied = reference_data_generation({"s_note"});
+    ASSERT_TRUE(apply("s_note", {"id;name;price;"}));  // nothing new
+    EXPECT_EQ(reference_data_generation({"s_note"}), applied);
+    EXPECT_EQ(announced.size(), 1);
+    heard = nullptr;
 }
 
 TEST_P(ApplyTable, ValuesAreStoredExactlyAsSent)
