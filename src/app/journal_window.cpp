@@ -69,14 +69,16 @@ TFM_JOURNAL::TFM_JOURNAL(QWidget* parent) : QDialog(parent)
     btn_search->setProperty("role", QStringLiteral("primary"));
     connect(btn_search, &QPushButton::clicked, this, &TFM_JOURNAL::search);
 
+    // Two rows, so that every filter keeps a touch-sized width on a 1024-pixel screen.
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Дата:"), this));
     filters->addWidget(dt_log_date_);
     filters->addWidget(cmb_log_type_, 1);
     filters->addWidget(cmb_log_employee_, 1);
-    filters->addWidget(edt_log_search_, 2);
-    filters->addWidget(btn_keyboard);
-    filters->addWidget(btn_search);
+    auto* text_filter = new QHBoxLayout;
+    text_filter->addWidget(edt_log_search_, 1);
+    text_filter->addWidget(btn_keyboard);
+    text_filter->addWidget(btn_search);
 
     grid_log_ = new QTableWidget(0, 3, this);
     grid_log_->setObjectName(QStringLiteral("grid_log"));
@@ -96,6 +98,7 @@ TFM_JOURNAL::TFM_JOURNAL(QWidget* parent) : QDialog(parent)
 
     auto* root = new QVBoxLayout(this);
     root->addLayout(filters);
+    root->addLayout(text_filter);
     root->addWidget(grid_log_, 1);
     root->addLayout(bottom);
 }

@@ -8,6 +8,7 @@
 #include "core/prompts.h"
 #include "data/action_journal.h"
 #include "data/db_base.h"
+#include "data/reference_data.h"
 #include "data/workplace_config.h"
 #include "sync/download_apply.h"
 #include "sync/download_reply.h"
@@ -317,6 +318,7 @@ void TDM_SYNC::delete_do(const QString& table, const SyncConnections& c)
         return;
     }
     add_log(QStringLiteral("Удаление из ") + table);
+    reference_data_changed(table);
 }
 
 void TDM_SYNC::remains_update(const SyncConnections& c)

@@ -9,6 +9,7 @@
 #include "core/search_text.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "data/reference_data.h"
 #include "data/workplace_config.h"
 #include "demo/demo_data.h"
 #include "sales/menu.h"
@@ -186,7 +187,11 @@ TEST_P(SyncDownload, RowsDeletedThereDisappearHereBeforeTheDownloads)
     sim.sql("DELETE FROM s_clients WHERE id=41");
     sim.sql("UPDATE s_employee SET isuser=0 WHERE id=21");
     ASSERT_TRUE(sim.clear_requests());
+    const quint64 clients_before = reference_data_generation({"s_clients"});
     run();
+
+    // What was kept in memory from the deleted rows is stale: a deletion is a change too.
+    EXPECT_GT(reference_data_generation({"s_clients"}), clients_before);
 
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM s_interfaces WHERE id=214").toInt(), 0);
     EXPECT_EQ(db_test::count(db(), "s_interfaces"), demo::account().interfaces.size() - 1);
