@@ -29,6 +29,9 @@
 
 namespace {
 
+// How often an SQLite database waits for the disk: at every commit, or at its checkpoints only.
+enum class SqliteSync { every_commit, at_checkpoints };
+
 const QString sqlite_driver = QStringLiteral("QSQLITE");
 const QString mysql_driver = QStringLiteral("QMYSQL");
 
@@ -113,10 +116,13 @@ QString register_sqlite_functions(const QSqlDatabase& db)
 }
 
 // Opens an SQLite file the way every connection of the program needs it: NOW() and
-// UNIX_TIMESTAMP() available, write-ahead log with full sync (a killed program never leaves half
-// a transaction), writers waiting up to 5 s for each other. SQLite opens lazily, so a probe read makes a damaged or
+// UNIX_TIMESTAMP() available, write-ahead log (a killed program never leaves half a transaction),
+// writers waiting up to 5 s for each other. SQLite opens lazily, so a probe read makes a damaged or
 // foreign file fail here rather than in the first query of some window.
-QString open_sqlite(QSqlDatabase& db, const QString& path)
+// The orders database syncs the disk at every commit, so a power cut loses no sale. The journal
+// database syncs at its checkpoints only: it never tears either, and a commit that only waited for
+// the disk to write one journal line made saving an order wait for the disk twice.
+QString open_sqlite(QSqlDatabase& db, const QString& path, SqliteSync sync)
 {
     db.close();
     db.setDatabaseName(path);
@@ -128,7 +134,8 @@ QString open_sqlite(QSqlDatabase& db, const QString& path)
         QSqlQuery q(db);
         // With the log kept on close (see register_sqlite_functions), a size limit makes a clean
         // close empty it after its checkpoint, so only an unclean end leaves frames behind.
-        for (const char* statement : {"PRAGMA busy_timeout=5000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
+        const char* synchronous = sync == SqliteSync::every_commit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
+        for (const char* statement : {"PRAGMA busy_timeout=5000", "PRAGMA journal_mode=WAL", synchronous,
                                       "PRAGMA journal_size_limit=67108864", "SELECT count(*) FROM sqlite_master"}) {
             if (!q.exec(QString::fromLatin1(statement))) {
                 err = error_text(q.lastError());
@@ -253,7 +260,7 @@ QSqlDatabase named_connection(const QString& name, const QString& driver)
 QString open_on_definition(QSqlDatabase& db, const ConnectionDefinition& d)
 {
     if (d.base_type == QLatin1String("sqlite"))
-        return open_sqlite(db, d.file_path);
+        return open_sqlite(db, d.file_path, SqliteSync::every_commit);
     if (d.base_type == QLatin1String("mysql"))
         return open_mysql(db, d);
     return QStringLiteral("не выбран тип базы данных");
@@ -560,7 +567,7 @@ bool TDM_BASE::open_logs(int attempt)
         logs_path_ = path;
     }
     QSqlDatabase db = named_connection(db_names::logs, sqlite_driver);
-    const QString err = open_sqlite(db, path);
+    const QString err = open_sqlite(db, path, SqliteSync::at_checkpoints);
     if (!err.isEmpty()) {
         if (is_damaged_sqlite_error(err) && attempt < max_attempts) {
             db.close();
@@ -629,7 +636,7 @@ QSqlDatabase TDM_BASE::open_thread_connection(const QString& prefix, bool logs)
     }
     QString err;
     if (logs)
-        err = logs_path.isEmpty() ? QStringLiteral("база логов не открыта") : open_sqlite(db, logs_path);
+        err = logs_path.isEmpty() ? QStringLiteral("база логов не открыта") : open_sqlite(db, logs_path, SqliteSync::at_checkpoints);
     else
         err = open_on_definition(db, d);
     if (!err.isEmpty())

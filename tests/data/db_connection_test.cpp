@@ -350,6 +350,14 @@ TEST_F(SqliteStart, WritersWaitForEachOtherAndUseTheWriteAheadLog)
     EXPECT_EQ(scalar(base.dbConnect(), "PRAGMA journal_mode").toString(), "wal");
     EXPECT_EQ(scalar(base.dbConnect(), "PRAGMA synchronous").toInt(), 2) << "FULL";
     EXPECT_EQ(scalar(base.dbConnect(), "PRAGMA busy_timeout").toInt(), 5000);
+    // The journal never tears either, but waits for the disk at its checkpoints only.
+    ASSERT_TRUE(base.connectToLogsDb());
+    QSqlDatabase thread_logs = base.ConnectSyncLogs();
+    for (const QSqlDatabase& logs : {base.dbLogs(), thread_logs}) {
+        EXPECT_EQ(scalar(logs, "PRAGMA journal_mode").toString(), "wal");
+        EXPECT_EQ(scalar(logs, "PRAGMA synchronous").toInt(), 1) << "NORMAL";
+    }
+    TDM_BASE::release_connection(thread_logs);
     ASSERT_EQ(exec(base.dbConnect(), "CREATE TABLE t (v int)"), QString());
     ASSERT_EQ(exec(base.dbConnect(), "INSERT INTO t VALUES (1)"), QString());
 
