@@ -12,29 +12,29 @@
 namespace {
 
 struct InterfaceTexts {
-    int code;
+    InterfaceCode code;
     const char* name;
     const char* entry;
     const char* leave;
 };
 
 const InterfaceTexts texts[] = {
-    {interface_cashier, "Кассир", "Кассир : Вход - ", "Кассир : Выход - "},
-    {interface_waiter, "Официант", "Официант : Вход - ", "Официант : Выход - "},
-    {interface_sales, "Режим продаж", "Режим продаж : Вход - ", "Режим продаж : Выход - "},
-    {interface_hall_admin, "Администратор зала", "Администратор зала : Вход - ", "Администратор зала : Выход - "},
-    {interface_salon, "Салон", "Салон : Вход - ", "Салон : Выход- "},
-    {interface_receipts, "Регистрация чеков", "Регистрация чеков : Вход - ", "Регистрация чеков : Выход - "},
-    {interface_cook, "Повар", "Повар : Вход - ", "Повар : Выход - "},
-    {interface_tariffs, "Тарификаторы", "Тарификаторы : Вход - ", "Тарификаторы : Выход - "},
-    {interface_requests, "Заявки", "Заявки : Вход - ", "Заявки : Выход - "},
-    {interface_packing, "Фасофка", "Фасофка : Вход - ", "Фасофка : Выход - "},
+    {InterfaceCode::cashier, "Кассир", "Кассир : Вход - ", "Кассир : Выход - "},
+    {InterfaceCode::waiter, "Официант", "Официант : Вход - ", "Официант : Выход - "},
+    {InterfaceCode::fast_food, "Режим продаж", "Режим продаж : Вход - ", "Режим продаж : Выход - "},
+    {InterfaceCode::hall_admin, "Администратор зала", "Администратор зала : Вход - ", "Администратор зала : Выход - "},
+    {InterfaceCode::salon, "Салон", "Салон : Вход - ", "Салон : Выход- "},
+    {InterfaceCode::receipt_registration, "Регистрация чеков", "Регистрация чеков : Вход - ", "Регистрация чеков : Выход - "},
+    {InterfaceCode::cook, "Повар", "Повар : Вход - ", "Повар : Выход - "},
+    {InterfaceCode::tariffs, "Тарификаторы", "Тарификаторы : Вход - ", "Тарификаторы : Выход - "},
+    {InterfaceCode::requests, "Заявки", "Заявки : Вход - ", "Заявки : Выход - "},
+    {InterfaceCode::packing, "Фасофка", "Фасофка : Вход - ", "Фасофка : Выход - "},
 };
 
 const InterfaceTexts* find(int code)
 {
     for (const InterfaceTexts& t : texts)
-        if (t.code == code)
+        if (is(code, t.code))
             return &t;
     return nullptr;
 }
@@ -65,7 +65,10 @@ QString interface_leave_text(int code)
     return t ? QString::fromUtf8(t->leave) : QString();
 }
 
-bool interface_needs_open_shift(int code) { return code != interface_cashier && code != interface_packing; }
+bool interface_needs_open_shift(int code)
+{
+    return !is(code, InterfaceCode::cashier) && !is(code, InterfaceCode::packing);
+}
 
 void record_interface_use(int code, const QString& name)
 {
@@ -92,7 +95,10 @@ void record_interface_use(int code, const QString& name)
         add_log(QStringLiteral("Ошибка при формировании статистики интерфейсов... ") + write.lastError().text());
 }
 
-void register_interface_screen(int code, InterfaceScreen screen) { screens().insert(code, std::move(screen)); }
+void register_interface_screen(InterfaceCode code, InterfaceScreen screen)
+{
+    screens().insert(code_value(code), std::move(screen));
+}
 InterfaceScreen interface_screen(int code) { return screens().value(code); }
 
 QString interface_unavailable_text(const QString& name)

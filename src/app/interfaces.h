@@ -1,15 +1,9 @@
 #pragma once
 
+#include "core/interface_code.h"
+
 #include <QString>
 #include <functional>
-
-// The working interfaces an employee can open from the main window, by the code the back office
-// gives them (s_interfaces.value).
-enum InterfaceCode {
-    interface_cashier = 2, interface_waiter = 3, interface_sales = 4, interface_hall_admin = 5,
-    interface_salon = 6, interface_receipts = 7, interface_cook = 8, interface_tariffs = 11,
-    interface_requests = 12, interface_packing = 14,
-};
 
 // Name used in the journal and the statistics ("Кассир", ...); empty for an unknown code.
 QString interface_name(int code);
@@ -26,7 +20,7 @@ void record_interface_use(int code, const QString& name);
 // The screen of an interface: opens it and returns when it closes. Screens register themselves
 // as they are built; a code without a screen is not offered as a visit (see below).
 using InterfaceScreen = std::function<void()>;
-void register_interface_screen(int code, InterfaceScreen screen);
+void register_interface_screen(InterfaceCode code, InterfaceScreen screen);
 InterfaceScreen interface_screen(int code);
 
 // What the employee is told about an interface whose screen this workstation does not have yet.

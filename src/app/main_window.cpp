@@ -3,6 +3,7 @@
 #include "ui/window_mode.h"
 #include "core/app_state.h"
 #include "core/build_info.h"
+#include "core/interface_code.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/db_base.h"
@@ -372,7 +373,7 @@ bool TFM_MAIN::checkPassword(const QString& code)
     }
     // One employee works at a time. Working windows leave the main window usable, and a second
     // login would take over the open interface's employee and session.
-    if (app_state.interface_code != 0) {
+    if (!is(app_state.interface_code, InterfaceCode::none)) {
         show_message(QStringLiteral("Открыт рабочий интерфейс сотрудника ") + app_state.employee_name
                      + QStringLiteral(". Другой сотрудник может войти, когда он будет закрыт."));
         return false;
@@ -454,7 +455,7 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
 
     app_state.employee_id = 0;
     app_state.employee_name.clear();
-    app_state.interface_code = 0;
+    app_state.interface_code = code_value(InterfaceCode::none);
     label2_->show();
     pnl_calc_->show();
     if (edit1_->isVisible())
@@ -615,7 +616,7 @@ void TFM_MAIN::btn_sync_mfClick()
 void TFM_MAIN::report_manual_sync()
 {
     // An interface opened meanwhile is not covered by news of the run; the labels keep them.
-    if (app_state.interface_code != 0)
+    if (!is(app_state.interface_code, InterfaceCode::none))
         return;
     const QString outcome = manual_run_auth_failed_
         ? identity_failed_point_text + QLatin1Char(' ') + identity_failed_workplace_text

@@ -5,6 +5,7 @@
 #include "app/splash_window.h"
 #include "app/workplace_login.h"
 #include "core/app_state.h"
+#include "core/interface_code.h"
 #include "core/program_log.h"
 #include "data/connect_window.h"
 #include "data/db_base.h"
@@ -52,7 +53,7 @@ void save_sales_windows()
     app_state.wpid = demo::account().workplaces.at(0).id;
     app_state.employee_id = 21;
     app_state.employee_name = QStringLiteral("Анна Администратор");
-    app_state.interface_code = 4;
+    app_state.interface_code = code_value(InterfaceCode::fast_food);
     workplace_config.no_menu = true;
     workplace_config.few_orders = 1;
     workplace_config.cash_client_id = demo::account().cash_client_id;
@@ -73,7 +74,7 @@ void save_sales_windows()
         save(&w, QStringLiteral("sales_%1x%2").arg(size.width()).arg(size.height()), size);
     }
     // The waiter's window: the order is saved with "Назад" or pre-billed with "Печать счета".
-    app_state.interface_code = 3;
+    app_state.interface_code = code_value(InterfaceCode::waiter);
     workplace_config.few_orders = 0;
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
         TFM_SALES w(deferred);

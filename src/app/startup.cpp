@@ -100,8 +100,8 @@ void register_sales_screens()
         bool close_interface = false;  // the sales window is the whole interface here
         open_sales_window(sales_mode_new, close_interface);
     };
-    register_interface_screen(interface_sales, sales);
-    register_interface_screen(interface_salon, sales);
+    register_interface_screen(InterfaceCode::fast_food, sales);
+    register_interface_screen(InterfaceCode::salon, sales);
 }
 
 QStringList missing_program_files(const QString& program_dir)

@@ -14,7 +14,7 @@ struct AppState {
     int idap = 0;                    // its trading point
     int employee_id = 0;             // employee logged in at the main window, 0 when none
     QString employee_name;
-    int interface_code = 0;          // open working interface, 0 when none
+    int interface_code = 0;          // open working interface (InterfaceCode), 0 when none
     QString server_url;              // back-office address = server_url + server_domain
     QString server_domain;
     bool use_https = true;

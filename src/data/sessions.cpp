@@ -1,6 +1,7 @@
 #include "data/sessions.h"
 
 #include "core/app_state.h"
+#include "core/interface_code.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/bound_query.h"
@@ -112,6 +113,6 @@ void SessionHeartbeats::tmr_update_w_sessionTimer() { update_workplace_session(1
 
 void SessionHeartbeats::tmr_upd_empTimer()
 {
-    if (app_state.interface_code > 0)
+    if (!is(app_state.interface_code, InterfaceCode::none))
         update_employee_session(1);
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/formats.h"
+#include "core/interface_code.h"
 #include "core/money.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
@@ -227,7 +228,7 @@ bool TDM_PRINT::load(report::Report& r, const QString& name, QString& error) con
 
 QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con, bool)
 {
-    if (app_state.interface_code == 4 && config().not_print_precheck_ff)
+    if (is(app_state.interface_code, InterfaceCode::fast_food) && config().not_print_precheck_ff)
         return {};
     if (plain_mode_on(con))
         return plain_mode_print(order_id, con, QStringLiteral("pre"));

@@ -1,5 +1,6 @@
 #include "sales/order_model.h"
 
+#include "core/interface_code.h"
 #include "core/money.h"
 
 #include <QStringList>
@@ -235,15 +236,16 @@ void init_order_header(order_header_struct& header, const new_order_settings& se
     const int service_percent = header.service_percent;
     header = order_header_struct{};
     header.change_id = settings.change_id;
-    header.employee_id = settings.interface_code == 6 ? 0 : settings.employee_id;  // the master is chosen later
+    // In the salon the master is chosen later.
+    header.employee_id = is(settings.interface_code, InterfaceCode::salon) ? 0 : settings.employee_id;
     header.client_id = settings.cash_client_id;
     header.guest_count = 1;
-    switch (settings.interface_code) {
-    case 3:
-    case 11:
+    switch (interface_code_of(settings.interface_code)) {
+    case InterfaceCode::waiter:
+    case InterfaceCode::tariffs:
         header.service_percent = settings.service_percent;
         break;
-    case 4:
+    case InterfaceCode::fast_food:
         header.service_percent = settings.use_service_percent == 1 ? settings.service_percent : 0;
         break;
     default:

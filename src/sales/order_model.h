@@ -163,7 +163,7 @@ double complex_discount_remainder(const complex_array_type& components, double s
 
 // What a new order header takes from the workplace, the shift and the logged-in employee.
 struct new_order_settings {
-    int interface_code = 0;        // open interface (2 cashier, 3 waiter, 4 fast food, 6 salon, 11 tariffs ...)
+    int interface_code = 0;        // open interface, an InterfaceCode value (kept as int: unknown codes stay)
     int change_id = 0;             // current shift
     int employee_id = 0;           // employee logged in
     int cash_client_id = 0;        // the workplace's default "cash" client

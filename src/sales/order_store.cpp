@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/clock.h"
+#include "core/interface_code.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
@@ -29,10 +30,6 @@
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-// Interfaces whose orders carry a barcode: salon and tariff meters.
-constexpr int interface_salon = 6;
-constexpr int interface_tariffs = 11;
 
 bool is_deferred(const QString& flag) { return !flag.isEmpty(); }
 QString header_table(bool deferred) { return deferred ? QStringLiteral("d_order_temp") : QStringLiteral("d_order"); }
@@ -382,7 +379,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
         show_message(QStringLiteral("Нельзя сохранить счёт, если смена закрыта!"));
         return 0;
     }
-    if (app_state.interface_code != interface_salon && app_state.employee_id == 0) {
+    if (!is(app_state.interface_code, InterfaceCode::salon) && app_state.employee_id == 0) {
         show_message(QStringLiteral("Не указан сотрудник при сохранении шапки счета!"));
         return 0;
     }
@@ -390,8 +387,10 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
     const QString table = header_table(temp);
     JournalBatch journal;
 
+    // Orders of the salon and of the tariff meters carry a barcode.
     QVariant barcode{QMetaType(QMetaType::QString)};  // NULL
-    if (!temp && (app_state.interface_code == interface_salon || app_state.interface_code == interface_tariffs))
+    const int code = app_state.interface_code;
+    if (!temp && (is(code, InterfaceCode::salon) || is(code, InterfaceCode::tariffs)))
         barcode = unique_order_barcode(db);
 
     const QString header_failure = QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! ");

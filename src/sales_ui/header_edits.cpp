@@ -1,6 +1,7 @@
 #include "sales_ui/header_edits.h"
 
 #include "core/app_state.h"
+#include "core/interface_code.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/bound_query.h"
@@ -14,14 +15,11 @@
 
 namespace {
 
-constexpr int interface_cashier = 2;
-constexpr int interface_tariffs = 11;
-
-// Rolls of the people who serve salon clients: the interfaces receipt registration (7) and
-// salon (6). t_employee_interface.rollid holds the id of the s_interfaces row, whose value is
+// Rolls of the people who serve salon clients: the interfaces receipt registration and salon.
+// t_employee_interface.rollid holds the id of the s_interfaces row, whose value is
 // the interface code, so the codes are looked up through that table.
-constexpr int roll_master = 7;
-constexpr int roll_salon = 6;
+constexpr int roll_master = code_value(InterfaceCode::receipt_registration);
+constexpr int roll_salon = code_value(InterfaceCode::salon);
 
 client_card_lookup installed_client_lookup;
 stock_journal_opener installed_journal_opener;
@@ -111,7 +109,7 @@ bool choose_table(SalesOrder& order, const list_chooser& choose)
 {
     // Tariff tables are chosen on the tariff map; the hall map of table design is not part of this
     // workstation yet, so a workplace with table design picks from the list as well.
-    if (app_state.interface_code == interface_tariffs || !choose)
+    if (is(app_state.interface_code, InterfaceCode::tariffs) || !choose)
         return false;
     const auto objects = table_choices();
     if (!objects)
@@ -170,7 +168,7 @@ bool choose_order_employee(SalesOrder& order, const list_chooser& choose)
 bool enter_client_code(SalesOrder& order)
 {
     const order_header_struct& header = order.order_header();
-    if (app_state.interface_code == interface_cashier || header.printed == 1 || header.closed == 1)
+    if (is(app_state.interface_code, InterfaceCode::cashier) || header.printed == 1 || header.closed == 1)
         return false;
     const QString code = ask_keyboard_input(QString(), true, QStringLiteral("Введите код клиента"), false).trimmed();
     if (code.isEmpty())

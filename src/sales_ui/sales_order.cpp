@@ -1,6 +1,7 @@
 #include "sales_ui/sales_order.h"
 
 #include "core/app_state.h"
+#include "core/interface_code.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
@@ -320,8 +321,8 @@ bool SalesOrder::btn_change_quantityClick()
 
 bool SalesOrder::btn_repeatMouseUp()
 {
-    const int code = app_state.interface_code;
-    if (code == 2 || code == 5)
+    const InterfaceCode code = interface_code_of(app_state.interface_code);
+    if (code == InterfaceCode::cashier || code == InterfaceCode::hall_admin)
         return false;
     if (selected_ < 0 || selected_ >= order_table_.size()) {
         show_message(not_selected_text());
@@ -356,7 +357,7 @@ bool SalesOrder::btn_repeatMouseUp()
 
 bool SalesOrder::btn_deleteMouseUp()
 {
-    if (app_state.interface_code == 2)
+    if (is(app_state.interface_code, InterfaceCode::cashier))
         return false;
     if (selected_ < 0 || selected_ >= order_table_.size()) {
         show_message(not_selected_text());

@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/clock.h"
 #include "core/formats.h"
+#include "core/interface_code.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
@@ -141,10 +142,11 @@ bool TFM_SALES::init_form(bool repaint_menu, bool object_given)
         menu_->load_level(0);
     apply_row_height();
     // A table passed by the caller needs no table choice.
-    const int code = app_state.interface_code;
-    if (workplace_config.use_choose_table == 1 && (code == 3 || code == 4) && !object_given)
+    const InterfaceCode code = interface_code_of(app_state.interface_code);
+    if (workplace_config.use_choose_table == 1 && (code == InterfaceCode::waiter || code == InterfaceCode::fast_food)
+        && !object_given)
         btn_tableClick();
-    if (workplace_config.ask_guset_count == 1 && code == 3)
+    if (workplace_config.ask_guset_count == 1 && code == InterfaceCode::waiter)
         btn_guest_countClick();
     return true;
 }
@@ -182,7 +184,7 @@ bool TFM_SALES::init_form_request(int client_id, int request_id, const QString& 
     header.client_id = client_id;
     order_.change_header(header, true);
     // A waiter puts the delivered order on a table and counts its guests like a new order.
-    if (app_state.interface_code == 3) {
+    if (is(app_state.interface_code, InterfaceCode::waiter)) {
         if (workplace_config.use_choose_table == 1)
             btn_tableClick();
         if (workplace_config.ask_guset_count == 1)
@@ -213,12 +215,12 @@ void TFM_SALES::show_mode_buttons(int mode)
 
 void TFM_SALES::show_btns()
 {
-    const int code = app_state.interface_code;
+    const InterfaceCode code = interface_code_of(app_state.interface_code);
     const order_header_struct& h = order_.order_header();
     const bool open_order = h.printed != 1 && h.closed != 1;
     btn_gift_->hide();
 
-    if (code == 4 || code == 6) {
+    if (code == InterfaceCode::fast_food || code == InterfaceCode::salon) {
         if (workplace_config.few_orders == 1) {
             // Restoring the deferred orders starts the window afresh; a table given by the caller stays.
             const int object_id = h.object_id;
@@ -230,16 +232,16 @@ void TFM_SALES::show_btns()
         div_tab_->hide();
     }
 
-    if (code == 3 || code == 5 || code == 11) {
+    if (code == InterfaceCode::waiter || code == InterfaceCode::hall_admin || code == InterfaceCode::tariffs) {
         btn_back_->setVisible(btn_request_->isHidden());
-        if (code == 11)
+        if (code == InterfaceCode::tariffs)
             btn_print_->setVisible(h.printed == 1);
         else
             btn_print_->setVisible(open_order && on_request_ != sales_mode_request);
-    } else if (code == 4) {
+    } else if (code == InterfaceCode::fast_food) {
         btn_pay_->show();
         btn_request_->setVisible(setting_is_one("doc_request"));
-    } else if (code == 6) {
+    } else if (code == InterfaceCode::salon) {
         if (!setting_is_one("master_print_order"))
             btn_pay_->show();
         else
@@ -286,7 +288,8 @@ void TFM_SALES::show_btns()
             for (const char* name : field.names)
                 for (QWidget* w : findChildren<QWidget*>(QString::fromLatin1(name)))
                     w->hide();
-    lbl_price_type_->setVisible(code != 2 && code != 3 && code != 5);
+    lbl_price_type_->setVisible(code != InterfaceCode::cashier && code != InterfaceCode::waiter
+                                && code != InterfaceCode::hall_admin);
     lbl_remains_->setVisible(workplace_config.warn_about_remains == 1
                              && get_option(QStringLiteral("is_remains_actual"), QStringLiteral("1")) == QLatin1String("0"));
 }
@@ -300,10 +303,10 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
 {
     const order_header_struct& h = order_.order_header();
     const order_table_type& lines = order_.order_table();
-    const int code = app_state.interface_code;
+    const InterfaceCode code = interface_code_of(app_state.interface_code);
     bool header_changed = order_.was_modyfied_h();
     bool lines_changed = order_.was_modyfied_t();
-    if (code == 11 && h.id == 0 && h.object_id > 0)
+    if (code == InterfaceCode::tariffs && h.id == 0 && h.object_id > 0)
         header_changed = lines_changed = true;  // a tariff order exists as soon as its object runs
 
     order_id = h.id;
@@ -341,7 +344,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
         order_id = TDM_WORK_BASE::instance().update_to_base(h, new_lines, QString(), lines_changed ? 1 : 0, 0);
     } else {
         const bool changed = header_changed || lines_changed;
-        if (!(code == 11 ? changed : changed && !lines.isEmpty()))
+        if (!(code == InterfaceCode::tariffs ? changed : changed && !lines.isEmpty()))
             return true;
         if (!begin_transaction())
             return false;
@@ -477,8 +480,9 @@ void TFM_SALES::btn_printClick()
 
 void TFM_SALES::btn_backClick()
 {
-    const int code = app_state.interface_code;
-    if (code == 2 || code == 4 || code == 5 || code == 6 || code == 12)
+    const InterfaceCode code = interface_code_of(app_state.interface_code);
+    if (code == InterfaceCode::cashier || code == InterfaceCode::fast_food || code == InterfaceCode::hall_admin
+        || code == InterfaceCode::salon || code == InterfaceCode::requests)
         return;
     disable_btn();
     if (order_.order_header().printed == 1) {
@@ -499,9 +503,9 @@ void TFM_SALES::btn_exitClick()
     if (!pnl_header_->isVisible())
         return;  // a save is running: its end decides
     disable_btn();
-    const int code = app_state.interface_code;
+    const InterfaceCode code = interface_code_of(app_state.interface_code);
     try {
-        if (code == 3 || code == 5 || code == 11) {
+        if (code == InterfaceCode::waiter || code == InterfaceCode::hall_admin || code == InterfaceCode::tariffs) {
             if (order_.order_header().printed != 1) {
                 show_saving_notice();
                 const bool ok = save_order_of_btn(false);
@@ -512,7 +516,7 @@ void TFM_SALES::btn_exitClick()
                 }
             }
             close_form(setting_is_one("dont_close_waiter_form") ? result_close : result_leave);
-        } else if (code == 4 || code == 6) {
+        } else if (code == InterfaceCode::fast_food || code == InterfaceCode::salon) {
             if (order_.exit_order())
                 close_form(result_close);
             else
@@ -714,8 +718,8 @@ void TFM_SALES::btn_deleteMouseUp()
 // nothing from the menu, by a name search, a barcode or a code.
 bool TFM_SALES::sells_from_menu() const
 {
-    const int code = app_state.interface_code;
-    return code != 2 && code != 5;
+    const InterfaceCode code = interface_code_of(app_state.interface_code);
+    return code != InterfaceCode::cashier && code != InterfaceCode::hall_admin;
 }
 
 // The name search is there for the cashier to use: the workplace searches in the menu and the open

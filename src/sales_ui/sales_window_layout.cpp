@@ -4,6 +4,7 @@
 #include "sales_ui/sales_window.h"
 
 #include "core/app_state.h"
+#include "core/interface_code.h"
 #include "sales_ui/elided_button.h"
 #include "sales_ui/pick_list_dialog.h"
 #include "sales_ui/sales_menu_panel.h"
@@ -174,7 +175,7 @@ QWidget* TFM_SALES::build_header()
     connect(btn_guest_count_, &QPushButton::clicked, this, &TFM_SALES::btn_guest_countClick);
     connect(btn_employee_, &QPushButton::clicked, this, &TFM_SALES::btn_employeeClick);
     // The order's master is chosen in the salon only; elsewhere the field shows who took the order.
-    btn_employee_->setEnabled(app_state.interface_code == 6);
+    btn_employee_->setEnabled(is(app_state.interface_code, InterfaceCode::salon));
     lbl_price_type_ = new QLabel(w);
     lbl_price_type_->setObjectName(QStringLiteral("lbl_price_type"));
     set_touch_role(lbl_price_type_, "muted");

@@ -39,11 +39,11 @@ protected:
         window.resize(1024, 768);
         window.show();
         window.show_keypad();
-        register_interface_screen(interface_cashier, [] {});
+        register_interface_screen(InterfaceCode::cashier, [] {});
     }
     void TearDown() override
     {
-        for (int code : {interface_cashier, interface_waiter})
+        for (InterfaceCode code : {InterfaceCode::cashier, InterfaceCode::waiter})
             register_interface_screen(code, {});
         EngineTest::TearDown();
     }
@@ -70,7 +70,7 @@ protected:
 TEST_P(EmployeeAtMainWindow, OneInterfaceOpensAtOnceAndIsJournaled)
 {
     int seen_employee = -1;
-    register_interface_screen(interface_cashier, [&] { seen_employee = app_state.employee_id; });
+    register_interface_screen(InterfaceCode::cashier, [&] { seen_employee = app_state.employee_id; });
     type_code("2222");  // Борис Кассир: the cashier interface only
 
     EXPECT_EQ(seen_employee, 22);
@@ -94,7 +94,7 @@ TEST_P(EmployeeAtMainWindow, SeveralInterfacesOfferNumberedButtonsAndDigitKeys)
     EXPECT_EQ(captions, (QStringList{"1) Кассир", "2) Официант", "3) Режим продаж", "4) Администратор зала"}));
 
     // The waiter interface needs an open shift; there is none yet.
-    register_interface_screen(interface_waiter, [] { ADD_FAILURE() << "opened without a shift"; });
+    register_interface_screen(InterfaceCode::waiter, [] { ADD_FAILURE() << "opened without a shift"; });
     QTest::keyClick(&window, Qt::Key_2);
     EXPECT_EQ(prompts_.messages(), QStringList{"Смена не открыта!"});
     EXPECT_TRUE(journal().isEmpty());
@@ -130,7 +130,7 @@ TEST_P(EmployeeAtMainWindow, RefusalsAndUnknownCodesSayWhatHappened)
 
 TEST_P(EmployeeAtMainWindow, AnInterfaceWithoutItsScreenSaysSoAndRecordsNoVisit)
 {
-    register_interface_screen(interface_cashier, {});
+    register_interface_screen(InterfaceCode::cashier, {});
     const QVariant last_action = scalar(db(), "SELECT lastaction FROM s_employee WHERE id=22");
     type_code("2222");  // the cashier interface only, opened at once
     type_code("1111");

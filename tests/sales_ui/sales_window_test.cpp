@@ -85,8 +85,8 @@ protected:
     }
     void TearDown() override
     {
-        register_interface_screen(interface_sales, {});
-        register_interface_screen(interface_salon, {});
+        register_interface_screen(InterfaceCode::fast_food, {});
+        register_interface_screen(InterfaceCode::salon, {});
         SalesFixture::TearDown();
     }
 
@@ -206,7 +206,7 @@ TEST_P(SalesWindowTest, ASecondLoginWhileTheSalesWindowIsOpenLeavesItsOrderAndSe
                   QStringList{"Открыт рабочий интерфейс сотрудника Анна Администратор. Другой сотрудник может войти, "
                               "когда он будет закрыт."});
         EXPECT_EQ(app_state.employee_id, 21);
-        EXPECT_EQ(app_state.interface_code, interface_sales);
+        EXPECT_EQ(app_state.interface_code, code_value(InterfaceCode::fast_food));
         EXPECT_EQ(w->order().order_header().employee_id, 21);
         EXPECT_EQ(named<QPushButton>(w, "btn_employee")->text(), "Анна Администратор");
         EXPECT_FALSE(named<QWidget>(&main, "div_interface_btn")->isVisible());
