@@ -6,6 +6,7 @@
 #include "backoffice/http_client.h"
 #include "backoffice/http_request.h"
 #include "backoffice/server_address.h"
+#include "backoffice/workplace_session.h"
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
@@ -115,7 +116,7 @@ void bench_upload_backlog(benchmark::State& state)
         set_local_setting("ca_file", sim.ca_file());
         resolve_server_address();
         if (!schema::create_local_schema(db, "sqlite").isEmpty() || !write_backlog(db, n)
-            || !TDM_HTTP::instance().tryLogin(db, "kassa.democafe", "demo123", true, response, false)) {
+            || !WorkplaceLogin(db).tryLogin("kassa.democafe", "demo123", true, response, false)) {
             state.SkipWithError("setup failed");
             return;
         }

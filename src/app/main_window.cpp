@@ -14,6 +14,7 @@
 #include "data/workplace_config.h"
 #include "data/workplace_identity.h"
 #include "backoffice/http_client.h"
+#include "backoffice/workplace_session.h"
 #include "app/interfaces.h"
 #include "core/formats.h"
 #include "ui/touch_style.h"
@@ -182,10 +183,13 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     Memo1_->setProperty(touch_overlay_property, true);  // for support staff, over the keypad
     Memo1_->hide();
 
-    connect(&TDM_HTTP::instance(), &TDM_HTTP::identity_shown, this, &TFM_MAIN::show_identity);
-    connect(&TDM_HTTP::instance(), &TDM_HTTP::identity_failed, this, &TFM_MAIN::show_identity_failed);
+    connect(&WorkplaceSession::instance(), &WorkplaceSession::identity_shown, this, &TFM_MAIN::show_identity);
+    connect(&WorkplaceSession::instance(), &WorkplaceSession::identity_failed, this, &TFM_MAIN::show_identity_failed);
     // Queued like the back office's identity signals, so the names show in the order they came.
     connect(&WorkplaceNotifier::instance(), &WorkplaceNotifier::identity_failed, this, &TFM_MAIN::show_identity_failed,
+            Qt::QueuedConnection);
+    // A synchronisation run cannot show anything itself; the run does not wait for the user.
+    connect(&TDM_SYNC::instance(), &TDM_SYNC::error_found, this, [](const QString& text) { show_message(text); },
             Qt::QueuedConnection);
     qApp->installEventFilter(this);
 

@@ -1,6 +1,7 @@
 #include "app/workplace_login.h"
 
 #include "backoffice/http_client.h"
+#include "backoffice/workplace_session.h"
 #include "core/prompts.h"
 #include "data/local_settings.h"
 #include "ui/touch_style.h"
@@ -19,11 +20,11 @@ LoginAttempt try_workplace_login(const QSqlDatabase& db, const QString& login, c
 {
     if (!login.contains(QLatin1Char('.')))
         return {false, QStringLiteral("Введен неверный логин. Нужно вводить \"логин рабочего места\".\"имя аккаунта\"")};
-    TDM_HTTP& http = TDM_HTTP::instance();
-    if (http.tryLoginUseCookies(db, false))
+    WorkplaceLogin flow(db);
+    if (flow.tryLoginUseCookies(false))
         return {true, {}};
     QString response;
-    if (http.tryLogin(db, login, password, remember, response, false))
+    if (flow.tryLogin(login, password, remember, response, false))
         return {true, {}};
     return {false, response.isEmpty() ? QString() : login_response_message(response)};
 }
@@ -124,13 +125,13 @@ void TFM_LOGIN::Button1Click()
 
 bool workplace_login(const QSqlDatabase& db, bool may_show_window, QWidget* splash)
 {
-    TDM_HTTP& http = TDM_HTTP::instance();
     QString response;
     const QString login = get_local_setting(QStringLiteral("login"));
     if (get_local_setting(QStringLiteral("saveLogin")) == QLatin1String("1") && !login.isEmpty()) {
-        if (http.tryLoginUseCookies(db, false))
+        WorkplaceLogin flow(db);
+        if (flow.tryLoginUseCookies(false))
             return true;
-        if (http.tryLogin(db, login, get_local_setting(QStringLiteral("pass")), true, response, false))
+        if (flow.tryLogin(login, get_local_setting(QStringLiteral("pass")), true, response, false))
             return true;
     }
     if (!may_show_window)

@@ -7,12 +7,8 @@
 #include "core/build_info.h"
 #include "core/formats.h"
 #include "core/program_log.h"
-#include "data/db_base.h"
 #include "data/local_settings.h"
-#include "data/offline_login.h"
-#include "data/workplace_identity.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -21,13 +17,9 @@
 #include <QJsonValue>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QSslCertificate>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
-#include <exception>
-#include <stdexcept>
 
 namespace {
 
@@ -46,7 +38,6 @@ QString reply_log_text(const QString& url, const QString& reply)
 
 const QString check_error_text = QStringLiteral("Ошибка при проверке соединения с аккаунтом... ");
 const QString check_error_suffix = QStringLiteral(" TryLoginUseCookies");
-const QString no_data_text = QStringLiteral("Не хватает данных! Для продолжения работы подключитесь к интернету!");
 
 constexpr int post_timeout_ms = 10000;
 constexpr int get_timeout_ms = 1500;
@@ -94,8 +85,6 @@ int whole_number_or_zero(const QString& text)
     return ok ? n : 0;
 }
 
-QString what_text(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
-
 }  // namespace
 
 TDM_HTTP& TDM_HTTP::instance()
@@ -104,13 +93,7 @@ TDM_HTTP& TDM_HTTP::instance()
     return http;
 }
 
-TDM_HTTP::TDM_HTTP()
-{
-    // The identity signals are posted to this object; it must live on the window thread even
-    // when the synchronisation thread happens to be the first caller.
-    if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
-        moveToThread(app->thread());
-}
+TDM_HTTP::TDM_HTTP() = default;
 
 QString TDM_HTTP::base_address() { return app_state.server_url + app_state.server_domain; }
 
@@ -181,12 +164,7 @@ HttpResult TDM_HTTP::post_form(const QString& url, const QStringList& params, QS
 void TDM_HTTP::postQuery(const QString& url, const QStringList& params, QString& reply, const QString& full_url,
                          int time_out)
 {
-    try {
-        post_form(url, params, reply, full_url, time_out);
-    } catch (const std::exception& e) {
-        reply = e.what();
-        add_log(QStringLiteral("ERROR! Ошибка! При POST запросе=") + base_address() + url + QLatin1Char(' ') + reply);
-    }
+    post_form(url, params, reply, full_url, time_out);
 }
 
 QString TDM_HTTP::postQuery(const QString& url, const QStringList& params, int time_out, const QString& full_url)
@@ -223,15 +201,7 @@ QString TDM_HTTP::getQuery(const QString& url)
     return reply;
 }
 
-bool TDM_HTTP::check_internet_connection()
-{
-    try {
-        return getQuery(endpoints::inet_status) == QLatin1String("ok");
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Проверка интернета...") + what_text(e));
-        return false;
-    }
-}
+bool TDM_HTTP::check_internet_connection() { return getQuery(endpoints::inet_status) == QLatin1String("ok"); }
 
 void TDM_HTTP::set_public_probe_host(const QString& host, quint16 port)
 {
@@ -276,248 +246,91 @@ bool TDM_HTTP::checkInternetFiles()
     return probe_tcp(host, port, probe_timeout_ms);
 }
 
-WorkplaceIdentity TDM_HTTP::identity() const
+ConnectionCheckReply TDM_HTTP::check_connection()
 {
-    QMutexLocker lock(&mutex_);
-    WorkplaceIdentity id;
-    id.idap = app_state.idap;
-    id.wpid = app_state.wpid;
-    id.account_id = app_state.account_id;
-    id.point_name = app_state.point_name;
-    id.workplace_name = app_state.workplace_name;
-    id.account_name = app_state.account_name;
-    id.cash_id = app_state.cash_id;
-    id.server_version = app_state.server_version;
-    return id;
-}
-
-void TDM_HTTP::write_server_version()
-{
-    const QString version = identity().server_version;
-    // Nothing known yet is not a version: the launcher's value stays.
-    if (!version.isEmpty() && version != QLatin1String("0"))
-        set_local_setting(QStringLiteral("server_version"), version);
-}
-
-bool TDM_HTTP::checkConnection(const QSqlDatabase& connect, bool not_all)
-{
+    ConnectionCheckReply answer;
     if (!check_internet_connection())
-        return false;
+        return answer;
 
-    bool cookies_written = false;
-    try {
-        // A line break after the one line must not turn "error" into an unknown status.
-        QString reply = postQuery(endpoints::check_connection, {}, post_timeout_ms).trimmed();
-        if (reply.isEmpty())
-            reply = QStringLiteral("empty");
-        if (reply == QLatin1String("error")) {
-            add_log(check_error_text + reply + check_error_suffix);
-            write_server_version();
-            return false;
-        }
+    // A line break after the one line must not turn "error" into an unknown status.
+    QString reply = postQuery(endpoints::check_connection, {}, post_timeout_ms).trimmed();
+    if (reply.isEmpty())
+        reply = QStringLiteral("empty");
+    answer.status = ConnectionCheckReply::Status::broken;
+    answer.error = check_error_text + reply + check_error_suffix;
+    if (reply == QLatin1String("error"))
+        return answer;
 
-        const QStringList f = reply.split(QLatin1Char(';'));
-        if (f.value(0) != QLatin1String("ConnectionSuccessfull")) {
-            QMetaObject::invokeMethod(this, [this] { emit identity_failed(); }, Qt::QueuedConnection);
-            write_server_version();
-            return false;
-        }
-
-        // Ids that cannot be read would overwrite a good identity with zeros: such a reply fails
-        // the check like any other broken answer and the previous identity stays.
-        bool idap_ok = false, wpid_ok = false, account_ok = false;
-        const int idap = f.value(1).trimmed().toInt(&idap_ok);
-        const int wpid = f.value(2).trimmed().toInt(&wpid_ok);
-        const qint64 account_id = f.value(10).trimmed().toLongLong(&account_ok);
-        if (f.size() < 13 || !idap_ok || !wpid_ok || !account_ok) {
-            add_log(check_error_text + reply + check_error_suffix);
-            write_server_version();
-            return false;
-        }
-
-        if (!not_all) {
-            writeCookieToFile();
-            cookies_written = true;
-        }
-        const int cash_id = whole_number_or_zero(f.at(6));
-        {
-            QMutexLocker lock(&mutex_);
-            app_state.idap = idap;
-            app_state.wpid = wpid;
-            app_state.account_id = account_id;
-            app_state.point_name = f.at(4);
-            app_state.workplace_name = f.at(5);
-            app_state.server_version = f.at(11);
-            app_state.account_name = f.at(12);
-            app_state.cash_id = cash_id;
-        }
-        set_option(QStringLiteral("account_id"), QString::number(account_id), connect);
-        if (not_all)
-            return true;
-
-        const int bank_id = whole_number_or_zero(f.at(7));
-        const int typeinout_id = whole_number_or_zero(f.at(8));
-        const QString point_name = f.at(4);
-        const QString workplace_name = f.at(5);
-        QMetaObject::invokeMethod(
-            this, [this, point_name, workplace_name] { emit identity_shown(point_name, workplace_name); },
-            Qt::QueuedConnection);
-
-        // The offline copy must hold the credentials the server has just accepted; the stored
-        // ones may belong to an earlier login when the user did not ask to remember this one.
-        QString login;
-        QString password;
-        {
-            QMutexLocker lock(&mutex_);
-            login = accepted_login_;
-            password = accepted_password_;
-        }
-        if (login.isEmpty()) {
-            login = get_local_setting(QStringLiteral("login"));
-            password = get_local_setting(QStringLiteral("pass"));
-        }
-        // An empty password would let anybody in offline.
-        if (!login.isEmpty() && !password.isEmpty())
-            save_offline_pass(connect, login, typeinout_id, bank_id, cash_id, password);
-        write_IDAP_WPID(connect, idap, wpid);
-        write_server_version();
-        return true;
-    } catch (const std::exception& e) {
-        add_log(check_error_text + what_text(e) + check_error_suffix);
-        write_server_version();
-        return cookies_written;
+    const QStringList f = reply.split(QLatin1Char(';'));
+    if (f.value(0) != QLatin1String("ConnectionSuccessfull")) {
+        answer.status = ConnectionCheckReply::Status::not_recognised;
+        return answer;
     }
+
+    // Ids that cannot be read would overwrite a good identity with zeros: such a reply fails
+    // the check like any other broken answer and the previous identity stays.
+    bool idap_ok = false, wpid_ok = false, account_ok = false;
+    WorkplaceIdentity& id = answer.identity;
+    id.idap = f.value(1).trimmed().toInt(&idap_ok);
+    id.wpid = f.value(2).trimmed().toInt(&wpid_ok);
+    id.account_id = f.value(10).trimmed().toLongLong(&account_ok);
+    if (f.size() < 13 || !idap_ok || !wpid_ok || !account_ok) {
+        answer.identity = {};
+        return answer;
+    }
+    id.point_name = f.at(4);
+    id.workplace_name = f.at(5);
+    id.cash_id = whole_number_or_zero(f.at(6));
+    id.server_version = f.at(11);
+    id.account_name = f.at(12);
+    answer.bank_id = whole_number_or_zero(f.at(7));
+    answer.typeinout_id = whole_number_or_zero(f.at(8));
+    answer.status = ConnectionCheckReply::Status::recognised;
+    answer.error.clear();
+    return answer;
 }
 
-void TDM_HTTP::save_credentials(const QString& login, const QString& password, bool remember)
+LoginReply TDM_HTTP::log_in(const QString& login, const QString& password, bool remember)
 {
-    if (remember) {
-        set_local_setting(QStringLiteral("saveLogin"), QStringLiteral("1"));
-        set_local_setting(QStringLiteral("login"), login);
-        set_local_setting(QStringLiteral("pass"), password);
-    } else {
-        set_local_setting(QStringLiteral("saveLogin"), QStringLiteral("0"));
+    const QStringList fields = {QStringLiteral("login=") + login, QStringLiteral("password=") + password,
+                                remember ? QStringLiteral("chk=1") : QStringLiteral("chk=0")};
+    QString reply;
+    const HttpResult sent = post_form(endpoints::login_ajax, fields, reply, {}, post_timeout_ms);
+    if (sent.ok() && login_accepted(reply)) {
+        QMutexLocker lock(&mutex_);
+        accepted_login_ = login;
+        accepted_password_ = password;
+        return {LoginReply::Status::accepted, {}};
     }
+    // The server answered and said no (a 4xx answer counts as saying no): its words are shown.
+    const bool refused = sent.ok() || (sent.failure == HttpResult::Failure::status && sent.status >= 400 && sent.status < 500);
+    if (!refused)
+        return {LoginReply::Status::unreachable, reply};
+    // A JSON refusal carries the message the login window shows; an error page does not.
+    if (!sent.ok() && QJsonDocument::fromJson(sent.body.toUtf8()).isObject())
+        reply = sent.body;
+    return {LoginReply::Status::refused, reply};
 }
 
-bool TDM_HTTP::offline_login(const QSqlDatabase& connect, const QString& login, const QString& password,
-                             bool remember, QString& response)
+void TDM_HTTP::restore_stored_cookies()
 {
-    get_IDAP_WPID(connect);
-    const QString answer = offline_auth(connect, login, password);
-    if (answer == QLatin1String("ok")) {
-        save_credentials(login, password, remember);
-        response.clear();
-        return true;
-    }
-    response = answer;
-    return false;
-}
+    bool ok = false;
+    int count = get_local_setting(QStringLiteral("cookie_count")).trimmed().toInt(&ok);
+    if (!ok || count < 0)
+        count = 0;
+    count = qMin(count, max_stored_cookies);
 
-bool TDM_HTTP::tryLogin(const QSqlDatabase& connect, const QString& sLogin, const QString& sPass, bool checkSave,
-                        QString& Response, bool not_all)
-{
-    add_log(QStringLiteral("Попытка авторизации по логину и паролю..."));
-    try {
-        if (!check_internet_connection())
-            return offline_login(connect, sLogin, sPass, checkSave, Response);
-
-        const QStringList fields = {QStringLiteral("login=") + sLogin, QStringLiteral("password=") + sPass,
-                                    checkSave ? QStringLiteral("chk=1") : QStringLiteral("chk=0")};
-        QString reply;
-        const HttpResult sent = post_form(endpoints::login_ajax, fields, reply, {}, post_timeout_ms);
-        Response = reply;
-
-        if (sent.ok() && login_accepted(reply)) {
-            Response.clear();
-            save_credentials(sLogin, sPass, checkSave);
-            {
-                QMutexLocker lock(&mutex_);
-                accepted_login_ = sLogin;
-                accepted_password_ = sPass;
-            }
-            bool result = checkConnection(connect, not_all);
-            if (!result) {
-                // Logged in, but the server did not tell who we are: keep the session for the
-                // next run and go on with the local copy when this workplace is known.
-                writeCookieToFile();
-                get_IDAP_WPID(connect);
-                if (app_state.wpid == 0) {
-                    Response = no_data_text;
-                    add_log(QStringLiteral("Авторизация провалилась! Аккаунт: ") + sLogin);
-                    return false;
-                }
-                const QString answer = offline_auth(connect, sLogin, sPass);
-                result = answer == QLatin1String("ok");
-                if (!result)
-                    Response = answer;
-            }
-            add_log((result ? QStringLiteral("Авторизация прошла успешно! Аккаунт: ")
-                            : QStringLiteral("Авторизация провалилась! Аккаунт: "))
-                    + sLogin);
-            return result;
+    QList<QNetworkCookie> stored;
+    for (int i = 0; i < count; ++i) {
+        const QString text = get_local_setting(QStringLiteral("cookie_") + QString::number(i));
+        for (const QNetworkCookie& c : QNetworkCookie::parseCookies(text.toUtf8())) {
+            add_log(cookie_log_text(c));  // never the value: it is the session itself
+            stored << c;
         }
-
-        // The server answered and said no (a 4xx answer counts as saying no): show its words.
-        const bool refused = sent.ok() || (sent.failure == HttpResult::Failure::status && sent.status >= 400 && sent.status < 500);
-        if (!refused)
-            return offline_login(connect, sLogin, sPass, checkSave, Response);
-        // A JSON refusal carries the message the login window shows; an error page does not.
-        if (!sent.ok() && QJsonDocument::fromJson(sent.body.toUtf8()).isObject())
-            Response = sent.body;
-        add_log(QStringLiteral("Авторизация провалилась! Аккаунт: ") + sLogin);
-        return false;
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Не удалось авторизоваться! ") + what_text(e));
-        return false;
     }
-}
-
-bool TDM_HTTP::tryLoginUseCookies(const QSqlDatabase& connect, bool not_all)
-{
-    if (!check_internet_connection())
-        return false;
-    add_log(QStringLiteral("Попытка авторизации по печенью..."));
-    try {
-        bool ok = false;
-        int count = get_local_setting(QStringLiteral("cookie_count")).trimmed().toInt(&ok);
-        if (!ok || count < 0)
-            count = 0;
-        count = qMin(count, max_stored_cookies);
-
-        QList<QNetworkCookie> stored;
-        for (int i = 0; i < count; ++i) {
-            const QString text = get_local_setting(QStringLiteral("cookie_") + QString::number(i));
-            for (const QNetworkCookie& c : QNetworkCookie::parseCookies(text.toUtf8())) {
-                add_log(cookie_log_text(c));  // never the value: it is the session itself
-                stored << c;
-            }
-        }
-        cookies_.clear();
-        if (!stored.isEmpty())
-            cookies_.set_cookies_from_url(stored, QUrl(base_address() + QLatin1Char('/')));
-
-        if (checkConnection(connect, not_all)) {
-            add_log(QStringLiteral("Авторизация по печенью Удалась..."));
-            return true;
-        }
-        add_log(QStringLiteral("Авторизация по печенью НЕ удалась..."));
-        return false;
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка при загрузке печенек...") + what_text(e));
-        return false;
-    }
-}
-
-bool TDM_HTTP::auth(const QSqlDatabase& connect)
-{
-    if (tryLoginUseCookies(connect, true))
-        return true;
-    const QString pass = get_local_setting(QStringLiteral("pass"));
-    const QString save_login = get_local_setting(QStringLiteral("saveLogin"));
-    const QString login = get_local_setting(QStringLiteral("login"));
-    QString response;
-    return tryLogin(connect, login, pass, save_login == QLatin1String("1"), response, false);
+    cookies_.clear();
+    if (!stored.isEmpty())
+        cookies_.set_cookies_from_url(stored, QUrl(base_address() + QLatin1Char('/')));
 }
 
 void TDM_HTTP::writeCookieToFile()
@@ -551,6 +364,14 @@ bool TDM_HTTP::logout()
     if (done)
         forget_login();
     return done;
+}
+
+QStringList TDM_HTTP::accepted_credentials() const
+{
+    QMutexLocker lock(&mutex_);
+    if (accepted_login_.isEmpty())
+        return {};
+    return {accepted_login_, accepted_password_};
 }
 
 void TDM_HTTP::forget_login()
@@ -587,45 +408,42 @@ QString TDM_HTTP::get_json_value(const QString& text, const QString& key)
     return text;
 }
 
-void TDM_HTTP::send_statistics(const QSqlDatabase& connect)
+void TDM_HTTP::send_statistics(const QSqlDatabase& connect, const WorkplaceIdentity& id, const QString& base_type)
 {
-    const WorkplaceIdentity id = identity();
     if (id.account_id == 0 || !check_internet_connection())
         return;
-    try {
-        QStringList fields = {
-            QStringLiteral("acid=") + QString::number(id.account_id),
-            QStringLiteral("apid=") + QString::number(id.idap),
-            QStringLiteral("apname=") + id.point_name,
-            QStringLiteral("wpid=") + QString::number(id.wpid),
-            QStringLiteral("wpname=") + id.workplace_name,
-            QStringLiteral("base_type=") + app_state.base_type,
-            QStringLiteral("front_version=1,100"),
-            QStringLiteral("version_date=") + short_date_long_time_text(build_info::build_time()),
-        };
+    QStringList fields = {
+        QStringLiteral("acid=") + QString::number(id.account_id),
+        QStringLiteral("apid=") + QString::number(id.idap),
+        QStringLiteral("apname=") + id.point_name,
+        QStringLiteral("wpid=") + QString::number(id.wpid),
+        QStringLiteral("wpname=") + id.workplace_name,
+        QStringLiteral("base_type=") + base_type,
+        QStringLiteral("front_version=1,100"),
+        QStringLiteral("version_date=") + short_date_long_time_text(build_info::build_time()),
+    };
 
-        QSqlQuery q(connect);
-        if (!q.exec(QStringLiteral("SELECT interface, interface_name, lastaction FROM p_interface_statistic")))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        QStringList items;
-        while (q.next()) {
-            const QVariant last = q.value(2);
-            const QString last_text = last.typeId() == QMetaType::QDateTime
-                ? last.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                : last.toString();
-            // Key order interface, interface_name, lastaction is also QJsonObject's sorted order.
-            const QJsonObject row{{QStringLiteral("interface"), q.value(0).toString()},
-                                  {QStringLiteral("interface_name"), q.value(1).toString()},
-                                  {QStringLiteral("lastaction"), last_text}};
-            items << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
-        }
-        if (!items.isEmpty()) {
-            fields << QStringLiteral("item_count=") + QString::number(items.size());
-            for (int i = 0; i < items.size(); ++i)
-                fields << QStringLiteral("interface") + QString::number(i) + QLatin1Char('=') + items.at(i);
-        }
-        add_log(postQuery(endpoints::statistic, fields, post_timeout_ms));
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка при отправке статистики... ") + what_text(e));
+    QSqlQuery q(connect);
+    if (!q.exec(QStringLiteral("SELECT interface, interface_name, lastaction FROM p_interface_statistic"))) {
+        add_log(QStringLiteral("Ошибка при отправке статистики... ") + q.lastError().text());
+        return;
     }
+    QStringList items;
+    while (q.next()) {
+        const QVariant last = q.value(2);
+        const QString last_text = last.typeId() == QMetaType::QDateTime
+            ? last.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+            : last.toString();
+        // Key order interface, interface_name, lastaction is also QJsonObject's sorted order.
+        const QJsonObject row{{QStringLiteral("interface"), q.value(0).toString()},
+                              {QStringLiteral("interface_name"), q.value(1).toString()},
+                              {QStringLiteral("lastaction"), last_text}};
+        items << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+    }
+    if (!items.isEmpty()) {
+        fields << QStringLiteral("item_count=") + QString::number(items.size());
+        for (int i = 0; i < items.size(); ++i)
+            fields << QStringLiteral("interface") + QString::number(i) + QLatin1Char('=') + items.at(i);
+    }
+    add_log(postQuery(endpoints::statistic, fields, post_timeout_ms));
 }

@@ -21,9 +21,36 @@ struct WorkplaceIdentity {
     QString server_version;
 };
 
+// What the back office answered to the connection check.
+struct ConnectionCheckReply {
+    enum class Status {
+        no_internet,     // the reachability check failed: nothing was asked
+        recognised,      // identity, bank_id and typeinout_id hold the answer
+        not_recognised,  // the server does not know this session
+        broken,          // "error", or fields that cannot identify anybody (error says which)
+    };
+    Status status = Status::no_internet;
+    QString error;  // the line for the program log; empty when recognised
+    WorkplaceIdentity identity;
+    int bank_id = 0;
+    int typeinout_id = 0;
+};
+
+// What the back office answered to an account login.
+struct LoginReply {
+    enum class Status {
+        accepted,
+        refused,      // the server answered and said no: error holds its answer
+        unreachable,  // no answer from the server (the offline login may go on)
+    };
+    Status status = Status::unreachable;
+    QString error;  // refused: the reply the login window shows (JSON with "message", or text)
+};
+
 // The one client of the back-office server: form posts and GETs whose failures become reply
-// texts, the cookie session (kept across restarts in the per-user settings), the workplace
-// login and the connection check that reads this workplace's identity.
+// texts, the cookie session (kept across restarts in the per-user settings), the account login
+// and the connection check that reads this workplace's identity. It speaks HTTP and returns what
+// the replies say; what the program makes of them is the login flow's.
 //
 // Every call may come from the window thread or from the synchronisation thread, also at the
 // same time; each thread keeps its own connections and only the cookie store is shared.
@@ -48,18 +75,14 @@ public:
     bool check_internet_connection();
     // A TCP connection to the back-office host (its port, else 80) or to a public host opens.
     bool checkInternetFiles();
-    // Asks the back office who this session is. not_all: only refresh the identity (the light
-    // check of the synchronisation); otherwise also persist cookies, save the offline login,
-    // record the workplace ids and announce the identity to the main window.
-    bool checkConnection(const QSqlDatabase& connect, bool not_all);
-    // Account login with workplace login and password, falling back to the offline login when
-    // the server cannot be reached. Response: the text the login window shows (empty on success).
-    bool tryLogin(const QSqlDatabase& connect, const QString& sLogin, const QString& sPass, bool checkSave,
-                  QString& Response, bool not_all);
-    // Resumes the session from the cookies stored by an earlier run.
-    bool tryLoginUseCookies(const QSqlDatabase& connect, bool not_all);
-    // Stored cookies first, then the stored credentials.
-    bool auth(const QSqlDatabase& connect);
+    // Asks the back office who this session is (after the reachability check). Writes nothing:
+    // the login flow (backoffice/workplace_session.h) records what the reply says.
+    ConnectionCheckReply check_connection();
+    // Posts the account login with workplace login and password (remember: the server keeps the
+    // session longer). Accepted credentials are kept for this run (accepted_credentials()).
+    LoginReply log_in(const QString& login, const QString& password, bool remember);
+    // Replaces the cookie store with the cookies stored by an earlier run.
+    void restore_stored_cookies();
     // Persists the cookie store: cookie_0 ... cookie_<n-1> and cookie_count.
     void writeCookieToFile();
     // True when the server answered the logout with its redirect.
@@ -67,30 +90,22 @@ public:
     // Member key of a JSON object as text; other texts come back unchanged (with a hint to check
     // the internet when the text says the host was not found).
     static QString get_json_value(const QString& text, const QString& key);
-    // Usage report of this workplace's interfaces (from the synchronisation thread).
-    void send_statistics(const QSqlDatabase& connect);
+    // Usage report of this workplace's interfaces (from the synchronisation thread); id is the
+    // identity the caller knows, base_type "sqlite" or "mysql".
+    void send_statistics(const QSqlDatabase& connect, const WorkplaceIdentity& id, const QString& base_type);
 
+    // The login and password the server accepted last in this run; empty when none.
+    QStringList accepted_credentials() const;
     // Forgets the credentials the server accepted in this run (done by a successful logout).
     void forget_login();
     // What the main window does after logout at exit: every stored cookie entry emptied and
     // cookie_count "0".
     void clear_stored_cookies();
     SharedCookieStore& cookie_store() { return cookies_; }
-    // The identity as last read, copied under the lock that guards its writes (the fields of
-    // app_state are written by checkConnection from either thread).
-    WorkplaceIdentity identity() const;
     // Second target of checkInternetFiles; an empty host restores the built-in public one.
     void set_public_probe_host(const QString& host, quint16 port);
     // server_url + server_domain
     static QString base_address();
-
-signals:
-    // The workplace was recognised: the main window shows the point and workplace names and
-    // their captions. Always delivered on the window thread, after the check returned.
-    void identity_shown(const QString& point_name, const QString& workplace_name);
-    // The server did not recognise the session: the main window hides the captions and shows
-    // "ОШИБКА АВТОРИЗАЦИИ!" / "ПРОВЕРЬТЕ ИНТЕРНЕТ!". Delivered like identity_shown.
-    void identity_failed();
 
 private:
     TDM_HTTP();
@@ -100,10 +115,6 @@ private:
     HttpResult post_form(const QString& url, const QStringList& params, QString& reply, const QString& full_url,
                          int time_out);
     bool probe_tcp(const QString& host, quint16 port, int time_out_ms);
-    void save_credentials(const QString& login, const QString& password, bool remember);
-    bool offline_login(const QSqlDatabase& connect, const QString& login, const QString& password, bool remember,
-                       QString& response);
-    void write_server_version();
 
     SharedCookieStore cookies_;
     QMutex persist_mutex_;                 // one writer of the stored cookie entries at a time

@@ -119,13 +119,23 @@ QString offline_auth(const QString& login, const QString& password)
 
 QString offline_auth(const QSqlDatabase& db, const QString& login, const QString& password)
 {
+    const OfflineCheck check = check_offline_login(db, login, password);
+    if (check.wpid == 0)
+        return check.answer;
+    app_state.wpid = check.wpid;
+    emit WorkplaceNotifier::instance().identity_failed();
+    return check.answer;
+}
+
+OfflineCheck check_offline_login(const QSqlDatabase& db, const QString& login, const QString& password)
+{
     QString result = QStringLiteral("Локальная авторизация провалилась!");
     QSqlQuery q(db);
     // Only the login selects the row: the password is compared with the stored copy below.
     if (!exec_bound(q, QStringLiteral("SELECT workplaceid as  id,login,password FROM t_workplace WHERE login=?"),
                     {login})) {
         add_log(QStringLiteral("Ошибка при выборе данных для локальной авторизации...") + error_text(q));
-        return first_start_needs_internet;
+        return {first_start_needs_internet};
     }
     bool any_row = false;
     int wpid = 0;
@@ -149,19 +159,23 @@ QString offline_auth(const QSqlDatabase& db, const QString& login, const QString
     }
     q.finish();
     if (wpid == 0)
-        return any_row ? result : first_start_needs_internet;
+        return {any_row ? result : first_start_needs_internet};
     if (!is_workplace_password_hash(stored))
         replace_plain_copy(db, wpid, stored, password);
-    app_state.wpid = wpid;
-    emit WorkplaceNotifier::instance().identity_failed();
-    return QStringLiteral("ok");
+    return {QStringLiteral("ok"), wpid};
 }
 
 void save_offline_pass(const QSqlDatabase& db, const QString& login, int typeinout_id, int bank_id, int cash_id,
                        const QString& password)
 {
-    const CopyRow row{app_state.wpid, login, workplace_password_hash(password), cash_id, bank_id, typeinout_id};
-    const QString workplace = QString::number(app_state.wpid);
+    save_offline_pass(db, app_state.wpid, login, typeinout_id, bank_id, cash_id, password);
+}
+
+void save_offline_pass(const QSqlDatabase& db, int wpid, const QString& login, int typeinout_id, int bank_id,
+                       int cash_id, const QString& password)
+{
+    const CopyRow row{wpid, login, workplace_password_hash(password), cash_id, bank_id, typeinout_id};
+    const QString workplace = QString::number(wpid);
     QString error;
     if (write_copy(db, row, error)) {
         set_local_setting(QStringLiteral("workplace"), workplace);

@@ -19,9 +19,20 @@ QString offline_auth(const QString& login, const QString& password);
 // The same on the caller's connection (a background thread has its own).
 QString offline_auth(const QSqlDatabase& db, const QString& login, const QString& password);
 
+// The same check with nothing else done: answer as offline_auth, and on "ok" the workplace of the
+// login. app_state stays untouched, so a background thread may ask.
+struct OfflineCheck {
+    QString answer;
+    int wpid = 0;
+};
+OfflineCheck check_offline_login(const QSqlDatabase& db, const QString& login, const QString& password);
+
 // Refreshes the local copy of this workplace (app_state.wpid) after a successful online
 // connection check: login, password hash, cash desk, bank and cash movement type. Creates
 // t_workplace when it is missing and writes the setting "workplace". Other errors are only
 // logged: the online login goes on regardless.
 void save_offline_pass(const QSqlDatabase& db, const QString& login, int typeinout_id, int bank_id, int cash_id,
                        const QString& password);
+// The same for the given workplace (a background thread knows it from the reply it got).
+void save_offline_pass(const QSqlDatabase& db, int wpid, const QString& login, int typeinout_id, int bank_id,
+                       int cash_id, const QString& password);

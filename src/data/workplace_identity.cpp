@@ -55,19 +55,25 @@ void get_IDAP_WPID()
 
 void get_IDAP_WPID(const QSqlDatabase& db)
 {
+    if (const std::optional<int> idap = stored_idap(db))
+        app_state.idap = *idap;
+}
+
+std::optional<int> stored_idap(const QSqlDatabase& db)
+{
     QSqlQuery q(db);
     if (!exec_bound(q, QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"), {QStringLiteral("idap")})) {
         add_log(QStringLiteral("Ошибка чтения торговой точки: ") + error_text(q));
-        return;
+        return std::nullopt;
     }
     if (!q.next())
-        return;
+        return std::nullopt;
     bool ok = false;
     const int idap = q.value(0).toString().trimmed().toInt(&ok);
     if (ok)
-        app_state.idap = idap;
-    else
-        add_log(QStringLiteral("Торговая точка в настройках базы не число: ") + q.value(0).toString());
+        return idap;
+    add_log(QStringLiteral("Торговая точка в настройках базы не число: ") + q.value(0).toString());
+    return std::nullopt;
 }
 
 void write_IDAP_WPID(const QSqlDatabase& db, int idap, int wpid)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 // Which trading point and workplace this installation is, and which workplace synchronises for
 // everybody sharing the database.
@@ -14,6 +15,9 @@
 // Loads app_state.idap from the option "idap"; keeps the current value when there is none.
 void get_IDAP_WPID();
 void get_IDAP_WPID(const QSqlDatabase& db);  // on the caller's connection
+// The option "idap" on the caller's connection without touching app_state; nullopt when there is
+// none or it is not a number (logged).
+std::optional<int> stored_idap(const QSqlDatabase& db);
 
 // Records the identity the back office reported (called by the connection check): the option
 // "idap", the setting "workplace" and, from this workplace's row of t_workplace, the setting

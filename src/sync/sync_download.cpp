@@ -5,23 +5,18 @@
 #include "core/clock.h"
 #include "core/formats.h"
 #include "core/program_log.h"
-#include "core/prompts.h"
 #include "data/action_journal.h"
 #include "data/db_base.h"
 #include "data/reference_data.h"
-#include "data/workplace_config.h"
 #include "sync/download_apply.h"
 #include "sync/download_reply.h"
 #include "sync/download_tables.h"
 #include "sync/script_filter.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
-#include <exception>
 #include <optional>
 
 namespace {
@@ -39,24 +34,12 @@ QString base_type_of(const QSqlDatabase& db)
 // are the ones uploaded to the back office.
 constexpr int script_journal_chars = 120;
 
-QString what_text(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
-
-// Messages go to the window thread; the run does not wait for the answer.
-void show_from_run(const QString& text)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        show_message(text);
-        return;
-    }
-    QMetaObject::invokeMethod(app, [text] { show_message(text); }, Qt::QueuedConnection);
-}
-
-bool connection_usable(const SyncConnections& c)
+// The owner of the run shows the message; the run goes on without waiting for it.
+bool connection_usable(TDM_SYNC& sync, const SyncConnections& c)
 {
     if (c.db.isValid() && c.db.isOpen())
         return true;
-    show_from_run(QStringLiteral("Ошибка при подключние в потоке на выполнения скриптов базы..."));
+    emit sync.error_found(QStringLiteral("Ошибка при подключние в потоке на выполнения скриптов базы..."));
     return false;
 }
 
@@ -66,28 +49,23 @@ TDM_HTTP& http() { return TDM_HTTP::instance(); }
 // was refused), which tells the reachability count to start again.
 bool download_table(TDM_SYNC& sync, const QString& table, const SyncConnections& c)
 {
-    try {
-        const QString reply = http().postQuery(
-            endpoints::data_to_local,
-            {QStringLiteral("type=") + table, QStringLiteral("syncDt=") + get_option(table, QStringLiteral("0"), c.db)});
-        const QStringList lines = split_lines(reply);
-        if (lines.isEmpty()) {
-            add_log(QStringLiteral("Ошибка в цикле синхронзации... пустой ответ на ") + table);
-            return false;
-        }
-        if (lines.first() == QLatin1String("empty"))
-            return false;
-        add_log(table);
-        if (sync.insertToBase(lines, table, c))
-            set_option(QStringLiteral("dt_recieved"), short_date_long_time_text(current_time()), c.db);
-        else
-            add_log(QStringLiteral("Ошибка при добавлении данных в справочник - ") + table +
-                    QStringLiteral(" ответ не принят"));
-        return true;
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка в цикле синхронзации... ") + what_text(e));
+    const QString reply = http().postQuery(
+        endpoints::data_to_local,
+        {QStringLiteral("type=") + table, QStringLiteral("syncDt=") + get_option(table, QStringLiteral("0"), c.db)});
+    const QStringList lines = split_lines(reply);
+    if (lines.isEmpty()) {
+        add_log(QStringLiteral("Ошибка в цикле синхронзации... пустой ответ на ") + table);
         return false;
     }
+    if (lines.first() == QLatin1String("empty"))
+        return false;
+    add_log(table);
+    if (sync.insertToBase(lines, table, c))
+        set_option(QStringLiteral("dt_recieved"), short_date_long_time_text(current_time()), c.db);
+    else
+        add_log(QStringLiteral("Ошибка при добавлении данных в справочник - ") + table +
+                QStringLiteral(" ответ не принят"));
+    return true;
 }
 
 }  // namespace
@@ -95,29 +73,13 @@ bool download_table(TDM_SYNC& sync, const QString& table, const SyncConnections&
 void TDM_SYNC::sync(const SyncConnections& c)
 {
     add_log(QStringLiteral("Структура базы данных..."));
-    try {
-        baseStructure(c);
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка при выполнении структуры базы данных... ") + what_text(e));
-    }
+    baseStructure(c);
     add_log(QStringLiteral("Изменение структуры базы данных..."));
-    try {
-        baseScripts(c);
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка при изменении структуры базы данных... ") + what_text(e));
-    }
+    baseScripts(c);
     QString forSync;
     QString forDelete;
-    try {
-        need_sync(forSync, forDelete, c);
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка при получении списка для синхронизации... ") + what_text(e));
-    }
-    try {
-        delete_check(forDelete, c);
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка при получении удалении лишних данных... ") + what_text(e));
-    }
+    need_sync(forSync, forDelete, c);
+    delete_check(forDelete, c);
     if (forSync.isEmpty())
         return;
     download_apply::for_each_reachable(
@@ -127,7 +89,7 @@ void TDM_SYNC::sync(const SyncConnections& c)
 
 void TDM_SYNC::baseStructure(const SyncConnections& c)
 {
-    if (!connection_usable(c))
+    if (!connection_usable(*this, c))
         return;
     const QString reply = http().postQuery(endpoints::actual_base_struct,
                                            {QStringLiteral("version=") + get_option(QStringLiteral("base_version"), QStringLiteral("-1"), c.db),
@@ -154,7 +116,7 @@ void TDM_SYNC::baseStructure(const SyncConnections& c)
 
 void TDM_SYNC::baseScripts(const SyncConnections& c)
 {
-    if (!connection_usable(c))
+    if (!connection_usable(*this, c))
         return;
     const QString reply = http().postQuery(
         endpoints::base_changes,
@@ -179,7 +141,7 @@ bool TDM_SYNC::ExecBaseScript(const QString& text, const QString& ver, const QSt
         set_option(keyName, ver, c.db);
         return true;
     }
-    if (!connection_usable(c))
+    if (!connection_usable(*this, c))
         return false;
     const QString refused = script_filter::refusal(text);
     if (!refused.isEmpty()) {
@@ -256,14 +218,8 @@ void TDM_SYNC::delete_check(const QString& str_delete, const SyncConnections& c)
 {
     QStringList names = str_delete.split(QLatin1Char(';'));
     names.removeLast();  // the piece after the final ";"
-    for (const QString& name : names) {
-        try {
-            delete_do(name, c);
-        } catch (const std::exception& e) {
-            add_log(what_text(e));
-            return;
-        }
-    }
+    for (const QString& name : names)
+        delete_do(name, c);
 }
 
 void TDM_SYNC::delete_do(const QString& table, const SyncConnections& c)
@@ -323,86 +279,82 @@ void TDM_SYNC::delete_do(const QString& table, const SyncConnections& c)
 
 void TDM_SYNC::remains_update(const SyncConnections& c)
 {
-    try {
-        if (!http().check_internet_connection())
-            return;
-        QSqlDatabase db = c.db;
-        const QString reply = http().postQuery(
-            endpoints::remains_report_data,
-            {QStringLiteral("warehouseid=") + QString::number(workplace_config.warehouseid),
-             QStringLiteral("date=") + get_option(QStringLiteral("temp_remains_dt"), QStringLiteral("1900-00-00"), db),
-             QStringLiteral("rid=") + get_option(QStringLiteral("temp_remains_id"), QStringLiteral("0"), db)});
-        const QStringList lines = split_lines(reply);
-        if (lines.isEmpty() || lines.first() == QLatin1String("empty"))
-            return;
+    if (!http().check_internet_connection())
+        return;
+    QSqlDatabase db = c.db;
+    const QString reply = http().postQuery(
+        endpoints::remains_report_data,
+        {QStringLiteral("warehouseid=") + QString::number(c.workplace.warehouseid),
+         QStringLiteral("date=") + get_option(QStringLiteral("temp_remains_dt"), QStringLiteral("1900-00-00"), db),
+         QStringLiteral("rid=") + get_option(QStringLiteral("temp_remains_id"), QStringLiteral("0"), db)});
+    const QStringList lines = split_lines(reply);
+    if (lines.isEmpty() || lines.first() == QLatin1String("empty"))
+        return;
 
-        QSqlQuery find(db);
-        QSqlQuery insert(db);
-        QSqlQuery update(db);
-        const QString find_sql = QStringLiteral("SELECT id FROM temp_remains WHERE item_id=? AND warehouseid=?");
-        const QString insert_sql =
-            QStringLiteral("INSERT INTO temp_remains (item_id,quantity,warehouseid,parentid) VALUES (?,?,?,?)");
-        const QString update_sql = QStringLiteral("UPDATE temp_remains SET quantity=? WHERE item_id=? AND warehouseid=? AND id>0");
-        find.prepare(find_sql);
-        insert.prepare(insert_sql);
-        update.prepare(update_sql);
-        add_log(insert_sql);
-        add_log(update_sql);
+    QSqlQuery find(db);
+    QSqlQuery insert(db);
+    QSqlQuery update(db);
+    const QString find_sql = QStringLiteral("SELECT id FROM temp_remains WHERE item_id=? AND warehouseid=?");
+    const QString insert_sql =
+        QStringLiteral("INSERT INTO temp_remains (item_id,quantity,warehouseid,parentid) VALUES (?,?,?,?)");
+    const QString update_sql = QStringLiteral("UPDATE temp_remains SET quantity=? WHERE item_id=? AND warehouseid=? AND id>0");
+    find.prepare(find_sql);
+    insert.prepare(insert_sql);
+    update.prepare(update_sql);
+    add_log(insert_sql);
+    add_log(update_sql);
 
-        const bool in_transaction = db.transaction();
-        std::optional<download_reply::RemainsLine> last;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const download_reply::RemainsLine r = download_reply::parse_remains_line(lines.at(i));
-            if (r.blank)
-                continue;
-            if (!r.error.isEmpty()) {
-                add_log(QStringLiteral("Ошибка выполнения разбора остатков. Строка № %1. ").arg(i) + r.error);
-                continue;
-            }
-            const qint64 item = r.item_id.toLongLong();
-            const qint64 warehouse = r.warehouseid.toLongLong();
-            find.bindValue(0, item);
-            find.bindValue(1, warehouse);
-            bool ok = find.exec();
-            const bool exists = ok && find.next();
-            find.finish();
-            QSqlQuery& q = exists ? update : insert;
-            if (ok) {
-                if (exists) {
-                    update.bindValue(0, r.quantity.toDouble());
-                    update.bindValue(1, item);
-                    update.bindValue(2, warehouse);
-                } else {
-                    insert.bindValue(0, item);
-                    insert.bindValue(1, r.quantity.toDouble());
-                    insert.bindValue(2, warehouse);
-                    insert.bindValue(3, r.parentid.toLongLong());
-                }
-                ok = q.exec();
-            }
-            if (!ok) {
-                const QSqlError error = find.lastError().isValid() ? find.lastError() : q.lastError();
-                add_log(QStringLiteral("Ошибка выполнения запроса при записи остатков. Строка № %1. ").arg(i) +
-                        error.text());
-                // The rows written so far stay; the starting point does not move, so the next
-                // download brings the rest again.
-                if (in_transaction)
-                    db.commit();
-                return;
-            }
-            last = r;
+    const bool in_transaction = db.transaction();
+    std::optional<download_reply::RemainsLine> last;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const download_reply::RemainsLine r = download_reply::parse_remains_line(lines.at(i));
+        if (r.blank)
+            continue;
+        if (!r.error.isEmpty()) {
+            add_log(QStringLiteral("Ошибка выполнения разбора остатков. Строка № %1. ").arg(i) + r.error);
+            continue;
         }
-        if (last) {
-            set_option(QStringLiteral("temp_remains_dt"), last->date, db);
-            set_option(QStringLiteral("temp_remains_id"), last->record_id, db);
-            if (last->has_actual)
-                set_option(QStringLiteral("is_remains_actual"), last->actual, db);
+        const qint64 item = r.item_id.toLongLong();
+        const qint64 warehouse = r.warehouseid.toLongLong();
+        find.bindValue(0, item);
+        find.bindValue(1, warehouse);
+        bool ok = find.exec();
+        const bool exists = ok && find.next();
+        find.finish();
+        QSqlQuery& q = exists ? update : insert;
+        if (ok) {
+            if (exists) {
+                update.bindValue(0, r.quantity.toDouble());
+                update.bindValue(1, item);
+                update.bindValue(2, warehouse);
+            } else {
+                insert.bindValue(0, item);
+                insert.bindValue(1, r.quantity.toDouble());
+                insert.bindValue(2, warehouse);
+                insert.bindValue(3, r.parentid.toLongLong());
+            }
+            ok = q.exec();
         }
-        if (in_transaction && !db.commit()) {
-            add_log(QStringLiteral("Ошибка при загрузке остатков... ") + db.lastError().text());
-            db.rollback();
+        if (!ok) {
+            const QSqlError error = find.lastError().isValid() ? find.lastError() : q.lastError();
+            add_log(QStringLiteral("Ошибка выполнения запроса при записи остатков. Строка № %1. ").arg(i) +
+                    error.text());
+            // The rows written so far stay; the starting point does not move, so the next
+            // download brings the rest again.
+            if (in_transaction)
+                db.commit();
+            return;
         }
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка при загрузке остатков... ") + what_text(e));
+        last = r;
+    }
+    if (last) {
+        set_option(QStringLiteral("temp_remains_dt"), last->date, db);
+        set_option(QStringLiteral("temp_remains_id"), last->record_id, db);
+        if (last->has_actual)
+            set_option(QStringLiteral("is_remains_actual"), last->actual, db);
+    }
+    if (in_transaction && !db.commit()) {
+        add_log(QStringLiteral("Ошибка при загрузке остатков... ") + db.lastError().text());
+        db.rollback();
     }
 }

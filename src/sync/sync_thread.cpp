@@ -1,6 +1,7 @@
 #include "sync/sync_thread.h"
 
 #include "backoffice/http_client.h"
+#include "backoffice/workplace_session.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
@@ -23,6 +24,11 @@ void show_auth_error()
 void set_sync_view(SyncView* view) { installed_view = view; }
 SyncView* sync_view() { return installed_view; }
 
+SyncWorkplace SyncWorkplace::current()
+{
+    return {app_state.idap, workplace_config.warehouseid, workplace_config.delete_orders};
+}
+
 QString last_sync_text(const QSqlDatabase& db)
 {
     return QStringLiteral("  Данные получены:    ")
@@ -31,7 +37,9 @@ QString last_sync_text(const QSqlDatabase& db)
            + get_option(QStringLiteral("dt_send"), QStringLiteral("НЕТ ДАННЫХ"), db) + QLatin1Char('\n');
 }
 
-TSyncThread::TSyncThread(int warn_about_remains) : warn_about_remains_(warn_about_remains)
+TSyncThread::TSyncThread(int warn_about_remains)
+    : warn_about_remains_(warn_about_remains), workplace_(SyncWorkplace::current()),
+      identity_(WorkplaceSession::current_identity()), base_type_(app_state.base_type)
 {
     setObjectName(QStringLiteral("TSyncThread"));
     // This object lives on the window thread, so the end handler runs there (queued).
@@ -70,14 +78,15 @@ void TSyncThread::Execute()
     ui_log(sync_texts::started);
     ThConnection = TDM_BASE::instance().ConnectSync();
 
-    TDM_HTTP& http = TDM_HTTP::instance();
-    http.send_statistics(ThConnection);
-    if (!http.auth(ThConnection))
+    TDM_HTTP::instance().send_statistics(ThConnection, identity_, base_type_);
+    // What the login learns reaches app_state on the window thread; the run goes on with its copy.
+    WorkplaceLogin login(ThConnection, identity_);
+    if (!login.auth())
         ui(show_auth_error);
-    else if (!http.tryLoginUseCookies(ThConnection, true))
+    else if (!login.tryLoginUseCookies(true))
         ui(show_auth_error);
     else
-        login_and_exchange();
+        login_and_exchange(login.identity());
 
     TDM_BASE::release_connection(ThConnection);
     // Connections the stages opened on this thread are closed with it.
@@ -86,10 +95,9 @@ void TSyncThread::Execute()
     ui([] { TDM_SYNC::instance().updateStatus(); });
 }
 
-void TSyncThread::login_and_exchange()
+void TSyncThread::login_and_exchange(const WorkplaceIdentity& identity)
 {
     TDM_HTTP& http = TDM_HTTP::instance();
-    const WorkplaceIdentity identity = http.identity();
     ui([identity] {
         if (SyncView* v = sync_view())
             v->show_identity(identity.point_name, identity.workplace_name);
@@ -105,7 +113,10 @@ void TSyncThread::login_and_exchange()
     ThConnection_logs = TDM_BASE::instance().ConnectSyncLogs();
     {
         // The stages get an invalid logs connection when the logs database could not be opened.
-        const SyncConnections c{ThConnection, ThConnection_logs.isOpen() ? ThConnection_logs : QSqlDatabase()};
+        SyncWorkplace workplace = workplace_;
+        workplace.idap = identity.idap;
+        const SyncConnections c{ThConnection, ThConnection_logs.isOpen() ? ThConnection_logs : QSqlDatabase(),
+                                workplace};
         TDM_SYNC& sync = TDM_SYNC::instance();
         stage(sync_texts::receiving, [&] {
             if (http.check_internet_connection())
@@ -133,13 +144,7 @@ void TSyncThread::stage(const QString& text, const std::function<void()>& work)
         if (SyncView* v = sync_view())
             v->set_indicator_text(text);
     });
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ui_log(sync_texts::stage_error + QString::fromUtf8(e.what()));
-    } catch (...) {
-        ui_log(sync_texts::stage_error + QStringLiteral("неизвестная ошибка"));
-    }
+    work();
 }
 
 void TSyncThread::ui(const std::function<void()>& step)

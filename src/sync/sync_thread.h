@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/http_client.h"
 #include "sync/tdm_sync.h"
 
 #include <QSqlDatabase>
@@ -59,11 +60,12 @@ QString last_sync_text(const QSqlDatabase& db);
 // One synchronisation run in the background: login check, reference data down, documents up,
 // remains, clean-up of old orders. Works on database connections of its own and hands every
 // change of the window to the window thread, waiting until it is done. Made and started by
-// TDM_SYNC::start on the window thread; deletes itself once ThreadTerminate has run.
+// TDM_SYNC::start on the window thread, where it copies what it reads of app_state and
+// workplace_config; deletes itself once ThreadTerminate has run.
 class TSyncThread : public QThread {
     Q_OBJECT
 public:
-    // warn_about_remains: the workplace setting as it was when the run started.
+    // warn_about_remains: the workplace setting as it was when the run started. Window thread.
     explicit TSyncThread(int warn_about_remains);
 
     // Window thread, after the thread has ended: forgets the run, schedules the next one and
@@ -79,12 +81,15 @@ private:
     // Runs step on the window thread and waits for it.
     void ui(const std::function<void()>& step);
     void ui_log(const QString& text);
-    // One stage of the run: its text on the indicator, then work; an error is logged and the
-    // run goes on.
+    // One stage of the run: its text on the indicator, then work.
     void stage(const QString& text, const std::function<void()>& work);
-    void login_and_exchange();
+    // identity: as the run's login left it.
+    void login_and_exchange(const WorkplaceIdentity& identity);
 
     const int warn_about_remains_;
+    const SyncWorkplace workplace_;
+    const WorkplaceIdentity identity_;
+    const QString base_type_;
     QSqlDatabase ThConnection;
     QSqlDatabase ThConnection_logs;
 };

@@ -2,13 +2,11 @@
 
 #include "backoffice/endpoints.h"
 #include "backoffice/http_client.h"
-#include "core/app_state.h"
 #include "core/clock.h"
 #include "core/formats.h"
 #include "core/program_log.h"
 #include "data/bound_query.h"
 #include "data/db_base.h"
-#include "data/workplace_config.h"
 #include "sync/upload_rows.h"
 #include "sync/upload_wire.h"
 
@@ -266,10 +264,10 @@ void TDM_SYNC::reverseSync(const SyncConnections& c)
 namespace {
 
 // Uploaded orders of this point's closed shifts except its latest one: ids, in id order.
-QList<qint64> uploaded_orders_of_past_shifts(const QSqlDatabase& db, QString* first_idlink, QString* error)
+QList<qint64> uploaded_orders_of_past_shifts(const QSqlDatabase& db, int idap, QString* first_idlink, QString* error)
 {
     QSqlQuery q(db);
-    if (!exec_bound(q, QStringLiteral("SELECT MAX(id) FROM d_changes WHERE idautomated_point=?"), {app_state.idap})) {
+    if (!exec_bound(q, QStringLiteral("SELECT MAX(id) FROM d_changes WHERE idautomated_point=?"), {idap})) {
         *error = q.lastError().text();
         return {};
     }
@@ -319,11 +317,11 @@ QString delete_order_rows(QSqlDatabase db, const QList<qint64>& ids)
 
 void TDM_SYNC::delete_orders(const SyncConnections& c)
 {
-    if (workplace_config.delete_orders == 0)
+    if (c.workplace.delete_orders == 0)
         return;
     const QString failure = QStringLiteral("Ошибка при удалении синхронизированного счета... ");
     QSqlQuery q(c.db);
-    if (!exec_bound(q, QStringLiteral("SELECT delete_orders FROM s_automated_point WHERE id=?"), {app_state.idap})) {
+    if (!exec_bound(q, QStringLiteral("SELECT delete_orders FROM s_automated_point WHERE id=?"), {c.workplace.idap})) {
         add_log(failure + q.lastError().text());
         return;
     }
@@ -331,7 +329,7 @@ void TDM_SYNC::delete_orders(const SyncConnections& c)
         return;
     QString first_idlink;
     QString error;
-    const QList<qint64> ids = uploaded_orders_of_past_shifts(c.db, &first_idlink, &error);
+    const QList<qint64> ids = uploaded_orders_of_past_shifts(c.db, c.workplace.idap, &first_idlink, &error);
     if (!error.isEmpty()) {
         add_log(failure + error);
         return;

@@ -5,11 +5,24 @@
 #include <QString>
 #include <QStringList>
 
-// The connections one synchronisation run works on. The run's thread opens its own (the window
-// thread keeps the main ones); tests pass connections of their fixture.
+// What a run reads of the workplace's state. The window thread writes app_state and
+// workplace_config while a run goes on, so the run never reads them: they are copied on the
+// window thread where the run starts.
+struct SyncWorkplace {
+    int idap = 0;           // trading point
+    int warehouseid = 0;    // workplace_config.warehouseid
+    int delete_orders = 0;  // workplace_config.delete_orders
+    // The copy as app_state and workplace_config are now (window thread).
+    static SyncWorkplace current();
+};
+
+// The connections one synchronisation run works on, with the run's copy of the workplace. The
+// run's thread opens its own connections (the window thread keeps the main ones); tests pass
+// connections of their fixture.
 struct SyncConnections {
     QSqlDatabase db;    // local database
     QSqlDatabase logs;  // logs database; invalid when it could not be opened
+    SyncWorkplace workplace;
 };
 
 // Synchronisation with the back office: reference data down, documents up, stock remains, the
@@ -54,6 +67,11 @@ public:
     void reverseSync(const SyncConnections& c);
     // Deletes uploaded orders of past shifts when the trading point asks for it.
     void delete_orders(const SyncConnections& c);
+
+signals:
+    // Something the user must read (the run's thread cannot show anything): the main window
+    // shows it on the window thread.
+    void error_found(const QString& text);
 
 private:
     TDM_SYNC() = default;

@@ -2,6 +2,7 @@
 // "empty". Runs on both database engines because the check writes options and the offline copy.
 #include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
+#include "backoffice/workplace_session.h"
 #include "canned_server.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
@@ -46,7 +47,7 @@ QString launcher_setting(const QString& key)
 
 void expect_identity(const WorkplaceIdentity& expected)
 {
-    const WorkplaceIdentity id = TDM_HTTP::instance().identity();
+    const WorkplaceIdentity id = WorkplaceSession::current_identity();
     EXPECT_EQ(id.idap, expected.idap);
     EXPECT_EQ(id.wpid, expected.wpid);
     EXPECT_EQ(id.account_id, expected.account_id);
@@ -86,8 +87,8 @@ protected:
 
     TDM_HTTP& http = TDM_HTTP::instance();
     CannedServer server;
-    QSignalSpy shown{&TDM_HTTP::instance(), &TDM_HTTP::identity_shown};
-    QSignalSpy failed{&TDM_HTTP::instance(), &TDM_HTTP::identity_failed};
+    QSignalSpy shown{&WorkplaceSession::instance(), &WorkplaceSession::identity_shown};
+    QSignalSpy failed{&WorkplaceSession::instance(), &WorkplaceSession::identity_failed};
 };
 
 }  // namespace
@@ -95,7 +96,7 @@ protected:
 TEST_P(ConnectionCheck, FullCheckTakesIdentityAndRecordsItLocally)
 {
     server.answer(check_path, good_reply);
-    ASSERT_TRUE(http.checkConnection(db(), false));
+    ASSERT_TRUE(WorkplaceLogin(db()).checkConnection(false));
 
     expect_identity({12, 34, 777, "Кафе у моря", "Касса 1", "democafe", 5, "2.5.1"});
     EXPECT_EQ(get_option("account_id", "", db()), "777");
@@ -123,7 +124,7 @@ TEST_P(ConnectionCheck, FullCheckTakesIdentityAndRecordsItLocally)
 TEST_P(ConnectionCheck, LightCheckOnlyRefreshesIdentity)
 {
     server.answer(check_path, good_reply);
-    ASSERT_TRUE(http.checkConnection(db(), true));
+    ASSERT_TRUE(WorkplaceLogin(db()).checkConnection(true));
     expect_identity({12, 34, 777, "Кафе у моря", "Касса 1", "democafe", 5, "2.5.1"});
     EXPECT_EQ(get_option("account_id", "", db()), "777");
     EXPECT_EQ(get_local_setting("cookie_count", "none"), "none");
@@ -146,7 +147,7 @@ TEST_P(ConnectionCheck, FieldsThatAreNotWholeNumbersBecomeZero)
     };
     for (const Case& c : cases) {
         server.answer(check_path, "ConnectionSuccessfull;12;34;-;P;W;" + c.f6 + ";" + c.f7 + ";" + c.f8 + ";-;777;0;acc;-");
-        ASSERT_TRUE(http.checkConnection(db(), false)) << c.f6.toStdString();
+        ASSERT_TRUE(WorkplaceLogin(db()).checkConnection(false)) << c.f6.toStdString();
         EXPECT_EQ(app_state.cash_id, c.cash);
         EXPECT_EQ(scalar(db(), "SELECT cashid FROM t_workplace WHERE workplaceid=34").toInt(), c.cash);
         EXPECT_EQ(scalar(db(), "SELECT bankid FROM t_workplace WHERE workplaceid=34").toInt(), c.bank);
@@ -177,7 +178,7 @@ TEST_P(ConnectionCheck, RefusalsLeaveTheIdentityAlone)
         server.answer(check_path, c.reply);
         shown.clear();
         failed.clear();
-        EXPECT_FALSE(http.checkConnection(db(), false)) << c.reply.toStdString();
+        EXPECT_FALSE(WorkplaceLogin(db()).checkConnection(false)) << c.reply.toStdString();
         expect_identity(earlier);
         settle();
         EXPECT_EQ(failed.size(), c.window_told ? 1 : 0) << c.reply.toStdString();
@@ -198,7 +199,7 @@ TEST_P(ConnectionCheck, NoInternetMeansNoQuestion)
 {
     server.answer("/front/php_local/inet_status.php", "maintenance");
     server.answer(check_path, good_reply);
-    EXPECT_FALSE(http.checkConnection(db(), false));
+    EXPECT_FALSE(WorkplaceLogin(db()).checkConnection(false));
     EXPECT_TRUE(server.seen(check_path).isEmpty());
     expect_identity(earlier);
     settle();
@@ -212,7 +213,7 @@ TEST_P(ConnectionCheck, EveryStoredCookieIsSentWithTheCheck)
     set_local_setting("cookie_0", "PHPSESSID=abc; path=/; HttpOnly");
     set_local_setting("cookie_1", "remember=42; path=/front/; expires=Wed, 01-Jan-2048 10:00:00 GMT");
     set_local_setting("cookie_2", "ignored=1; path=/");
-    ASSERT_TRUE(http.tryLoginUseCookies(db(), true));
+    ASSERT_TRUE(WorkplaceLogin(db()).tryLoginUseCookies(true));
     const QList<CannedServer::Seen> checks = server.seen(check_path);
     ASSERT_EQ(checks.size(), 1);
     EXPECT_TRUE(checks[0].cookie.contains("PHPSESSID=abc")) << checks[0].cookie.toStdString();
@@ -227,11 +228,13 @@ TEST_P(ConnectionCheck, CheckFromAnotherThreadTellsTheWindowThread)
     server.answer(check_path, "empty");
     QThread* heard_on = nullptr;
     QObject receiver;
-    QObject::connect(&http, &TDM_HTTP::identity_failed, &receiver, [&] { heard_on = QThread::currentThread(); });
+    QObject::connect(&WorkplaceSession::instance(), &WorkplaceSession::identity_failed, &receiver,
+                     [&] { heard_on = QThread::currentThread(); });
     bool result = true;
+    const WorkplaceIdentity known = WorkplaceSession::current_identity();
     std::unique_ptr<QThread> worker(QThread::create([&] {
         QSqlDatabase own = TDM_BASE::instance().ConnectSync();
-        result = TDM_HTTP::instance().checkConnection(own, true);
+        result = WorkplaceLogin(own, known).checkConnection(true);
         TDM_BASE::release_connection(own);
     }));
     worker->start();
@@ -240,6 +243,60 @@ TEST_P(ConnectionCheck, CheckFromAnotherThreadTellsTheWindowThread)
     settle();
     EXPECT_FALSE(result);
     EXPECT_EQ(heard_on, QCoreApplication::instance()->thread());
+    expect_identity(earlier);
+}
+
+// The client only says what the reply says: the login flow records it.
+TEST_P(ConnectionCheck, ClientReturnsTheIdentityAndWritesNothing)
+{
+    server.answer(check_path, good_reply);
+    const ConnectionCheckReply reply = http.check_connection();
+    ASSERT_EQ(reply.status, ConnectionCheckReply::Status::recognised);
+    EXPECT_EQ(reply.error, "");
+    EXPECT_EQ(reply.identity.idap, 12);
+    EXPECT_EQ(reply.identity.wpid, 34);
+    EXPECT_EQ(reply.identity.account_id, 777);
+    EXPECT_EQ(reply.identity.point_name, "Кафе у моря");
+    EXPECT_EQ(reply.identity.workplace_name, "Касса 1");
+    EXPECT_EQ(reply.identity.cash_id, 5);
+    EXPECT_EQ(reply.identity.server_version, "2.5.1");
+    EXPECT_EQ(reply.identity.account_name, "democafe");
+    EXPECT_EQ(reply.bank_id, 7);
+    EXPECT_EQ(reply.typeinout_id, 9);
+
+    expect_identity(earlier);
+    EXPECT_EQ(get_option("account_id", "none", db()), "none");
+    EXPECT_EQ(get_option("idap", "none", db()), "none");
+    EXPECT_FALSE(scalar(db(), "SELECT count(*) FROM t_workplace").isValid()) << "no offline copy made";
+    EXPECT_EQ(launcher_setting("server_version"), "none");
+    EXPECT_EQ(get_local_setting("cookie_count", "none"), "none");
+    settle();
+    EXPECT_EQ(shown.size() + failed.size(), 0);
+}
+
+TEST_P(ConnectionCheck, ClientSaysWhyTheCheckFailed)
+{
+    struct Case {
+        QByteArray reply;
+        ConnectionCheckReply::Status status;
+    };
+    const Case cases[] = {
+        {"error", ConnectionCheckReply::Status::broken},
+        {"NotConnected;1;2", ConnectionCheckReply::Status::not_recognised},
+        {"ConnectionSuccessfull;12;34;-;P;W;5;7;9", ConnectionCheckReply::Status::broken},
+    };
+    for (const Case& c : cases) {
+        server.answer(check_path, c.reply);
+        const ConnectionCheckReply reply = http.check_connection();
+        EXPECT_EQ(reply.status, c.status) << c.reply.toStdString();
+        EXPECT_EQ(reply.identity.wpid, 0) << c.reply.toStdString();
+        if (c.status == ConnectionCheckReply::Status::broken) {
+            EXPECT_EQ(reply.error, "Ошибка при проверке соединения с аккаунтом... " + QString::fromUtf8(c.reply)
+                                       + " TryLoginUseCookies");
+        }
+    }
+    server.answer("/front/php_local/inet_status.php", "maintenance");
+    EXPECT_EQ(http.check_connection().status, ConnectionCheckReply::Status::no_internet);
     expect_identity(earlier);
 }
 

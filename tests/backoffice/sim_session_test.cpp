@@ -3,6 +3,7 @@
 #include "backoffice/endpoints.h"
 #include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
+#include "backoffice/workplace_session.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
@@ -123,7 +124,7 @@ protected:
     }
     bool login(const QString& password, bool remember, QString& response)
     {
-        return http.tryLogin(db(), kassa_login, password, remember, response, false);
+        return WorkplaceLogin(db()).tryLogin(kassa_login, password, remember, response, false);
     }
 
     TDM_HTTP& http = TDM_HTTP::instance();
@@ -156,7 +157,7 @@ TEST_P(SimSession, RightPasswordLogsInAndIdentifiesTheWorkplace)
     EXPECT_EQ(response, "");
 
     const demo::Account& a = demo::account();
-    const WorkplaceIdentity id = http.identity();
+    const WorkplaceIdentity id = WorkplaceSession::current_identity();
     EXPECT_EQ(id.idap, a.point_id);
     EXPECT_EQ(id.wpid, kassa().id);
     EXPECT_EQ(id.account_id, a.id);
@@ -188,7 +189,7 @@ TEST_P(SimSession, WrongPasswordShowsTheServersMessage)
     EXPECT_EQ(get_local_setting("saveLogin", "none"), "none") << "nothing remembered";
     EXPECT_EQ(get_local_setting("pass", "none"), "none");
     EXPECT_TRUE(http.cookie_store().all().isEmpty());
-    EXPECT_EQ(http.identity().wpid, 0);
+    EXPECT_EQ(WorkplaceSession::current_identity().wpid, 0);
     expect_not_logged("wrong-пароль");
 }
 
@@ -214,9 +215,9 @@ TEST_P(SimSession, CookiesOfOneRunResumeTheSessionInTheNext)
 
     restart_program();
     ProgramLog::instance().clear();
-    ASSERT_TRUE(http.tryLoginUseCookies(db(), true));
+    ASSERT_TRUE(WorkplaceLogin(db()).tryLoginUseCookies(true));
     EXPECT_EQ(session_value(), session);
-    EXPECT_EQ(http.identity().wpid, kassa().id);
+    EXPECT_EQ(WorkplaceSession::current_identity().wpid, kassa().id);
     EXPECT_EQ(log_lines_starting("Попытка авторизации по печенью...").size(), 1);
     EXPECT_EQ(log_lines_starting("Авторизация по печенью Удалась...").size(), 1);
     EXPECT_EQ(log_lines_starting("PHPSESSID").size(), 1) << "the stored cookie is logged by name";
@@ -226,8 +227,8 @@ TEST_P(SimSession, CookiesOfOneRunResumeTheSessionInTheNext)
     // auth takes the same way first and never needs the password
     restart_program();
     sim.set_workplace_password(kassa_login, "changed-meanwhile");
-    EXPECT_TRUE(http.auth(db()));
-    EXPECT_EQ(http.identity().wpid, kassa().id);
+    EXPECT_TRUE(WorkplaceLogin(db()).auth());
+    EXPECT_EQ(WorkplaceSession::current_identity().wpid, kassa().id);
 }
 
 TEST_P(SimSession, MissingOrBrokenCookieCountLoadsNoCookie)
@@ -242,9 +243,9 @@ TEST_P(SimSession, MissingOrBrokenCookieCountLoadsNoCookie)
         else
             set_local_setting("cookie_count", count);
         ProgramLog::instance().clear();
-        EXPECT_FALSE(http.tryLoginUseCookies(db(), true)) << count.toStdString();
+        EXPECT_FALSE(WorkplaceLogin(db()).tryLoginUseCookies(true)) << count.toStdString();
         EXPECT_TRUE(http.cookie_store().all().isEmpty());
-        EXPECT_EQ(http.identity().wpid, 0);
+        EXPECT_EQ(WorkplaceSession::current_identity().wpid, 0);
         EXPECT_EQ(log_lines_starting("Авторизация по печенью НЕ удалась...").size(), 1);
     }
     EXPECT_EQ(get_local_setting("cookie_0"), stored) << "entries are left as they were";
@@ -298,7 +299,7 @@ TEST_P(SimSession, LogoutIsARedirectThatEndsTheSession)
 
     ASSERT_TRUE(login(kassa_password, true, response));
     EXPECT_TRUE(http.logout());
-    EXPECT_FALSE(http.checkConnection(db(), true)) << "the session is gone";
+    EXPECT_FALSE(WorkplaceLogin(db()).checkConnection(true)) << "the session is gone";
     EXPECT_EQ(http.postQuery(check_path), "empty");
 }
 
@@ -313,12 +314,12 @@ TEST_P(SimSession, StatisticsCarryIdentityAndInterfaceRows)
               QString());
     app_state.base_type = engine();
 
-    http.send_statistics(db());
+    http.send_statistics(db(), WorkplaceSession::current_identity(), app_state.base_type);
     EXPECT_TRUE(sim.received_statistics().isEmpty()) << "no account known yet";
 
     QString response;
     ASSERT_TRUE(login(kassa_password, true, response));
-    http.send_statistics(db());
+    http.send_statistics(db(), WorkplaceSession::current_identity(), app_state.base_type);
     const QJsonArray received = sim.received_statistics();
     ASSERT_EQ(received.size(), 1);
     const QJsonObject f = received[0].toObject().value("fields").toObject();
@@ -345,9 +346,45 @@ TEST_P(SimSession, StatisticsCarryIdentityAndInterfaceRows)
 
     // without the table nothing is sent and the reason is logged
     ASSERT_EQ(exec(db(), "DROP TABLE p_interface_statistic"), QString());
-    http.send_statistics(db());
+    http.send_statistics(db(), WorkplaceSession::current_identity(), app_state.base_type);
     EXPECT_EQ(sim.received_statistics().size(), 1);
     EXPECT_EQ(log_lines_starting("Ошибка при отправке статистики... ").size(), 1);
+}
+
+// app_state belongs to the window thread: what a login on another thread (the synchronisation's)
+// learns reaches it only when the window thread gets to its events, while that thread goes on
+// with its own copy and writes the database on its own connection.
+TEST_P(SimSession, IdentityLearnedOnAnotherThreadReachesTheWindowThreadLater)
+{
+    const WorkplaceIdentity known = WorkplaceSession::current_identity();
+    bool result = false;
+    WorkplaceIdentity learned;
+    QString response;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        QSqlDatabase own = TDM_BASE::instance().ConnectSync();
+        WorkplaceLogin login(own, known);
+        result = login.tryLogin(kassa_login, kassa_password, false, response, false);
+        learned = login.identity();
+        TDM_BASE::release_connection(own);
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(60000));
+    ASSERT_TRUE(result) << response.toStdString();
+    EXPECT_EQ(learned.wpid, kassa().id);
+    EXPECT_EQ(learned.idap, demo::account().point_id);
+    EXPECT_EQ(app_state.wpid, 0) << "not before the window thread takes it";
+    EXPECT_EQ(app_state.idap, 0);
+    EXPECT_EQ(app_state.point_name, "");
+    EXPECT_EQ(get_option("idap", "", db()), QString::number(demo::account().point_id));
+    EXPECT_EQ(offline_auth(kassa_login, kassa_password), "ok") << "the offline copy is written";
+    app_state.wpid = 0;
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app_state.wpid, kassa().id);
+    EXPECT_EQ(app_state.idap, demo::account().point_id);
+    EXPECT_EQ(app_state.account_id, demo::account().id);
+    EXPECT_EQ(app_state.point_name, demo::account().point_name);
+    EXPECT_EQ(app_state.workplace_name, kassa().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SimSession, ::testing::Values("sqlite", "mysql"), EngineName());

@@ -3,6 +3,7 @@
 // the server deleted; scripts, faults of the server, the reachability count and stock remains.
 #include "backoffice/endpoints.h"
 #include "backoffice/http_client.h"
+#include "backoffice/workplace_session.h"
 #include "backoffice/server_address.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
@@ -24,6 +25,7 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -66,7 +68,7 @@ protected:
         set_local_setting("ca_file", sim.ca_file());
         resolve_server_address();
         QString response;
-        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), "kassa.democafe", "demo123", false, response, true))
+        ASSERT_TRUE(WorkplaceLogin(db()).tryLogin("kassa.democafe", "demo123", false, response, true))
             << response.toStdString();
         ProgramLog::instance().clear();
     }
@@ -77,7 +79,10 @@ protected:
         workplace_config = WorkplaceConfig{};
         EngineTest::TearDown();
     }
-    SyncConnections conn() const { return SyncConnections{db(), TDM_BASE::instance().dbLogs()}; }
+    SyncConnections conn() const
+    {
+        return SyncConnections{db(), TDM_BASE::instance().dbLogs(), SyncWorkplace::current()};
+    }
     void run() { TDM_SYNC::instance().sync(conn()); }
 
     // Reference tables the server has rows in.
@@ -424,9 +429,12 @@ TEST_P(ExecScript, VersionIsRecordedWhenTheScriptTookOrWasAlreadyThere)
 TEST_P(ExecScript, ClosedConnectionIsToldToTheUser)
 {
     QSqlDatabase closed;
+    QSignalSpy told(&TDM_SYNC::instance(), &TDM_SYNC::error_found);
     EXPECT_FALSE(TDM_SYNC::instance().ExecBaseScript("UPDATE s_note SET a=1", "3", "base_version",
                                                      SyncConnections{closed, {}}));
-    EXPECT_EQ(prompts_.messages(), QStringList{"Ошибка при подключние в потоке на выполнения скриптов базы..."});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0][0].toString(), "Ошибка при подключние в потоке на выполнения скриптов базы...");
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the run's owner shows it, not the run";
     EXPECT_EQ(get_option("base_version", "", db()), "-1");
 }
 

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 using db_test::exec;
 using db_test::log_lines_starting;
@@ -258,6 +259,24 @@ TEST_P(SyncRun, OnlyTheRecordedWorkplaceSynchronisesASharedDatabase)
     EXPECT_EQ(get_option("who_sync", {}, db()), "31");
 }
 
+// The run logs in on its own thread; the identity it learns reaches app_state on the window thread.
+TEST_P(SyncRun, TheIdentityARunLearnsReachesTheProgram)
+{
+    BackofficeSim sim;
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+    point_at(sim);
+    store_demo_login();
+    forget_session();
+    TDM_SYNC::instance().start();
+    ASSERT_TRUE(running());
+    ASSERT_TRUE(wait_for_run_end());
+    EXPECT_EQ(app_state.idap, demo::account().point_id);
+    EXPECT_EQ(app_state.account_id, demo::account().id);
+    EXPECT_EQ(app_state.point_name, demo::account().point_name);
+    EXPECT_EQ(app_state.workplace_name, kassa().name);
+    EXPECT_EQ(get_option("account_id", "", db()), QString::number(demo::account().id));
+}
+
 TEST_P(SyncRun, AtMostOneRunAndNoneWhileRunsAreOff)
 {
     point_nowhere();
@@ -374,6 +393,19 @@ TEST_P(SyncWindow, WithoutInternetTheWindowShowsTheAuthorisationError)
     EXPECT_TRUE(find<QWidget>("pnlNoInternet")->findChild<QLabel*>()->text() == "НЕТ ИНТЕРНЕТА!");
     EXPECT_FALSE(indicator_shown());
     EXPECT_TRUE(find<QLabel>("lbl_last_sync")->text().isEmpty());  // the exchange never started
+}
+
+// A run cannot show anything itself: what the user must read goes to the window, which shows it
+// on its own thread while the run goes on.
+TEST_P(SyncWindow, WhatARunReportsIsShownByTheWindow)
+{
+    std::unique_ptr<QThread> worker(
+        QThread::create([] { emit TDM_SYNC::instance().error_found("Ошибка при подключние в потоке на выполнения скриптов базы..."); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000)) << "the run never waits for the user";
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.messages().isEmpty(); }, 5000));
+    EXPECT_EQ(prompts.messages(), QStringList{"Ошибка при подключние в потоке на выполнения скриптов базы..."});
 }
 
 TEST_P(SyncWindow, TimerTickStartsARunOnlyWhenTheWindowShowsAndRunsAreOn)

@@ -3,6 +3,7 @@
 // A workstation database on either engine with the local tables, logged in to a development back
 // office on loopback, and the rows the upload tests start from.
 #include "backoffice/http_client.h"
+#include "backoffice/workplace_session.h"
 #include "backoffice/server_address.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
@@ -51,10 +52,10 @@ protected:
         ASSERT_TRUE(sim.start(QStringLiteral("demo"), tls())) << sim.error().toStdString();
         point_at(sim.base_url(), sim.ca_file());
         QString response;
-        ASSERT_TRUE(TDM_HTTP::instance().tryLogin(db(), QStringLiteral("kassa.democafe"), QStringLiteral("demo123"),
-                                                  true, response, false))
+        ASSERT_TRUE(WorkplaceLogin(db()).tryLogin(QStringLiteral("kassa.democafe"), QStringLiteral("demo123"), true,
+                                                  response, false))
             << response.toStdString();
-        wpid = TDM_HTTP::instance().identity().wpid;
+        wpid = WorkplaceSession::current_identity().wpid;
         ASSERT_GT(wpid, 0);
     }
     void TearDown() override
@@ -67,7 +68,7 @@ protected:
     // HTTPS as shipped; a test that needs many round trips may use plain HTTP.
     virtual bool tls() const { return true; }
 
-    SyncConnections connections() const { return {db(), TDM_BASE::instance().dbLogs()}; }
+    SyncConnections connections() const { return {db(), TDM_BASE::instance().dbLogs(), SyncWorkplace::current()}; }
     void upload() { TDM_SYNC::instance().reverseSync(connections()); }
 
     // What the back office stored, of one kind, oldest first.
