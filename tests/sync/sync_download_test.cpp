@@ -374,6 +374,18 @@ TEST_P(SyncDownload, RemainsOfTheWarehouseArriveAndUpdate)
     EXPECT_EQ(calls(endpoints::remains_report_data, "rid"), QStringList{"3"});
 }
 
+// The run asks for the warehouse it was started with: the window thread may reload the
+// configuration meanwhile.
+TEST_P(SyncDownload, RemainsAreAskedForTheWarehouseTheRunStartedWith)
+{
+    workplace_config.warehouseid = 3;
+    SyncConnections c = conn();
+    workplace_config.warehouseid = 8;
+    ASSERT_TRUE(sim.clear_requests());
+    TDM_SYNC::instance().remains_update(c);
+    EXPECT_EQ(calls(endpoints::remains_report_data, "warehouseid"), QStringList{"3"});
+}
+
 TEST_P(SyncDownload, RunsOnItsOwnThreadWithItsOwnConnection)
 {
     bool opened = false;
