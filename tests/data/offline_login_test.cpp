@@ -128,6 +128,24 @@ TEST_P(OfflineLogin, OfflineAuthAgainstTheLocalCopy)
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
+// A background thread checks the copy and writes it for the workplace it was told, without
+// touching app_state (the window thread's).
+TEST_P(OfflineLogin, CheckAndCopyForAGivenWorkplaceLeaveAppStateAlone)
+{
+    app_state.wpid = 9;
+    save_offline_pass(db(), 4, "kassa.cafe", 3, 2, 1, "Secret7");
+    QSignalSpy identity_failed(&WorkplaceNotifier::instance(), &WorkplaceNotifier::identity_failed);
+    const OfflineCheck ok = check_offline_login(db(), "kassa.cafe", "Secret7");
+    EXPECT_EQ(ok.answer, "ok");
+    EXPECT_EQ(ok.wpid, 4);
+    const OfflineCheck refused = check_offline_login(db(), "kassa.cafe", "other");
+    EXPECT_EQ(refused.answer, wrong_password);
+    EXPECT_EQ(refused.wpid, 0);
+    EXPECT_EQ(app_state.wpid, 9);
+    EXPECT_EQ(identity_failed.count(), 0);
+    app_state.wpid = 0;
+}
+
 TEST_P(OfflineLogin, CopyInTheClearFromAnEarlierVersionIsAcceptedOnceAndHashed)
 {
     // The copy as an earlier version of the program (or an older workstation sharing the
