@@ -7,7 +7,7 @@
 #include "app/splash_window.h"
 #include "app/workplace_login.h"
 #include "core/app_state.h"
-#include "data/connect_window.h"
+#include "app/connect_window.h"
 #include "data/db_base.h"
 #include "data/shift.h"
 #include "data/workplace_config.h"
@@ -18,7 +18,7 @@
 #include "sales_ui/sales_window.h"
 #include "support/layout_check.h"
 #include "support/ui_test_support.h"
-#include "ui/demo_windows.h"
+#include "tools/demo_windows.h"
 
 #include <QApplication>
 #include <QLabel>

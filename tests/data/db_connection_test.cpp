@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/program_log.h"
 #include "data/action_journal.h"
-#include "data/connect_window.h"
+#include "app/connect_window.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "schema/local_schema.h"
