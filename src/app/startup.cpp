@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/connect_window.h"
 #include "app/disk_space.h"
 #include "app/interfaces.h"
 #include "app/local_settings_window.h"
@@ -14,7 +15,6 @@
 #include "core/build_info.h"
 #include "core/formats.h"
 #include "core/program_log.h"
-#include "data/connect_window.h"
 #include "data/db_base.h"
 #include "data/workplace_config.h"
 #include "data/workplace_identity.h"

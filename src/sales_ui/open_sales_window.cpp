@@ -1,7 +1,7 @@
 #include "sales_ui/open_sales_window.h"
 
 #include "data/local_settings.h"
-#include "sales_ui/deferred_orders.h"
+#include "sales/deferred_orders.h"
 #include "sales_ui/header_edits.h"
 #include "sales_ui/sales_window.h"
 #include "ui/window_mode.h"

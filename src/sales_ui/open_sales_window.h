@@ -1,14 +1,8 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include "sales/order_request.h"
 
-// One item of a delivery request that a new order is filled from.
-struct request_item {
-    int itemid = 0;
-    double quantity = 0;
-};
-using request_items = QList<request_item>;
+#include <QString>
 
 // How other screens open the sales window.
 enum sales_open_mode {

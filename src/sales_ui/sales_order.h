@@ -1,9 +1,9 @@
 #pragma once
 
 #include "sales/barcode.h"
+#include "sales/deferred_orders.h"
 #include "sales/menu.h"
 #include "sales/order_model.h"
-#include "sales_ui/deferred_orders.h"
 #include "sales_ui/order_grid_model.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 // A shared MySQL database that the workplace's back-office account does not own.
+#include "app/connect_window.h"
 #include "app/startup.h"
 #include "core/app_state.h"
-#include "data/connect_window.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "support/db_test_support.h"

@@ -1,24 +1,24 @@
 // Every window of the program at the two screens it is made for, 1024×768 (its minimum) and
 // 1920×1080, shown the way a bare X server shows it: at a given size, with no window manager to
 // maximise it. Nothing may be cut off, lie outside its window or lie on another control.
+#include "app/connect_window.h"
 #include "app/journal_window.h"
 #include "app/local_settings_window.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "app/workplace_login.h"
 #include "core/app_state.h"
-#include "data/connect_window.h"
 #include "data/db_base.h"
 #include "data/shift.h"
 #include "data/workplace_config.h"
+#include "sales/deferred_orders.h"
 #include "sales/order_model.h"
 #include "sales/order_store.h"
-#include "sales_ui/deferred_orders.h"
 #include "sales_ui/sales_fixture.h"
 #include "sales_ui/sales_window.h"
 #include "support/layout_check.h"
 #include "support/ui_test_support.h"
-#include "ui/demo_windows.h"
+#include "tools/demo_windows.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "support/db_test_support.h"
 
+#include "app/connect_window.h"
 #include "core/app_state.h"
 #include "core/clock.h"
 #include "core/program_log.h"
 #include "data/action_journal.h"
-#include "data/connect_window.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "schema/local_schema.h"

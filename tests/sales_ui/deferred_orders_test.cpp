@@ -4,8 +4,8 @@
 
 #include "data/db_base.h"
 #include "data/workplace_config.h"
+#include "sales/deferred_orders.h"
 #include "sales/order_store.h"
-#include "sales_ui/deferred_orders.h"
 #include "sales_ui/sales_order.h"
 
 #include <memory>

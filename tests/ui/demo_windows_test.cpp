@@ -1,4 +1,4 @@
-#include "ui/demo_windows.h"
+#include "tools/demo_windows.h"
 #include "support/ui_test_support.h"
 
 #include <QImage>

@@ -1,5 +1,6 @@
 // quorelpos_screens <folder>: renders the windows offscreen to PNG files so their look can be
 // reviewed without a display.
+#include "app/connect_window.h"
 #include "app/local_settings_window.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
@@ -7,14 +8,13 @@
 #include "core/app_state.h"
 #include "core/interface_code.h"
 #include "core/program_log.h"
-#include "data/connect_window.h"
 #include "data/db_base.h"
 #include "data/workplace_config.h"
 #include "demo/demo_data.h"
 #include "demo/demo_menu.h"
 #include "sales_ui/sales_window.h"
 #include "schema/local_schema.h"
-#include "ui/demo_windows.h"
+#include "tools/demo_windows.h"
 #include "ui/touch_style.h"
 
 #include <QApplication>

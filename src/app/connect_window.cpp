@@ -1,4 +1,4 @@
-#include "data/connect_window.h"
+#include "app/connect_window.h"
 
 #include "core/app_state.h"
 #include "core/program_log.h"

@@ -1,4 +1,4 @@
-#include "sales_ui/deferred_orders.h"
+#include "sales/deferred_orders.h"
 
 #include "core/program_log.h"
 #include "data/bound_query.h"

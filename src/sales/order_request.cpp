@@ -1,4 +1,4 @@
-#include "sales_ui/order_request.h"
+#include "sales/order_request.h"
 
 #include "core/program_log.h"
 #include "data/bound_query.h"

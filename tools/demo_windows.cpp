@@ -1,4 +1,4 @@
-#include "ui/demo_windows.h"
+#include "tools/demo_windows.h"
 
 #include "ui/hint_popup.h"
 #include "ui/info_window.h"

@@ -1,7 +1,7 @@
 #include "support/db_test_support.h"
 
+#include "app/connect_window.h"
 #include "core/app_state.h"
-#include "data/connect_window.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 
