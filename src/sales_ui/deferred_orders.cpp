@@ -1,6 +1,7 @@
 #include "sales_ui/deferred_orders.h"
 
 #include "core/program_log.h"
+#include "core/prompts.h"
 #include "data/bound_query.h"
 #include "data/db_base.h"
 #include "sales/order_reader.h"
@@ -14,9 +15,6 @@
 // Deferred orders in the database ----------------------------------------------------------------
 
 namespace {
-
-const QString deferred_kind = QStringLiteral("temp");
-const QString new_deferred_kind = QStringLiteral("d_order_temp");
 
 QSqlDatabase main_db() { return TDM_BASE::instance().dbConnect(); }
 
@@ -45,18 +43,18 @@ order_table_struct new_line_fields(const order_table_struct& line)
 }
 
 // Runs the order store's write in a transaction that is kept only when the stored totals agree.
+// The store has ended the transaction before the cashier is told why nothing was kept.
 template <typename Write>
 int save_checked(Write write)
 {
     if (!begin_transaction())
         return 0;
-    const int id = write();
-    if (id == 0) {
-        if (in_transaction())  // the order store rolls back what it could not write
-            rollback_transaction();
-        return 0;
-    }
-    return TDM_WORK_BASE::instance().commit_if_sums_agree(id, deferred_kind) ? id : 0;
+    order_write written = write();
+    if (written.id != 0)
+        written = TDM_WORK_BASE::instance().commit_if_sums_agree(written.id, OrderTables::deferred);
+    if (!written.error.isEmpty())
+        show_message(written.error);
+    return written.id;
 }
 
 // One top-level stored row of a deferred order with what a shown line is merged by.
@@ -103,19 +101,27 @@ int DatabaseDeferredOrders::save(const order_header_struct& header, const order_
             if (line.temp_status == 0)
                 new_lines.append(new_line_fields(line));
         return save_checked(
-            [&] { return store.update_to_base(header, new_lines, deferred_kind, new_lines.isEmpty() ? 0 : 1, 0); });
+            [&] { return store.update_to_base(header, new_lines, OrderTables::deferred, new_lines.isEmpty() ? 0 : 1); });
     }
     if (lines.isEmpty())
         return 0;
-    return save_checked([&] { return store.save_to_base(header, lines, new_deferred_kind); });
+    return save_checked([&] { return store.save_to_base(header, lines, OrderTables::deferred); });
 }
 
 bool DatabaseDeferredOrders::load(int id, order_header_struct& header, order_table_type& lines) const
 {
     order_header_struct h;
     order_table_type l;
-    if (!load_order_header(id, h, deferred_kind) || !load_order_lines(id, {}, deferred_kind, l))
+    const order_header_read read = load_order_header(id, h, OrderTables::deferred);
+    if (!read.error.isEmpty())
+        show_message(read.error);
+    if (!read.found)
         return false;
+    const QString lines_error = load_order_lines(id, {}, OrderTables::deferred, l);
+    if (!lines_error.isEmpty()) {
+        show_message(lines_error);
+        return false;
+    }
     header = h;
     lines = l;
     return true;

@@ -173,14 +173,17 @@ std::optional<double> ask_refused_quantity(const order_table_struct& line)
 }
 
 // Writes the refusal lines and the header with its new totals; the order's id, 0 on failure
-// (rolled back and shown by the order store).
+// (rolled back by the order store, then shown).
 int write_refusal(const order_header_struct& stored_header, const order_table_type& refusal)
 {
     if (!begin_transaction())
         return 0;
-    const int id = TDM_WORK_BASE::instance().update_to_base(stored_header, refusal, QString(), 1, 0);
-    if (id == 0)
+    const order_write written = TDM_WORK_BASE::instance().update_to_base(stored_header, refusal, OrderTables::saved, 1);
+    const int id = written.id;
+    if (id == 0) {
+        show_message(written.error);
         return 0;
+    }
     if (!commit_transaction()) {
         rollback_transaction();
         return 0;
@@ -240,8 +243,10 @@ refusal_outcome refuse(order_header_struct& header, order_table_type& lines, int
 
     if (workplace_config.printsubord == 1) {
         const QString error = order_documents().print_sub_ord(id, TDM_BASE::instance().dbConnect(), QStringLiteral("unsub"));
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            show_message(error);  // the printer's own reason first
             show_error(QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! ") + error);
+        }
     }
     add_strange_action(2, id, line.item_id, stored_header.total_sum);
     add_action_log(QStringLiteral("Отказ от позиции ") + line.item_name + QStringLiteral(", в количестве ")
