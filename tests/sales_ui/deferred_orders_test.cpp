@@ -127,7 +127,7 @@ TEST_P(DeferredOrdersTest, NewLinesOfARestoredOrderAreAddedOnceWhenTheTabIsLeft)
     EXPECT_EQ(stored_lines(first), 4);
     order->change_tab(0);
     EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x3 =2700", "Лепёшка x2 =400"}));
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(first, "temp"));
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(first, OrderTables::deferred), QString());
 }
 
 // The rows of a deferred order are only added to: a stored line's quantity is not changed (the
@@ -160,7 +160,7 @@ TEST_P(DeferredOrdersTest, StoredDeferredLinesKeepTheirQuantityAndAreRepeatedIns
     order->change_tab(0);
     EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x4 =3600", "Лепёшка x1 =200"}));
     EXPECT_DOUBLE_EQ(count("SELECT totalsum FROM d_order_temp WHERE id=?", {first}), 3800);
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(first, "temp"));
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(first, OrderTables::deferred), QString());
 
     order->select_row(0);  // now stored as well
     EXPECT_FALSE(order->btn_change_quantityClick());
@@ -230,7 +230,7 @@ TEST_P(DeferredOrdersTest, DeletingAMergedLineDeletesOnlyTheRowsItStandsFor)
     order->change_tab(0);
     EXPECT_EQ(lines_of(*order),
               (QStringList{"Лепёшка x1 =200", "Капучино x1 =850", "Капучино (без сахара)  x1 =900"}));
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(id, "temp")) << "the header follows the deletions once left";
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(id, OrderTables::deferred), QString()) << "the header follows the deletions once left";
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 

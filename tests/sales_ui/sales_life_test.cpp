@@ -187,7 +187,7 @@ protected:
         order_table_type lines{line};
         recalc_order(h, lines);
         EXPECT_TRUE(begin_transaction());
-        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines);
+        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
         EXPECT_GT(id, 0);
         EXPECT_TRUE(commit_transaction());
         if (printed)
