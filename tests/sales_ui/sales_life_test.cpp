@@ -509,7 +509,8 @@ TEST_P(SalesLifeTest, PrinterFailuresAfterSavingAreToldAndTheOrderStays)
             tap(named<QPushButton>(w, c.button));
         });
         ASSERT_GT(id, 0);
-        EXPECT_EQ(prompts_.messages().mid(before), QStringList{c.message});
+        // The printer's reason first (the print service returns it; the window shows it), then what it means.
+        EXPECT_EQ(prompts_.messages().mid(before), (QStringList{c.sub_error + c.order_error, c.message}));
         EXPECT_TRUE(db_test::log_lines_starting(c.log_prefix).contains(c.log_prefix + QString::number(id)));
         EXPECT_EQ(db_test::scalar(db(), "SELECT count(*) FROM t_order WHERE orderid=?", {id}).toInt(), 1);
     }
