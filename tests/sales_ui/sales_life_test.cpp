@@ -466,8 +466,12 @@ TEST_P(SalesLifeTest, ClosedShiftKeepsTheOrderInTheWindow)
         tap_menu(w, "Напитки");
         tap_menu(w, "Капучино");
         run("UPDATE d_changes SET closed=1");
+        QList<bool> open_while_shown;
+        prompts_.while_showing([&](const QString&) { open_while_shown << in_transaction(); });
         tap(named<QPushButton>(w, "btn_back"));
+        prompts_.while_showing({});
         EXPECT_EQ(prompts_.messages(), QStringList{"Нельзя сохранить счёт, если смена закрыта!"});
+        EXPECT_EQ(open_while_shown, QList<bool>{false}) << "the transaction has ended before the cashier reads why";
         EXPECT_EQ(QApplication::activeModalWidget(), w) << "the window stays";
         EXPECT_EQ(grid_rows(w), QStringList{"Капучино 1*"});
         EXPECT_TRUE(named<QWidget>(w, "order_grid")->isVisible()) << "shown again after the failed save";
