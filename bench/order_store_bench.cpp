@@ -128,7 +128,8 @@ void save_order(benchmark::State& state, const QString& engine)
     for (auto _ : state) {
         // As the sales window saves: the order, then the cross-check of its sums, then the commit.
         int id = 0;
-        if (!begin_transaction() || (id = store.save_to_base(header, lines)) == 0 || !store.commit_if_sums_agree(id)) {
+        if (!begin_transaction() || (id = store.save_to_base(header, lines).id) == 0
+            || store.commit_if_sums_agree(id).id == 0) {
             state.SkipWithError("save failed");
             break;
         }

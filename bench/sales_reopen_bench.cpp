@@ -118,7 +118,7 @@ int save_order_of_200_rows()
     TDM_WORK_BASE& store = TDM_WORK_BASE::instance();
     if (!begin_transaction())
         return 0;
-    const int id = store.save_to_base(header, lines);
+    const int id = store.save_to_base(header, lines).id;
     if (id == 0 || !commit_transaction())
         return 0;
     return id;
@@ -250,7 +250,8 @@ void read_order(benchmark::State& state)
         order_header_struct header;
         order_header_texts texts;
         order_table_type lines;
-        if (!load_order_header(id, header, {}, &texts) || !load_order_lines(id, {}, {}, lines)) {
+        if (!load_order_header(id, header, OrderTables::saved, &texts).found
+            || !load_order_lines(id, {}, OrderTables::saved, lines).isEmpty()) {
             state.SkipWithError("order not read");
             break;
         }
@@ -276,7 +277,8 @@ void reopen_in_grid(benchmark::State& state)
         order_header_struct header;
         order_header_texts texts;
         order_table_type lines;
-        if (!load_order_header(b.order_id, header, {}, &texts) || !load_order_lines(b.order_id, {}, {}, lines)) {
+        if (!load_order_header(b.order_id, header, OrderTables::saved, &texts).found
+            || !load_order_lines(b.order_id, {}, OrderTables::saved, lines).isEmpty()) {
             state.SkipWithError("order not read");
             break;
         }

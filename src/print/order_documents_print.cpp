@@ -33,7 +33,7 @@ QString PrintOrderDocuments::run(const QSqlDatabase& db, const std::function<QSt
     watcher.setFuture(TDM_PRINT::instance().run_in_background(job));
     if (!watcher.isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The job's messages and journal lines come before whatever the caller says about the result.
+    // The job's journal lines come before whatever the caller writes about the result.
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     return watcher.result();
 }

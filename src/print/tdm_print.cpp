@@ -5,7 +5,6 @@
 #include "core/interface_code.h"
 #include "core/money.h"
 #include "core/program_log.h"
-#include "core/prompts.h"
 #include "data/action_journal.h"
 #include "data/bound_query.h"
 #include "data/db_base.h"
@@ -39,16 +38,23 @@ bool on_window_thread()
     return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Messages and journal lines belong to the window thread; a print job on a worker hands them over.
-void notify(const QString& text)
+// A failure the caller tells the cashier about: written to the program log and returned.
+QString logged(const QString& text)
 {
     add_log(text);
-    if (on_window_thread())
-        show_message(text);
-    else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { show_message(text); }, Qt::QueuedConnection);
+    return text;
 }
 
+// Several failures of one document, one per line.
+void add_failure(QString& failures, const QString& text)
+{
+    if (!failures.isEmpty())
+        failures += crlf;
+    failures += logged(text);
+}
+
+// Journal lines belong to the window thread (the logs connection is its own); a print job on a
+// worker hands them over.
 void journal(const QString& text, int type)
 {
     if (on_window_thread())
@@ -232,10 +238,7 @@ QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con, bool)
         return {};
     if (plain_mode_on(con))
         return plain_mode_print(order_id, con, QStringLiteral("pre"));
-    const auto fail = [](const QString& e) {
-        notify(QStringLiteral("Печать счета на оплату! ") + e);
-        return QStringLiteral("Печать счета на оплату! ") + e;
-    };
+    const auto fail = [](const QString& e) { return logged(QStringLiteral("Печать счета на оплату! ") + e); };
     report::Report r;
     QString err;
     QVariantMap h;
@@ -363,10 +366,8 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
     QString err;
     report::Dataset head_rows, printers;
     if (!load(r, config().paper_58 ? base + QStringLiteral("_58") : base, err) ||
-        !order_print::read_rows(con, order_print::kitchen_head_query(), {order_id}, head_rows, err)) {
-        notify(stop + err);
-        return stop + err;
-    }
+        !order_print::read_rows(con, order_print::kitchen_head_query(), {order_id}, head_rows, err))
+        return logged(stop + err);
     if (head_rows.rows.isEmpty())
         return {};
     const auto head = [&](const char* name) { return text_of(head_rows.value(0, QString::fromLatin1(name))); };
@@ -389,12 +390,11 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
         r.set_visible(QStringLiteral("memo37"), true);
         set(r, QStringLiteral("guest_count"), head("guest_count"));
     }
-    if (!order_print::read_rows(con, order_print::kitchen_printers_query(), {order_id}, printers, err)) {
-        notify(stop + err);
-        return stop + err;
-    }
+    if (!order_print::read_rows(con, order_print::kitchen_printers_query(), {order_id}, printers, err))
+        return logged(stop + err);
     const bool plain = get_option(QStringLiteral("useFRLikePrinter"), QStringLiteral("0"), con) == QLatin1String("1");
-    QString printed_content, first_error;
+    // Every printer that failed and every mark that was not set, one line each.
+    QString printed_content, failures;
     for (int p = 0; p < printers.rows.size(); ++p) {
         const int printer_id = printers.value(p, QStringLiteral("prn_id")).toInt();
         report::Dataset lines;
@@ -402,8 +402,8 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
         report::Dataset id_rows;
         if (!order_print::read_rows(con, order_print::kitchen_lines_query(con, sub), {order_id, printer_id}, lines, err) ||
             !order_print::read_rows(con, order_print::kitchen_line_ids_query(sub), {order_id, printer_id}, id_rows, err)) {
-            notify(stop + err);
-            return stop + err;
+            add_failure(failures, stop + err);
+            return failures;
         }
         if (lines.rows.isEmpty())
             continue;
@@ -427,9 +427,7 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
         }
         if (!err.isEmpty()) {
             // The lines of this printer stay unprinted for the next attempt; the other kitchens still get theirs.
-            notify(stop + err);
-            if (first_error.isEmpty())
-                first_error = stop + err;
+            add_failure(failures, stop + err);
             continue;
         }
         for (const QVariantList& row : id_rows.rows)
@@ -439,23 +437,20 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
             marks += QStringLiteral(",?");
         QSqlQuery q(con);
         if (!ids.isEmpty() && !exec_bound(q, QStringLiteral("UPDATE t_order SET printed=1 WHERE printed=0 AND id IN (") + marks + ')', ids))
-            notify(QStringLiteral("Не получилось установить флаг \"распечатан\" у товаров при печати подзаказника! ") + crlf +
-                   q.lastError().text());
+            add_failure(failures, QStringLiteral("Не получилось установить флаг \"распечатан\" у товаров при печати подзаказника! ") +
+                                      crlf + q.lastError().text());
         printed_content += content_lines(lines, true);
     }
     if (!printed_content.isEmpty())
         journal(QStringLiteral("Печать подзаказника счета №") + head("id_out") + crlf + QStringLiteral("Содержимое: ") + crlf +
                     printed_content,
                 log_print_sub_order);
-    return first_error;
+    return failures;
 }
 
 QString TDM_PRINT::printPrepay(int order_id, const QSqlDatabase& con)
 {
-    const auto fail = [](const QString& e) {
-        notify(QStringLiteral("Печать чека об предоплате! ") + e);
-        return QStringLiteral("Печать чека об предоплате! ") + e;
-    };
+    const auto fail = [](const QString& e) { return logged(QStringLiteral("Печать чека об предоплате! ") + e); };
     report::Report r;
     QString err;
     QVariantMap h;
@@ -584,10 +579,15 @@ QString TDM_PRINT::print_tarif_barcode(int orderid)
         return QStringLiteral("Счет не найден.");
     set(r, QStringLiteral("orderid"), text_of(order.value(0, QStringLiteral("idout"))));
     set(r, QStringLiteral("note"), text_of(order.value(0, QStringLiteral("note"))));
+    // A ticket without its barcode still shows the number; the cashier is told it cannot be scanned.
+    QString failures;
     if (!r.set_object_text(QStringLiteral("BarCode"), text_of(order.value(0, QStringLiteral("barcode")))))
-        notify(QStringLiteral("Ошибка при печати штрихкода сессии! ") + QStringLiteral("в шаблоне нет объекта BarCode"));
-    return print_target::print_report(r, resolve_printer(QStringLiteral("final")),
-                                      QStringLiteral("tarif_barcode_") + text_of(order.value(0, QStringLiteral("idout"))));
+        add_failure(failures, QStringLiteral("Ошибка при печати штрихкода сессии! ") + QStringLiteral("в шаблоне нет объекта BarCode"));
+    err = print_target::print_report(r, resolve_printer(QStringLiteral("final")),
+                                     QStringLiteral("tarif_barcode_") + text_of(order.value(0, QStringLiteral("idout"))));
+    if (!err.isEmpty())
+        add_failure(failures, err);
+    return failures;
 }
 
 QStringList TDM_PRINT::plain_bill_lines(const QVariantMap& h, const report::Dataset& lines, const QString& type_)

@@ -26,8 +26,9 @@ inline const QStringList document_templates = {
 // templates in the reports folder onto a printer chosen by name ("pdf:<folder>" included).
 //
 // Every operation returns an empty text when the document was printed or there was nothing to
-// print, else the error text. Where the document's rules say so the error is also shown to the
-// user or written to the program log; the caller may ignore the result.
+// print, else the error text (several failures of one document one per line). Nothing is shown
+// here: where the document's rules say the user is told, the window shows the returned text;
+// those failures are also written to the program log.
 //
 // Each document builds its own report, so calls from the window thread and the print thread do
 // not share one; con is the connection of the calling thread.
@@ -70,9 +71,9 @@ public:
     static QStringList plain_kitchen_lines(const QStringList& head, const QStringList& body);
 
     // Runs a print job on a worker thread with its own database connection, so the window stays
-    // responsive while a document renders or a printer is slow. Messages the job shows and the
-    // journal lines it writes are handed to the window thread. The job sees the workplace
-    // configuration as it stood when the job was started.
+    // responsive while a document renders or a printer is slow. The journal lines the job writes
+    // are handed to the window thread. The job sees the workplace configuration as it stood when
+    // the job was started.
     QFuture<QString> run_in_background(std::function<QString(const QSqlDatabase& con)> job);
 
 private:

@@ -1,7 +1,6 @@
 #include "sales/barcode.h"
 
 #include "core/program_log.h"
-#include "core/prompts.h"
 #include "data/workplace_config.h"
 #include "sales/menu_sql.h"
 #include "sales/stock.h"
@@ -68,9 +67,9 @@ QString lookup_query(const menu_context& ctx, const barcode_lookup& found, looku
 }
 
 // The keypad's answer as a quantity; nullopt when cancelled or out of range, 1 when unreadable.
-std::optional<double> ask_quantity(bool weighed)
+std::optional<double> ask_quantity(const found_item_questions& ask, bool weighed)
 {
-    QString text = ask_keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), weighed);
+    QString text = ask.quantity ? ask.quantity(weighed) : QStringLiteral("0");
     text.replace(u',', u'.');
     bool ok = false;
     const double q = text.trimmed().toDouble(&ok);
@@ -187,24 +186,26 @@ found_item_rules current_found_item_rules(int order_type_price_id)
     return r;
 }
 
-std::optional<order_table_struct> add_found_item(const menu_context& ctx, const found_item& row, const scale_label& label,
-                                                 const found_item_rules& rules, const row_chooser& choose)
+found_line add_found_item(const menu_context& ctx, const found_item& row, const scale_label& label,
+                          const found_item_rules& rules, const found_item_questions& ask)
 {
-    if (row.is_stop_list == 1) {
-        show_message(QStringLiteral("Товар находится в стоп-листе!"), {}, false, sound_warning);
-        return std::nullopt;
-    }
+    if (row.is_stop_list == 1)
+        return {std::nullopt, QStringLiteral("Товар находится в стоп-листе!"), sound_warning};
     double count = 1;
     if (label.kind != scale_label_kind::none) {
         count = label.quantity;
     } else if (rules.askCount == 1 || row.weight == 1) {
-        const std::optional<double> asked = ask_quantity(row.weight == 1);
+        const std::optional<double> asked = ask_quantity(ask, row.weight == 1);
         if (!asked)
-            return std::nullopt;
+            return {};
         count = *asked;
     }
-    if (!stock_allows(row.name, count, row.rq, 0, {rules.warn_about_remains, rules.not_allow_negative_remains_sale}))
-        return std::nullopt;
+    const stock_verdict stock =
+        check_stock(row.name, count, row.rq, 0, {rules.warn_about_remains, rules.not_allow_negative_remains_sale});
+    if (!stock.refusal.isEmpty())
+        return {std::nullopt, stock.refusal, sound_warning};
+    if (!stock.question.isEmpty() && !(ask.yes_no && ask.yes_no(stock.question)))
+        return {};
 
     double price = get_type_price(ctx, row.item_id, rules.type_price_id, row.price);
     if (rules.choose_price_type_front == 1) {
@@ -216,9 +217,9 @@ std::optional<order_table_struct> add_found_item(const menu_context& ctx, const 
                 names << c.name;
                 prices << c.price;
             }
-            const int chosen = choose ? choose(names, prices) : -1;
+            const int chosen = ask.choose ? ask.choose(names, prices) : -1;
             if (chosen < 0 || chosen >= choices.size())
-                return std::nullopt;
+                return {};
             price = choices[chosen].price;
         }
     }
@@ -234,17 +235,15 @@ std::optional<order_table_struct> add_found_item(const menu_context& ctx, const 
     line.price = price;
     line.sum = count * price;
     line.weight = row.weight;
-    return line;
+    return {line, {}, sound_none};
 }
 
-std::optional<order_table_struct> item_bar_code(const menu_context& ctx, const QString& text, lookup_kind kind,
-                                                const found_item_rules& rules, const row_chooser& choose)
+found_line item_bar_code(const menu_context& ctx, const QString& text, lookup_kind kind, const found_item_rules& rules,
+                         const found_item_questions& ask)
 {
     const barcode_lookup found = find_by_barcode(ctx, text, kind);
-    if (!found.error.isEmpty()) {
-        show_message(found.error, {}, false, sound_error);
-        return std::nullopt;
-    }
+    if (!found.error.isEmpty())
+        return {std::nullopt, found.error, sound_error};
     int index = 0;
     if (found.rows.size() > 1) {
         QStringList names;
@@ -253,9 +252,9 @@ std::optional<order_table_struct> item_bar_code(const menu_context& ctx, const Q
             names << r.name;
             prices << r.price;
         }
-        index = choose ? choose(names, prices) : -1;
+        index = ask.choose ? ask.choose(names, prices) : -1;
         if (index < 0 || index >= found.rows.size())
-            return std::nullopt;
+            return {};
     }
-    return add_found_item(ctx, found.rows[index], found.label, rules, choose);
+    return add_found_item(ctx, found.rows[index], found.label, rules, ask);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/prompts.h"
 #include "sales/menu.h"
 
 #include <QList>
@@ -71,13 +72,30 @@ found_item_rules current_found_item_rules(int order_type_price_id);  // from wor
 // window shows its pick-list dialog; tests answer directly.
 using row_chooser = std::function<int(const QStringList& names, const QList<double>& prices)>;
 
-// The line a found row gives: asks the quantity when needed (keypad), checks the stop list and the
-// stock, picks the price (price types). nullopt when refused or cancelled; every refusal is shown
-// through the Prompts seam. The line is not recalculated.
-std::optional<order_table_struct> add_found_item(const menu_context& ctx, const found_item& row,
-                                                 const scale_label& label, const found_item_rules& rules,
-                                                 const row_chooser& choose);
+// What a scan asks the cashier. The sales window shows its dialogs; tests answer directly. A
+// question left empty is cancelled.
+struct found_item_questions {
+    // The text typed on the keypad for the quantity (a fraction allowed when weighed); "0" when
+    // cancelled.
+    std::function<QString(bool weighed)> quantity;
+    // True when the cashier answers "Да" (selling beyond the stock).
+    std::function<bool(const QString& question)> yes_no;
+    // One of several items of a barcode, or one of the item's price types.
+    row_chooser choose;
+};
 
-// The whole barcode field: lookup, choice among several items, add_found_item. Refusals are shown.
-std::optional<order_table_struct> item_bar_code(const menu_context& ctx, const QString& text, lookup_kind kind,
-                                                const found_item_rules& rules, const row_chooser& choose);
+// The line a scan gives, or why not.
+struct [[nodiscard]] found_line {
+    std::optional<order_table_struct> line;  // nullopt when refused or cancelled
+    QString error;                           // the refusal to show; empty when cancelled
+    int sound = sound_none;                  // the MessageSound it is shown with
+};
+
+// The line a found row gives: asks the quantity when needed (keypad), checks the stop list and the
+// stock, picks the price (price types). The line is not recalculated.
+found_line add_found_item(const menu_context& ctx, const found_item& row, const scale_label& label,
+                          const found_item_rules& rules, const found_item_questions& ask);
+
+// The whole barcode field: lookup, choice among several items, add_found_item.
+found_line item_bar_code(const menu_context& ctx, const QString& text, lookup_kind kind, const found_item_rules& rules,
+                         const found_item_questions& ask);

@@ -15,9 +15,6 @@
 
 namespace {
 
-const QString deferred_kind = QStringLiteral("temp");
-const QString new_deferred_kind = QStringLiteral("d_order_temp");
-
 QSqlDatabase main_db() { return TDM_BASE::instance().dbConnect(); }
 
 // What a line not stored yet gives the order store, the same fields the sales window sends when
@@ -45,18 +42,16 @@ order_table_struct new_line_fields(const order_table_struct& line)
 }
 
 // Runs the order store's write in a transaction that is kept only when the stored totals agree.
+// The store has ended the transaction when it gives the reason nothing was kept.
 template <typename Write>
-int save_checked(Write write)
+order_write save_checked(Write write)
 {
     if (!begin_transaction())
-        return 0;
-    const int id = write();
-    if (id == 0) {
-        if (in_transaction())  // the order store rolls back what it could not write
-            rollback_transaction();
-        return 0;
-    }
-    return TDM_WORK_BASE::instance().commit_if_sums_agree(id, deferred_kind) ? id : 0;
+        return {};
+    order_write written = write();
+    if (written.id != 0)
+        written = TDM_WORK_BASE::instance().commit_if_sums_agree(written.id, OrderTables::deferred);
+    return written;
 }
 
 // One top-level stored row of a deferred order with what a shown line is merged by.
@@ -94,7 +89,7 @@ QString read_stored_rows(int order_id, QList<stored_row>& rows)
 
 }  // namespace
 
-int DatabaseDeferredOrders::save(const order_header_struct& header, const order_table_type& lines)
+order_write DatabaseDeferredOrders::save(const order_header_struct& header, const order_table_type& lines)
 {
     TDM_WORK_BASE& store = TDM_WORK_BASE::instance();
     if (header.id != 0) {
@@ -103,22 +98,26 @@ int DatabaseDeferredOrders::save(const order_header_struct& header, const order_
             if (line.temp_status == 0)
                 new_lines.append(new_line_fields(line));
         return save_checked(
-            [&] { return store.update_to_base(header, new_lines, deferred_kind, new_lines.isEmpty() ? 0 : 1, 0); });
+            [&] { return store.update_to_base(header, new_lines, OrderTables::deferred, new_lines.isEmpty() ? 0 : 1); });
     }
     if (lines.isEmpty())
-        return 0;
-    return save_checked([&] { return store.save_to_base(header, lines, new_deferred_kind); });
+        return {};
+    return save_checked([&] { return store.save_to_base(header, lines, OrderTables::deferred); });
 }
 
-bool DatabaseDeferredOrders::load(int id, order_header_struct& header, order_table_type& lines) const
+deferred_read DatabaseDeferredOrders::load(int id, order_header_struct& header, order_table_type& lines) const
 {
     order_header_struct h;
     order_table_type l;
-    if (!load_order_header(id, h, deferred_kind) || !load_order_lines(id, {}, deferred_kind, l))
-        return false;
+    const order_header_read read = load_order_header(id, h, OrderTables::deferred);
+    if (!read.found)
+        return {false, read.error};
+    const QString lines_error = load_order_lines(id, {}, OrderTables::deferred, l);
+    if (!lines_error.isEmpty())
+        return {false, lines_error};
     header = h;
     lines = l;
-    return true;
+    return {true, read.error};
 }
 
 bool DatabaseDeferredOrders::remove(int id)
@@ -197,11 +196,11 @@ DeferredOrderStore& sales_deferred_orders()
 
 // Deferred orders in memory ----------------------------------------------------------------------
 
-int MemoryDeferredOrders::save(const order_header_struct& header, const order_table_type& lines)
+order_write MemoryDeferredOrders::save(const order_header_struct& header, const order_table_type& lines)
 {
     const bool known = header.id != 0 && orders_.contains(header.id);
     if (!known && lines.isEmpty())
-        return 0;
+        return {};
     const int id = known ? header.id : ++last_id_;
     stored& s = orders_[id];
     if (!known)
@@ -217,17 +216,17 @@ int MemoryDeferredOrders::save(const order_header_struct& header, const order_ta
         line.temp_status = 1;
         s.lines.append(line);
     }
-    return id;
+    return {id, {}};
 }
 
-bool MemoryDeferredOrders::load(int id, order_header_struct& header, order_table_type& lines) const
+deferred_read MemoryDeferredOrders::load(int id, order_header_struct& header, order_table_type& lines) const
 {
     const auto it = orders_.constFind(id);
     if (it == orders_.constEnd())
-        return false;
+        return {};
     header = it->header;
     lines = it->lines;
-    return true;
+    return {true, {}};
 }
 
 bool MemoryDeferredOrders::remove(int id) { return orders_.remove(id) > 0; }

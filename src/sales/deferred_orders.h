@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/order_model.h"
+#include "sales/order_store.h"
 
 #include <QList>
 #include <QMap>
@@ -16,17 +17,24 @@ struct deferred_order_info {
     int employee_id = 0;
 };
 
+// A deferred order read back: whether it was there, and why reading it failed.
+struct [[nodiscard]] deferred_read {
+    bool found = false;
+    QString error;
+};
+
 class DeferredOrderStore {
 public:
     virtual ~DeferredOrderStore() = default;
 
-    // Stores the order as deferred and returns its id; 0 when nothing was stored. A new order
+    // Stores the order as deferred and returns its id; 0 (with the reason when it failed) when
+    // nothing was stored. A new order
     // (header.id 0) is stored whole and only when it has lines; a stored one gets its header
     // rewritten and the lines not stored yet (temp_status 0) added.
-    virtual int save(const order_header_struct& header, const order_table_type& lines) = 0;
+    virtual order_write save(const order_header_struct& header, const order_table_type& lines) = 0;
     // Reads a deferred order back; its lines come marked as deferred (temp 1, temp_status 1).
-    // False when unknown.
-    virtual bool load(int id, order_header_struct& header, order_table_type& lines) const = 0;
+    // Not found when unknown or unreadable (then with the reason).
+    virtual deferred_read load(int id, order_header_struct& header, order_table_type& lines) const = 0;
     // Forgets the deferred order with its lines; false when that failed (the order stays).
     virtual bool remove(int id) = 0;
     // Inside the caller's transaction, takes the deferred order out because it is being saved as
@@ -45,8 +53,8 @@ public:
 // the order store: every deferred order of the database, whoever made it.
 class DatabaseDeferredOrders final : public DeferredOrderStore {
 public:
-    int save(const order_header_struct& header, const order_table_type& lines) override;
-    bool load(int id, order_header_struct& header, order_table_type& lines) const override;
+    order_write save(const order_header_struct& header, const order_table_type& lines) override;
+    deferred_read load(int id, order_header_struct& header, order_table_type& lines) const override;
     bool remove(int id) override;
     bool take_in_transaction(int id) override;
     QString delete_line_rows(int order_id, const order_table_struct& line) override;
@@ -56,8 +64,8 @@ public:
 // Keeps the deferred orders of this run in memory.
 class MemoryDeferredOrders final : public DeferredOrderStore {
 public:
-    int save(const order_header_struct& header, const order_table_type& lines) override;
-    bool load(int id, order_header_struct& header, order_table_type& lines) const override;
+    order_write save(const order_header_struct& header, const order_table_type& lines) override;
+    deferred_read load(int id, order_header_struct& header, order_table_type& lines) const override;
     bool remove(int id) override;
     bool take_in_transaction(int id) override;
     QString delete_line_rows(int order_id, const order_table_struct& line) override;

@@ -1,7 +1,6 @@
 #include "sales/order_reader.h"
 
 #include "core/program_log.h"
-#include "core/prompts.h"
 #include "data/bound_query.h"
 #include "data/db_base.h"
 
@@ -11,16 +10,13 @@
 
 namespace {
 
-bool is_deferred(const QString& kind) { return !kind.isEmpty(); }
-QString header_table(const QString& kind) { return is_deferred(kind) ? QStringLiteral("d_order_temp") : QStringLiteral("d_order"); }
-QString line_table(const QString& kind) { return is_deferred(kind) ? QStringLiteral("t_order_temp") : QStringLiteral("t_order"); }
-
 QSqlDatabase main_db() { return TDM_BASE::instance().dbConnect(); }
 
-void report(const QString& text)
+// The failure's text, logged: the window shows it.
+QString logged(const QString& text)
 {
     add_log(text);
-    show_message(text);
+    return text;
 }
 
 // The header row with the names and discount scheme it refers to. A reference whose row is gone
@@ -113,16 +109,15 @@ QString bracketed(const QString& text) { return QStringLiteral(" (") + text + QS
 
 }  // namespace
 
-bool load_order_header(int order_id, order_header_struct& header, const QString& kind, order_header_texts* texts)
+order_header_read load_order_header(int order_id, order_header_struct& header, OrderTables tables,
+                                    order_header_texts* texts)
 {
-    const QString table = header_table(kind);
+    const QString table = header_table(tables);
     QSqlQuery q(main_db());
-    if (!exec_bound(q, header_sql(table), {order_id})) {
-        report(QStringLiteral("Ошибка при загрузке шапки счета! ") + q.lastError().text());
-        return false;
-    }
+    if (!exec_bound(q, header_sql(table), {order_id}))
+        return {false, logged(QStringLiteral("Ошибка при загрузке шапки счета! ") + q.lastError().text())};
     if (!q.next())
-        return false;
+        return {};
 
     header.id = order_id;
     header.parent_id = q.value(QStringLiteral("parent_id")).toInt();
@@ -161,9 +156,10 @@ bool load_order_header(int order_id, order_header_struct& header, const QString&
         texts->payment_name = q.value(QStringLiteral("pay_name")).toString();
     }
 
+    order_header_read read{true, {}};
     QSqlQuery n(main_db());
     if (!exec_bound(n, QStringLiteral("SELECT note FROM ") + table + QStringLiteral(" WHERE id=?"), {order_id})) {
-        report(QStringLiteral("Ошибка при загрузке примечания к чеку! ") + n.lastError().text());
+        read.error = logged(QStringLiteral("Ошибка при загрузке примечания к чеку! ") + n.lastError().text());
         header.note.clear();
     } else {
         header.note = n.next() ? n.value(0).toString() : QString();
@@ -175,23 +171,21 @@ bool load_order_header(int order_id, order_header_struct& header, const QString&
         header.sum_value = header.certificate_sum;
         header.use_sum_discount = 1;
     }
-    return true;
+    return read;
 }
 
 namespace {
 
-// The parts of a deferred combo row, in the order they were added.
-bool read_components(int combo_row_id, complex_array_type& out)
+// The parts of a deferred combo row, in the order they were added. Empty text, else why not.
+QString read_components(int combo_row_id, complex_array_type& out)
 {
     QSqlQuery q(main_db());
     if (!exec_bound(q,
                     QStringLiteral("SELECT t.itemid, t.printerid, t.quantity, t.price, t.sum, t.servicesum, t.discountsum, "
                                    "t.salesum, t.note, t.measure_id, i.name FROM t_order_temp t "
                                    "LEFT JOIN s_items i ON i.id=t.itemid WHERE t.parentid=? ORDER BY t.id"),
-                    {combo_row_id})) {
-        report(QStringLiteral("Ошибка при загрузке позиций счета! ") + q.lastError().text());
-        return false;
-    }
+                    {combo_row_id}))
+        return logged(QStringLiteral("Ошибка при загрузке позиций счета! ") + q.lastError().text());
     out.clear();
     while (q.next()) {
         complex_array part;
@@ -209,19 +203,17 @@ bool read_components(int combo_row_id, complex_array_type& out)
         part.prot_item_name = part.item_name;
         out.append(part);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool load_order_lines(int order_id, const order_table_type& keep, const QString& kind, order_table_type& out)
+QString load_order_lines(int order_id, const order_table_type& keep, OrderTables tables, order_table_type& out)
 {
     QSqlQuery q(main_db());
-    if (!exec_bound(q, lines_sql(line_table(kind)), {order_id, order_id})) {
-        report(QStringLiteral("Ошибка при загрузке позиций счета! ") + q.lastError().text());
-        return false;
-    }
-    const bool deferred = is_deferred(kind);
+    if (!exec_bound(q, lines_sql(line_table(tables)), {order_id, order_id}))
+        return logged(QStringLiteral("Ошибка при загрузке позиций счета! ") + q.lastError().text());
+    const bool deferred = tables == OrderTables::deferred;
     order_table_type lines;
     while (q.next()) {
         order_table_struct line;
@@ -257,8 +249,11 @@ bool load_order_lines(int order_id, const order_table_type& keep, const QString&
         line.temp_status = deferred ? 1 : -1;
         // A deferred order is written again as a whole when it is billed: its combos need their
         // parts. A combo row is never merged with another, so pos_id is its own row.
-        if (deferred && line.complex == 1 && !read_components(line.pos_id, line.complex_array))
-            return false;
+        if (deferred && line.complex == 1) {
+            const QString error = read_components(line.pos_id, line.complex_array);
+            if (!error.isEmpty())
+                return error;
+        }
         lines.append(line);
     }
 
@@ -271,5 +266,5 @@ bool load_order_lines(int order_id, const order_table_type& keep, const QString&
         lines.append(line);
     }
     out = lines;
-    return true;
+    return {};
 }

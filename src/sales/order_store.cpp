@@ -4,7 +4,6 @@
 #include "core/clock.h"
 #include "core/interface_code.h"
 #include "core/program_log.h"
-#include "core/prompts.h"
 #include "data/action_journal.h"
 #include "data/bound_query.h"
 #include "data/db_base.h"
@@ -16,13 +15,11 @@
 #include "sales/barcode.h"
 #include "sales/item_discount.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QThread>
 
 #include <cmath>
 #include <memory>
@@ -31,9 +28,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-bool is_deferred(const QString& flag) { return !flag.isEmpty(); }
-QString header_table(bool deferred) { return deferred ? QStringLiteral("d_order_temp") : QStringLiteral("d_order"); }
-QString line_table(bool deferred) { return deferred ? QStringLiteral("t_order_temp") : QStringLiteral("t_order"); }
 bool is_header_table(const QString& table)
 {
     return table == QLatin1String("d_order") || table == QLatin1String("d_order_temp");
@@ -144,30 +138,20 @@ KeptStatement& kept(const QString& sql)
     return *statement;
 }
 
-// A message box from whichever thread we are on: the print thread marks orders printed too, and
-// windows belong to the window thread.
-void show_on_window_thread(const QString& text)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        show_message(text);
-        return;
-    }
-    QMetaObject::invokeMethod(app, [text] { show_message(text); }, Qt::QueuedConnection);
-}
-
-void log_and_show(const QString& text)
-{
-    add_log(text);
-    show_on_window_thread(text);
-}
-
-// The failing save ends here: undo what the caller's transaction holds and tell why.
-void fail_save(const QString& prefix, const QString& error)
+// The failing write ends here: undo what the caller's transaction holds and say why, so that the
+// window can tell the cashier at once.
+order_write fail_write(const QString& text)
 {
     if (in_transaction())
         rollback_transaction();
-    log_and_show(prefix + error);
+    return {0, text};
+}
+
+// A failing database write: as fail_write, and the reason goes to the program log.
+order_write fail_save(const QString& prefix, const QString& error)
+{
+    add_log(prefix + error);
+    return fail_write(prefix + error);
 }
 
 // The journal lines of one save reach the logs database in one commit: one flush to disk instead
@@ -370,21 +354,17 @@ QString order_journal_text(const QString& title, const QString& idout, const QSt
 
 }  // namespace
 
-int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_table_type& lines,
-                                const QString& deferred)
+order_write TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_table_type& lines,
+                                        OrderTables tables)
 {
     QSqlDatabase db = main_db();
     const qint64 change_id = open_shift_id();
-    if (change_id == 0) {
-        show_message(QStringLiteral("Нельзя сохранить счёт, если смена закрыта!"));
-        return 0;
-    }
-    if (!is(app_state.interface_code, InterfaceCode::salon) && app_state.employee_id == 0) {
-        show_message(QStringLiteral("Не указан сотрудник при сохранении шапки счета!"));
-        return 0;
-    }
-    const bool temp = is_deferred(deferred);
-    const QString table = header_table(temp);
+    if (change_id == 0)
+        return fail_write(QStringLiteral("Нельзя сохранить счёт, если смена закрыта!"));
+    if (!is(app_state.interface_code, InterfaceCode::salon) && app_state.employee_id == 0)
+        return fail_write(QStringLiteral("Не указан сотрудник при сохранении шапки счета!"));
+    const bool temp = tables == OrderTables::deferred;
+    const QString table = header_table(tables);
     JournalBatch journal;
 
     // Orders of the salon and of the tariff meters carry a barcode.
@@ -398,8 +378,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
     const int idout = next_id_out(db, table, change_id, error);
     if (!error.isEmpty()) {
         journal.commit();
-        fail_save(header_failure, error);
-        return 0;
+        return fail_save(header_failure, error);
     }
     KeptStatement& insert = kept(QStringLiteral("INSERT INTO ") + table +
                                  QStringLiteral(" (idout,creationdt,t_certificate_id,parentid,changeid,employeeid,"
@@ -415,8 +394,7 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
         error = QStringLiteral("не получен номер новой строки");
     if (!error.isEmpty()) {
         journal.commit();
-        fail_save(header_failure, error);
-        return 0;
+        return fail_save(header_failure, error);
     }
     const QVariantList client = kept(QStringLiteral("SELECT name FROM s_clients WHERE id=?")).first_row({header.client_id}, error);
     const QString client_name = client.isEmpty() ? QString() : client.at(0).toString();
@@ -425,31 +403,29 @@ int TDM_WORK_BASE::save_to_base(const order_header_struct& header, const order_t
                                       QStringLiteral("Скидка: "), QStringLiteral("Обслуживание: "), header),
                    log_create);
 
-    error = insert_lines(lines, order_id, deferred, QString::number(idout));
+    error = insert_lines(lines, order_id, tables, QString::number(idout));
     // Stock goes down once, when the order itself is saved: a deferred order is saved again as a
     // real one when it is billed or paid.
     if (error.isEmpty() && !temp && workplace_config.warn_about_remains == 1)
         error = conduct_order(lines);
     if (!error.isEmpty()) {
         journal.commit();
-        fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
-        return 0;
+        return fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
     }
     // A new row has no idlink_online yet: the upload sends it without further marking.
-    return order_id;
+    return {order_id, {}};
 }
 
-QString TDM_WORK_BASE::save_to_base_table(const order_table_type& lines, int order_id, const QString& deferred)
+QString TDM_WORK_BASE::save_to_base_table(const order_table_type& lines, int order_id, OrderTables tables)
 {
-    return insert_lines(lines, order_id, deferred, get_id_out_by_id(order_id, header_table(is_deferred(deferred))));
+    return insert_lines(lines, order_id, tables, get_id_out_by_id(order_id, header_table(tables)));
 }
 
-QString TDM_WORK_BASE::insert_lines(const order_table_type& lines, int order_id, const QString& deferred,
+QString TDM_WORK_BASE::insert_lines(const order_table_type& lines, int order_id, OrderTables tables,
                                     const QString& idout)
 {
-    const bool temp = is_deferred(deferred);
     // A refusal line carries coocked = -(the refused row's id) from the start, in its own table.
-    KeptStatement& insert = kept(QStringLiteral("INSERT INTO ") + line_table(temp) +
+    KeptStatement& insert = kept(QStringLiteral("INSERT INTO ") + line_table(tables) +
                                  QStringLiteral(" (dt,orderid,parentid,itemid,note,printerid,complex,price,sum,quantity,"
                                                 "servicesum,discountsum,printed,measure_id,salesum,coocked)"
                                                 " VALUES (?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
@@ -464,7 +440,7 @@ QString TDM_WORK_BASE::insert_lines(const order_table_type& lines, int order_id,
             return error;
         const int row_id = insert.last_insert_id().toInt();
         if (line.complex == 1) {
-            const QString combo_error = save_to_base_table_combo(line.complex_array, row_id, deferred, order_id);
+            const QString combo_error = save_to_base_table_combo(line.complex_array, row_id, tables, order_id);
             if (!combo_error.isEmpty())
                 return combo_error;
         }
@@ -477,12 +453,12 @@ QString TDM_WORK_BASE::insert_lines(const order_table_type& lines, int order_id,
 }
 
 QString TDM_WORK_BASE::save_to_base_table_combo(const complex_array_type& components, int line_row_id,
-                                                const QString& deferred, int order_id)
+                                                OrderTables tables, int order_id)
 {
     if (components.isEmpty())
         return {};
     QSqlQuery q(main_db());
-    if (!q.prepare(QStringLiteral("INSERT INTO ") + line_table(is_deferred(deferred)) +
+    if (!q.prepare(QStringLiteral("INSERT INTO ") + line_table(tables) +
                    QStringLiteral(" (dt,orderid,parentid,itemid,note,printerid,price,sum,quantity,servicesum,"
                                   "discountsum,measure_id,salesum) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")))
         return error_of(q);
@@ -574,26 +550,28 @@ order_recalc_options recalc_options()
 
 }  // namespace
 
-bool TDM_WORK_BASE::reSum_table(const order_header_struct& header, const QString& deferred)
+QString TDM_WORK_BASE::reSum_table(const order_header_struct& header, OrderTables tables)
 {
-    const QString table = line_table(is_deferred(deferred));
+    const QString failure = QStringLiteral("Ошибка при пересчете табличной части счета...");
+    const QString table = line_table(tables);
     QSqlQuery q(main_db());
     order_table_type lines;
     const QString read_error = read_stored_lines(q, table, header.id, lines);
     if (!read_error.isEmpty()) {
-        add_log(QStringLiteral("Ошибка при пересчете табличной части счета...") + read_error);
-        return false;
+        add_log(failure + read_error);
+        return failure + read_error;
     }
     order_header_struct recalculated = header;
     recalc_order(recalculated, lines, recalc_options());
 
     const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET salesum=?,servicesum=?,discountsum=? WHERE id=?");
-    bool all_written = true;
+    QString first_error;
     auto write = [&](int row_id, double sale_sum, double service_sum, double discount_sum) {
         const QString error = run(q, update, {sale_sum, service_sum, discount_sum, row_id});
         if (!error.isEmpty()) {
-            all_written = false;
-            log_and_show(QStringLiteral("Ошибка при пересчете табличной части счета...") + error);
+            add_log(failure + error);
+            if (first_error.isEmpty())
+                first_error = failure + error;
         }
     };
     for (const order_table_struct& line : lines) {
@@ -601,18 +579,17 @@ bool TDM_WORK_BASE::reSum_table(const order_header_struct& header, const QString
         for (const complex_array& c : line.complex_array)
             write(c.pos_id, c.sale_sum, c.service_sum, c.discount_sum);
     }
-    return all_written;
+    return first_error;
 }
 
-int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order_table_type& lines,
-                                  const QString& deferred, int save_lines, int /*unused*/)
+order_write TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order_table_type& lines,
+                                          OrderTables tables, int save_lines)
 {
-    const bool temp = is_deferred(deferred);
-    const QString table = header_table(temp);
-    if (!reSum_table(header, deferred)) {
-        fail_save(QStringLiteral("Ошибка выполнения запроса при обновлении табличной части счета! "), QString());
-        return 0;
-    }
+    const bool temp = tables == OrderTables::deferred;
+    const QString table = header_table(tables);
+    // The cashier is told the step that failed; the line's reason is in the program log.
+    if (!reSum_table(header, tables).isEmpty())
+        return fail_save(QStringLiteral("Ошибка выполнения запроса при обновлении табличной части счета! "), QString());
     JournalBatch journal;
     QSqlDatabase db = main_db();
     QSqlQuery q(db);
@@ -626,8 +603,7 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
                          header.total_sum, header.service_sum, header.employee_id, header.note, header.id});
     if (!error.isEmpty()) {
         journal.commit();
-        fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! "), error);
-        return 0;
+        return fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении шапки счета! "), error);
     }
     const QString client_name = get_value_by_id(QStringLiteral("name"), QStringLiteral("s_clients"), db, {}, header.client_id);
     const QString idout = get_id_out_by_id(header.id, table);
@@ -636,15 +612,14 @@ int TDM_WORK_BASE::update_to_base(const order_header_struct& header, const order
                                       QStringLiteral("Обслуживание "), header),
                    log_create);
     if (save_lines == 1)
-        error = insert_lines(lines, header.id, deferred, idout);
+        error = insert_lines(lines, header.id, tables, idout);
     if (error.isEmpty() && !temp)
         error = run(q, QStringLiteral("UPDATE d_order SET idlink_online=NULL WHERE id=?"), {header.id});
     if (!error.isEmpty()) {
         journal.commit();
-        fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
-        return 0;
+        return fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
     }
-    return header.id;
+    return {header.id, {}};
 }
 
 // ---- payment ----
@@ -681,7 +656,7 @@ QString mixed_payment_rows(QSqlQuery& q, const order_header_struct& header, QStr
 
 }  // namespace
 
-bool TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
+QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
 {
     QSqlDatabase db = main_db();
     QSqlQuery q(db);
@@ -702,19 +677,15 @@ bool TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
                            num(header.sum_from_client),
                        log_pay);
     } else if (error.isEmpty()) {
-        if (header.payTypes.isEmpty()) {
-            show_message(QStringLiteral("Список смешанных типов оплаты пуст!"));
-            return false;
-        }
+        if (header.payTypes.isEmpty())
+            return fail_write(QStringLiteral("Список смешанных типов оплаты пуст!")).error;
         QString journal = QStringLiteral("Оплата счета №") + QString::number(header.id) + crlf;
         error = mixed_payment_rows(q, header, journal);
         if (error.isEmpty())
             add_action_log(journal + QStringLiteral("От клиента:") + num(header.sum_from_client) + crlf, log_pay);
     }
-    if (!error.isEmpty()) {
-        fail_save(QStringLiteral("Ошибка выполнения запроса при оплате счета! "), error);
-        return false;
-    }
+    if (!error.isEmpty())
+        return fail_save(QStringLiteral("Ошибка выполнения запроса при оплате счета! "), error).error;
     if (header.discount_percent > 0 && header.total_sum > 0) {
         const QString client_name =
             get_value_by_id(QStringLiteral("name"), QStringLiteral("s_clients"), db, QStringLiteral("<LOST>"), header.client_id);
@@ -725,17 +696,17 @@ bool TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
                         app_state.employee_name + QLatin1Char(';') +
                         current_time().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
     }
-    return true;
+    return {};
 }
 
-bool TDM_WORK_BASE::read_order_header(int order_id, order_header_struct& header, const QString& deferred)
+bool TDM_WORK_BASE::read_order_header(int order_id, order_header_struct& header, OrderTables tables)
 {
     QSqlQuery q(main_db());
     if (!exec_bound(q,
                     QStringLiteral("SELECT id,parentid,changeid,employeeid,paymentid,discountid,t_certificate_id,clientid,"
                                    "objectid,guestcount,printed,closed,servicepercent,discountpercent,servicesum,"
                                    "discountsum,totalsum,sumfromclient,idautomated_point,wpid,note FROM ") +
-                        header_table(is_deferred(deferred)) + QStringLiteral(" WHERE id=?"),
+                        header_table(tables) + QStringLiteral(" WHERE id=?"),
                     {order_id})
         || !q.next())
         return false;
@@ -764,86 +735,75 @@ bool TDM_WORK_BASE::read_order_header(int order_id, order_header_struct& header,
     return true;
 }
 
-bool TDM_WORK_BASE::prePayOrder(const QSqlQuery& order)
+prepayment_result TDM_WORK_BASE::prePayOrder(const QSqlQuery& order)
 {
-    if (!order.isValid()) {
-        show_message(QStringLiteral("Выберите счет..."));
-        return false;
-    }
+    if (!order.isValid())
+        return {false, QStringLiteral("Выберите счет...")};
     const int order_id = order.value(QStringLiteral("order_id")).toInt();
     const int printed = order.value(QStringLiteral("printed")).toInt();
     const int closed = order.value(QStringLiteral("closed")).toInt();
     const double prepaid = order.value(QStringLiteral("sumfromclient")).toDouble();
-    if (closed == 1) {
-        show_message(QStringLiteral("Счет оплачен!"));
-        return false;
-    }
-    if (printed == 1) {
-        show_message(QStringLiteral("Счет распетан!"));
-        return false;
-    }
-    if (prepaid > 0) {
-        show_message(QStringLiteral("Счет предоплачен! Сумма предоплаты \"") + num(prepaid) + QLatin1Char('"'));
-        return false;
-    }
+    if (closed == 1)
+        return {false, QStringLiteral("Счет оплачен!")};
+    if (printed == 1)
+        return {false, QStringLiteral("Счет распетан!")};
+    if (prepaid > 0)
+        return {false, QStringLiteral("Счет предоплачен! Сумма предоплаты \"") + num(prepaid) + QLatin1Char('"')};
     if (printed != 0 || closed != 0 || prepaid != 0)
-        return false;
+        return {};
 
     order_header_struct header;
     order_table_type lines;
     const bool loaded = installed_hooks.load_order ? installed_hooks.load_order(order_id, header, lines)
                                                    : read_order_header(order_id, header);
-    if (!loaded) {
-        show_message(QStringLiteral("Произошла непредвиденная ошибка при загрузке шапки счета."));
-        return false;
-    }
+    if (!loaded)
+        return {false, QStringLiteral("Произошла непредвиденная ошибка при загрузке шапки счета.")};
     if (header.id == 0 || !installed_hooks.ask_prepayment || !installed_hooks.ask_prepayment(header, lines))
-        return false;
+        return {};
     if (!begin_transaction())
-        return false;
-    if (!pay_order(header, 2)) {
-        if (in_transaction())
-            rollback_transaction();
-        return false;
-    }
-    if (!commit_if_sums_agree(header.id))
-        return false;
+        return {};
+    const QString pay_error = pay_order(header, 2);
+    if (!pay_error.isEmpty())
+        return {false, pay_error};
+    const order_write committed = commit_if_sums_agree(header.id);
+    if (committed.id == 0)
+        return {false, committed.error};
     const QString print_error = order_documents().printPrepay(header.id, main_db());
-    if (!print_error.isEmpty())
-        log_and_show(QStringLiteral("Предоплата сохранена, но произошла ошибка при печати чека предоплаты! ") + print_error);
-    return true;
+    if (print_error.isEmpty())
+        return {true, {}};
+    const QString text = QStringLiteral("Предоплата сохранена, но произошла ошибка при печати чека предоплаты! ") + print_error;
+    add_log(text);
+    return {true, text};
 }
 
-bool TDM_WORK_BASE::set_printed_order(int order_id) { return set_printed_order(order_id, main_db()); }
+printed_mark TDM_WORK_BASE::set_printed_order(int order_id) { return set_printed_order(order_id, main_db()); }
 
-bool TDM_WORK_BASE::set_printed_order(int order_id, const QSqlDatabase& db)
+printed_mark TDM_WORK_BASE::set_printed_order(int order_id, const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     const QString error = run(q, QStringLiteral("UPDATE d_order SET printed=1,idlink_online=NULL WHERE id=?"), {order_id});
     if (!error.isEmpty()) {
         add_log(QStringLiteral("Произошла ошибка при установке флага \"Распечатан\" ") + error);
-        show_on_window_thread(QStringLiteral("Произошла ошибка при установке флага \"Распечатан\""));
-        return false;
+        return {false, QStringLiteral("Произошла ошибка при установке флага \"Распечатан\"")};
     }
     if (installed_hooks.set_request_status) {
         const QString status_error = installed_hooks.set_request_status(order_id, 2);
         if (!status_error.isEmpty()) {
             add_log(QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\" ") + status_error);
-            show_on_window_thread(QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\""));
+            return {true, QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\"")};
         }
     }
-    return true;
+    return {true, {}};
 }
 
-QString TDM_WORK_BASE::sum_mismatch(int order_id, const QString& deferred)
+QString TDM_WORK_BASE::check_sum(int order_id, OrderTables tables)
 {
-    const bool temp = is_deferred(deferred);
     // Both sums in one look-up: the header's total and the total of its top-level lines.
     QString error;
     const QVariantList sums =
-        kept(QStringLiteral("SELECT (SELECT (CASE WHEN totalsum IS NULL THEN 0 ELSE totalsum END) FROM ") + header_table(temp) +
+        kept(QStringLiteral("SELECT (SELECT (CASE WHEN totalsum IS NULL THEN 0 ELSE totalsum END) FROM ") + header_table(tables) +
              QStringLiteral(" WHERE id=?),(SELECT (CASE WHEN sum(salesum) IS NULL THEN 0 ELSE sum(salesum) END) FROM ") +
-             line_table(temp) + QStringLiteral(" WHERE orderid=? and parentid=0)"))
+             line_table(tables) + QStringLiteral(" WHERE orderid=? and parentid=0)"))
             .first_row({order_id, order_id}, error);
     if (!error.isEmpty())
         return QStringLiteral("Ошибка при сравнении суммы шапки и табличной части счета... ") + error;
@@ -852,25 +812,16 @@ QString TDM_WORK_BASE::sum_mismatch(int order_id, const QString& deferred)
     if (std::abs(header_sum - lines_sum) <= 1)
         return {};
     return QStringLiteral("Сумма табличной части (") + num(lines_sum) + QStringLiteral(") и шапки (") + num(header_sum) +
-           QStringLiteral(") счета № ") + get_id_out_by_id(order_id, header_table(temp)) + QStringLiteral(" не совпадает!");
+           QStringLiteral(") счета № ") + get_id_out_by_id(order_id, header_table(tables)) + QStringLiteral(" не совпадает!");
 }
 
-bool TDM_WORK_BASE::check_sum(int order_id, const QString& deferred)
+order_write TDM_WORK_BASE::commit_if_sums_agree(int order_id, OrderTables tables)
 {
-    const QString mismatch = sum_mismatch(order_id, deferred);
+    const QString mismatch = check_sum(order_id, tables);
     if (!mismatch.isEmpty())
-        show_message(mismatch);
-    return mismatch.isEmpty();
-}
-
-bool TDM_WORK_BASE::commit_if_sums_agree(int order_id, const QString& deferred)
-{
-    const QString mismatch = sum_mismatch(order_id, deferred);
-    if (mismatch.isEmpty())
-        return commit_transaction();
-    rollback_transaction();
-    show_message(mismatch);
-    return false;
+        return fail_write(mismatch);
+    // A failed COMMIT is told by the transaction layer itself.
+    return commit_transaction() ? order_write{order_id, {}} : order_write{};
 }
 
 bool TDM_WORK_BASE::check_open_order()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/order_model.h"
+#include "sales/order_tables.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -54,57 +55,79 @@ order_recalc_options stored_order_recalc_options();
 // Rows of an in-memory table (the packing window's item list): field name -> value.
 using memory_table = QList<QVariantMap>;
 
+// What a write of the order store gave: the order's id, or 0 and the reason to show the cashier.
+// A failed write has already rolled the caller's transaction back, so the reason may be shown at
+// once. The reason is empty only where the transaction layer told the cashier itself (a COMMIT
+// that failed).
+struct [[nodiscard]] order_write {
+    int id = 0;
+    QString error;
+};
+
+// The prepayment of an order: whether it was recorded, and what to tell the cashier (why it was
+// refused, or with recorded true that its receipt was not printed).
+struct [[nodiscard]] prepayment_result {
+    bool recorded = false;
+    QString error;
+};
+
+// Marking an order printed: whether the mark was written, and what to tell the cashier (why not,
+// or with marked true that the delivery request kept its status).
+struct [[nodiscard]] printed_mark {
+    bool marked = false;
+    QString error;
+};
+
 // The one place that writes orders into the local database: headers (d_order), lines and combo
 // components (t_order), and the same for deferred orders (d_order_temp, t_order_temp), payments,
 // printed marks, stock remains and messages for the manager. Works on the main connection except
 // where a connection is passed. Callers open the transaction (begin_transaction); the operations
-// roll it back when they fail and tell the cashier why.
-//
-// A deferred flag is any non-empty text ("temp", "d_order_temp"): the order lives in the _temp
-// tables. Every value reaches SQL as a bound parameter.
+// roll it back when they fail and return why; the window tells the cashier. Nothing here shows
+// anything, so it may run on any thread. Every value reaches SQL as a bound parameter.
 class TDM_WORK_BASE {
 public:
     static TDM_WORK_BASE& instance();
 
     // Writes a new order: header, lines, components, journal; the number (idout) is the shift's
-    // next one, taken inside the transaction. The new id, 0 on failure (rolled back, shown).
-    int save_to_base(const order_header_struct& header, const order_table_type& lines, const QString& deferred = {});
+    // next one, taken inside the transaction.
+    order_write save_to_base(const order_header_struct& header, const order_table_type& lines,
+                             OrderTables tables = OrderTables::saved);
     // Rewrites the stored lines' sums for the header's discount and service, updates the header
-    // and, with save_lines 1, adds the given (new) lines. The header's id, 0 on failure. The last
-    // argument is kept for callers and has no effect.
-    int update_to_base(const order_header_struct& header, const order_table_type& lines, const QString& deferred,
-                       int save_lines, int unused = 0);
+    // and, with save_lines 1, adds the given (new) lines. The id is the header's.
+    order_write update_to_base(const order_header_struct& header, const order_table_type& lines, OrderTables tables,
+                               int save_lines);
     // Inserts lines (and their combo components) of an order. Empty text on success, else the
     // database's error; the caller rolls back.
-    QString save_to_base_table(const order_table_type& lines, int order_id, const QString& deferred);
-    QString save_to_base_table_combo(const complex_array_type& components, int line_row_id, const QString& deferred,
-                                     int order_id);
+    [[nodiscard]] QString save_to_base_table(const order_table_type& lines, int order_id, OrderTables tables);
+    [[nodiscard]] QString save_to_base_table_combo(const complex_array_type& components, int line_row_id,
+                                                   OrderTables tables, int order_id);
     // Recalculates the stored lines of the order with its header's discount and service and
-    // writes their sums back. True when every line was written.
-    bool reSum_table(const order_header_struct& header, const QString& deferred);
+    // writes their sums back. Empty text when every line was written, else the first failure
+    // (every failure is logged); the caller rolls back.
+    [[nodiscard]] QString reSum_table(const order_header_struct& header, OrderTables tables);
 
     // closed 1: the order is paid (payment type, paying employee, close time, tendered sum; with
     // payment_id 0 the mixed payment's rows). Any other value (2: prepayment) writes the tendered
-    // sum only. False on failure (rolled back, shown).
-    bool pay_order(const order_header_struct& header, int closed);
+    // sum only. Empty text on success, else why (rolled back).
+    [[nodiscard]] QString pay_order(const order_header_struct& header, int closed);
     // Prepayment of the order the query is positioned on (fields order_id, printed, closed,
     // sumfromclient): asks the amount, records it in its own transaction, prints the receipt.
-    bool prePayOrder(const QSqlQuery& order);
+    prepayment_result prePayOrder(const QSqlQuery& order);
     // Marks the order printed on the given connection (the print thread passes its own) and moves
-    // its delivery request to "printed".
-    bool set_printed_order(int order_id, const QSqlDatabase& db);
-    bool set_printed_order(int order_id);
-    // Header total and lines' total agree within 1; otherwise the cashier is told. A deferred
-    // order is checked in its own tables.
-    bool check_sum(int order_id, const QString& deferred = {});
-    // Ends the caller's transaction: commits when the sums agree, else rolls back first and only
-    // then tells the cashier, so no message waits on the screen while the database is locked.
-    bool commit_if_sums_agree(int order_id, const QString& deferred = {});
+    // its delivery request to "printed". The caller's transaction is left to the caller.
+    printed_mark set_printed_order(int order_id, const QSqlDatabase& db);
+    printed_mark set_printed_order(int order_id);
+    // Header total and lines' total agree within 1: empty text, else the text for the cashier.
+    // A deferred order is checked in its own tables.
+    [[nodiscard]] QString check_sum(int order_id, OrderTables tables = OrderTables::saved);
+    // Ends the caller's transaction: commits when the sums agree (the id is order_id), else rolls
+    // back and returns the mismatch, so no message waits on the screen while the database is locked.
+    order_write commit_if_sums_agree(int order_id, OrderTables tables = OrderTables::saved);
     // The current shift has unpaid orders.
     bool check_open_order();
     // Lowers the local stock remains of the warehouse by the lines' quantities (items whose
     // remain is 0 or below are left alone). Empty text, else the database's error.
-    QString conduct_order(const order_table_type& lines);
+    [[nodiscard]] QString conduct_order(const order_table_type& lines);
 
     // Next order number of the current shift in the table ("d_order" or "d_order_temp"), as text;
     // "" for another table. Locks the shift's numbering until the transaction ends.
@@ -123,14 +146,12 @@ public:
     void addNewManageMsg(const QString& msg);
 
     // Reads an order's stored header fields (no joins): false when there is no such row.
-    bool read_order_header(int order_id, order_header_struct& header, const QString& deferred = {});
+    bool read_order_header(int order_id, order_header_struct& header, OrderTables tables = OrderTables::saved);
 
 private:
     TDM_WORK_BASE() = default;
     // save_to_base_table with the order's number (for the journal) already known.
-    QString insert_lines(const order_table_type& lines, int order_id, const QString& deferred, const QString& idout);
-    // The text check_sum shows, empty when the sums agree.
-    QString sum_mismatch(int order_id, const QString& deferred);
+    QString insert_lines(const order_table_type& lines, int order_id, OrderTables tables, const QString& idout);
 };
 
 // Creates the indexes that reading an order back (lines by orderid, combo components by parentid)

@@ -148,16 +148,16 @@ refusal_line_set refusal_lines(const order_table_struct& line, const QList<refus
     return result;
 }
 
-int write_refusal(const order_header_struct& stored_header, const order_table_type& refusal)
+order_write write_refusal(const order_header_struct& stored_header, const order_table_type& refusal)
 {
     if (!begin_transaction())
-        return 0;
-    const int id = TDM_WORK_BASE::instance().update_to_base(stored_header, refusal, QString(), 1, 0);
-    if (id == 0)
-        return 0;
+        return {};
+    const order_write written = TDM_WORK_BASE::instance().update_to_base(stored_header, refusal, OrderTables::saved, 1);
+    if (written.id == 0)
+        return written;
     if (!commit_transaction()) {
         rollback_transaction();
-        return 0;
+        return {};
     }
-    return id;
+    return written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/order_model.h"
+#include "sales/order_store.h"
 
 #include <QList>
 #include <QString>
@@ -46,5 +47,5 @@ struct refusal_line_set {
 refusal_line_set refusal_lines(const order_table_struct& line, const QList<refusable_row>& shares);
 
 // Writes the refusal lines and the header with its new totals in one transaction; the order's
-// id, 0 on failure (rolled back and shown by the order store).
-int write_refusal(const order_header_struct& stored_header, const order_table_type& refusal);
+// id, or 0 and the reason (the transaction already rolled back).
+order_write write_refusal(const order_header_struct& stored_header, const order_table_type& refusal);

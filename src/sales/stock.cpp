@@ -1,7 +1,6 @@
 #include "sales/stock.h"
 
 #include "core/program_log.h"
-#include "core/prompts.h"
 #include "data/bound_query.h"
 #include "data/workplace_config.h"
 
@@ -26,21 +25,20 @@ stock_rules current_stock_rules()
     return {workplace_config.warn_about_remains, workplace_config.not_allow_negative_remains_sale};
 }
 
-bool stock_allows(const QString& item_name, double new_quantity, double stock, int isservice, const stock_rules& rules,
-                  stock_message_style style)
+stock_verdict check_stock(const QString& item_name, double new_quantity, double stock, int isservice,
+                          const stock_rules& rules, stock_message_style style)
 {
     if (rules.warn_about_remains != 1 || isservice == 1 || new_quantity <= stock)
-        return true;
+        return {};
     const QString name = style == stock_message_style::menu ? QStringLiteral("\"") + item_name + QStringLiteral("\"")
                                                             : item_name;
     if (rules.not_allow_negative_remains_sale == 1) {
         QString text = name + QStringLiteral(" нехватает на складе!");
         if (style == stock_message_style::menu)
             text += QStringLiteral(" Функцию запрета продажи можно выключить в управленческой части системы, в торговой точке!");
-        show_message(text, {}, false, sound_warning);
-        return false;
+        return {text, {}};
     }
-    return ask_yes_no(name + QStringLiteral(" выбрали (") + QString::number(new_quantity, 'g', 15)
-                      + QStringLiteral(") больше чем есть на складе (") + QString::number(stock, 'g', 15)
-                      + QStringLiteral(") ... Хотите продолжить?"));
+    return {{}, name + QStringLiteral(" выбрали (") + QString::number(new_quantity, 'g', 15)
+                    + QStringLiteral(") больше чем есть на складе (") + QString::number(stock, 'g', 15)
+                    + QStringLiteral(") ... Хотите продолжить?")};
 }

@@ -21,8 +21,12 @@ stock_rules current_stock_rules();  // from workplace_config
 // off; the order lines and the barcode field use the plain name.
 enum class stock_message_style { plain, menu };
 
-// True when new_quantity of the item may be sold. Only a watched non-service whose stock is below
-// the quantity is checked: refused with a message when selling into minus is banned, else the
-// cashier is asked (through the Prompts seam) and "Нет" refuses.
-bool stock_allows(const QString& item_name, double new_quantity, double stock, int isservice,
-                  const stock_rules& rules, stock_message_style style = stock_message_style::plain);
+// What the stock says about selling new_quantity of an item. Only a watched non-service whose
+// stock is below the quantity is stopped: refused when selling into minus is banned, else the
+// cashier is asked and "Нет" refuses. The window shows the refusal (warning sound) or asks.
+struct stock_verdict {
+    QString refusal;   // not sold: the text for the cashier
+    QString question;  // sold only when the cashier answers "Да"
+};
+stock_verdict check_stock(const QString& item_name, double new_quantity, double stock, int isservice,
+                          const stock_rules& rules, stock_message_style style = stock_message_style::plain);

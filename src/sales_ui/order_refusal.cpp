@@ -86,8 +86,11 @@ refusal_outcome refuse(order_header_struct& header, order_table_type& lines, int
         if (l.status == 1)
             saved << l;
     recalc_order(stored_header, saved, options);
-    const int id = write_refusal(stored_header, refusal.lines);
+    const order_write written = write_refusal(stored_header, refusal.lines);
+    const int id = written.id;
     if (id == 0) {
+        if (!written.error.isEmpty())
+            show_message(written.error);
         lines[index].count += *q;
         return outcome;
     }
@@ -95,8 +98,10 @@ refusal_outcome refuse(order_header_struct& header, order_table_type& lines, int
 
     if (workplace_config.printsubord == 1) {
         const QString error = order_documents().print_sub_ord(id, TDM_BASE::instance().dbConnect(), QStringLiteral("unsub"));
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            show_message(error);  // the printer's own reason first
             show_error(QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! ") + error);
+        }
     }
     add_strange_action(2, id, line.item_id, stored_header.total_sum);
     add_action_log(QStringLiteral("Отказ от позиции ") + line.item_name + QStringLiteral(", в количестве ")

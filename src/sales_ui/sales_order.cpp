@@ -46,6 +46,18 @@ QString plain_name(const order_table_struct& line)
     return line.prot_item_name.isEmpty() ? line.item_name : line.prot_item_name;
 }
 
+// The window's side of the stock check: a refusal is shown, a question asked.
+bool stock_allows(const QString& item_name, double new_quantity, double stock, int isservice, const stock_rules& rules,
+                  stock_message_style style = stock_message_style::plain)
+{
+    const stock_verdict verdict = check_stock(item_name, new_quantity, stock, isservice, rules, style);
+    if (!verdict.refusal.isEmpty()) {
+        show_message(verdict.refusal, {}, false, sound_warning);
+        return false;
+    }
+    return verdict.question.isEmpty() || ask_yes_no(verdict.question);
+}
+
 }  // namespace
 
 SalesOrder::SalesOrder(DeferredOrderStore& deferred, QObject* parent)
@@ -268,9 +280,17 @@ bool SalesOrder::menu_item_click(const menu_struct& tapped)
 
 bool SalesOrder::item_bar_code(const QString& text, lookup_kind kind)
 {
-    const std::optional<order_table_struct> line =
-        ::item_bar_code(current_menu_context(), text, kind, current_found_item_rules(order_header_.type_price_id),
-                        [this](const QStringList& names, const QList<double>& prices) { return choose(names, prices); });
+    found_item_questions ask;
+    ask.quantity = [](bool weighed) {
+        return ask_keyboard_input(QStringLiteral("0"), false, QStringLiteral("Введите количество"), weighed);
+    };
+    ask.yes_no = [](const QString& question) { return ask_yes_no(question); };
+    ask.choose = [this](const QStringList& names, const QList<double>& prices) { return choose(names, prices); };
+    const found_line found =
+        ::item_bar_code(current_menu_context(), text, kind, current_found_item_rules(order_header_.type_price_id), ask);
+    if (!found.error.isEmpty())
+        show_message(found.error, {}, false, found.sound);
+    const std::optional<order_table_struct>& line = found.line;
     if (!line)
         return false;
     append_line(*line);
@@ -459,7 +479,10 @@ int SalesOrder::save_order_to_temp()
         return 0;
     if (order_header_.id == 0 && order_table_.isEmpty())
         return 0;
-    const int id = deferred_.save(order_header_, order_table_);
+    const order_write written = deferred_.save(order_header_, order_table_);
+    if (!written.error.isEmpty())
+        show_message(written.error);
+    const int id = written.id;
     if (id > 0) {
         order_header_.id = id;
         // Stored now: the next save must not add these lines a second time.
@@ -511,7 +534,10 @@ void SalesOrder::enter_tab(int index)
     active_tab_ = index;
     order_header_struct header;
     order_table_type lines;
-    if (tag > 0 && deferred_.load(tag, header, lines))
+    const deferred_read read = tag > 0 ? deferred_.load(tag, header, lines) : deferred_read{};
+    if (!read.error.isEmpty())
+        show_message(read.error);
+    if (read.found)
         load_order(header, lines);
     else
         nil_header_body();

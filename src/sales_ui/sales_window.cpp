@@ -151,24 +151,30 @@ bool TFM_SALES::init_form(bool repaint_menu, bool object_given)
     return true;
 }
 
-bool TFM_SALES::init_form_show(int order_id, int mode, const QString& kind)
+bool TFM_SALES::init_form_show(int order_id, int mode, OrderTables tables)
 {
     add_action_log(QStringLiteral("Просмотр счета №") + QString::number(order_id) + QStringLiteral(" - ")
                        + app_state.employee_name,
                    log_view);
     order_header_struct header;
     order_header_texts texts;
-    if (!load_order_header(order_id, header, kind, &texts))
+    const order_header_read read = load_order_header(order_id, header, tables, &texts);
+    if (!read.error.isEmpty())
+        show_message(read.error);
+    if (!read.found)
         return false;
     menu_->set_price_type(header.type_price_id);
     if (sells_from_menu())
         menu_->load_level(0);
     order_table_type lines;
-    if (!load_order_lines(order_id, {}, kind, lines))
+    const QString lines_error = load_order_lines(order_id, {}, tables, lines);
+    if (!lines_error.isEmpty()) {
+        show_message(lines_error);
         return false;
+    }
     order_.load_order(header, lines);
     caption_id_ = order_id;
-    inf_str_ = (kind.isEmpty() ? QStringLiteral("Счет №") : QStringLiteral("Отложенный счет №"))
+    inf_str_ = (tables == OrderTables::saved ? QStringLiteral("Счет №") : QStringLiteral("Отложенный счет №"))
         + QString::number(texts.id_out) + QStringLiteral(" от ") + texts.created;
     repaint_header();
     apply_row_height();
@@ -311,6 +317,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
 
     order_id = h.id;
     saved = false;
+    order_write written;
     if (deferred_order_id() > 0) {
         // A deferred order's id is one of the deferred tables: it becomes a saved order of its own,
         // never an update of the saved order that happens to share the number.
@@ -329,7 +336,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
             return false;
         }
         saved = true;
-        order_id = TDM_WORK_BASE::instance().save_to_base(as_new, all_lines, QString());
+        written = TDM_WORK_BASE::instance().save_to_base(as_new, all_lines);
     } else if (h.id != 0) {
         if (!header_changed && !lines_changed)
             return true;
@@ -341,7 +348,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
         if (!begin_transaction())
             return false;
         saved = true;
-        order_id = TDM_WORK_BASE::instance().update_to_base(h, new_lines, QString(), lines_changed ? 1 : 0, 0);
+        written = TDM_WORK_BASE::instance().update_to_base(h, new_lines, OrderTables::saved, lines_changed ? 1 : 0);
     } else {
         const bool changed = header_changed || lines_changed;
         if (!(code == InterfaceCode::tariffs ? changed : changed && !lines.isEmpty()))
@@ -349,12 +356,12 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
         if (!begin_transaction())
             return false;
         saved = true;
-        order_id = TDM_WORK_BASE::instance().save_to_base(h, lines, QString());
+        written = TDM_WORK_BASE::instance().save_to_base(h, lines);
     }
+    order_id = written.id;
     if (order_id == 0) {
-        // The store told the cashier why; whatever it left of the transaction goes.
-        if (in_transaction())
-            rollback_transaction();
+        // The store has rolled back already: nothing is held while the cashier reads why.
+        show_message(written.error);
         return false;
     }
     return true;
@@ -366,12 +373,19 @@ void TFM_SALES::print_after_save(int order_id, bool pre_bill)
 {
     const QSqlDatabase db = TDM_BASE::instance().dbConnect();
     const QString id = QString::number(order_id);
-    if (workplace_config.printsubord == 1 && !order_documents().print_sub_ord(order_id, db, QStringLiteral("sub")).isEmpty()) {
+    // The printer's own reason first, then what it means for the order.
+    const QString tickets_error =
+        workplace_config.printsubord == 1 ? order_documents().print_sub_ord(order_id, db, QStringLiteral("sub")) : QString();
+    if (!tickets_error.isEmpty()) {
+        show_message(tickets_error);
         add_log(pre_bill ? QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета! #") + id
                          : QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника! #") + id);
         show_message(QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника!"));
     }
-    if (pre_bill && workplace_config.printorder == 1 && !order_documents().print_order(order_id, db, 0).isEmpty()) {
+    const QString bill_error =
+        pre_bill && workplace_config.printorder == 1 ? order_documents().print_order(order_id, db, 0) : QString();
+    if (!bill_error.isEmpty()) {
+        show_message(bill_error);
         add_log(QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета! #") + id);
         show_message(QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета!"));
     }
@@ -404,13 +418,21 @@ bool TFM_SALES::save_order_of_btn(bool print)
             return false;  // nothing stored to print
         if (!in_transaction() && !begin_transaction())
             return false;
-        if (!TDM_WORK_BASE::instance().set_printed_order(order_id)) {
+        const printed_mark mark = TDM_WORK_BASE::instance().set_printed_order(order_id);
+        if (!mark.marked) {
             rollback_transaction();
+            show_message(mark.error);
             show_message(QStringLiteral("Ошибка сохранения счета при печати! "));
             return false;
         }
-        if (!TDM_WORK_BASE::instance().commit_if_sums_agree(order_id))
+        const order_write committed = TDM_WORK_BASE::instance().commit_if_sums_agree(order_id);
+        if (!mark.error.isEmpty())
+            show_message(mark.error);  // printed; only the delivery request kept its status
+        if (committed.id == 0) {
+            if (!committed.error.isEmpty())
+                show_message(committed.error);
             return false;
+        }
         // The order has its id and its lines are saved only once the commit holds them.
         order_.order_saved(order_id, true);
         // Time-tariff sessions mark their end in a table this database does not have yet;
@@ -618,11 +640,14 @@ void TFM_SALES::refresh_caption()
         caption_id_ = 0;
         inf_str_ = QStringLiteral("Новый счет");
     } else if (h.id != caption_id_) {
-        const QString kind = deferred_order_id() > 0 ? QStringLiteral("temp") : QString();
+        const OrderTables tables = deferred_order_id() > 0 ? OrderTables::deferred : OrderTables::saved;
         order_header_struct stored;
         order_header_texts texts;
-        if (load_order_header(h.id, stored, kind, &texts))
-            inf_str_ = (kind.isEmpty() ? QStringLiteral("Счет №") : QStringLiteral("Отложенный счет №"))
+        const order_header_read read = load_order_header(h.id, stored, tables, &texts);
+        if (!read.error.isEmpty())
+            show_message(read.error);
+        if (read.found)
+            inf_str_ = (tables == OrderTables::saved ? QStringLiteral("Счет №") : QStringLiteral("Отложенный счет №"))
                 + QString::number(texts.id_out) + QStringLiteral(" от ") + texts.created;
         caption_id_ = h.id;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/order_tables.h"
 #include "sales_ui/open_sales_window.h"
 #include "sales_ui/sales_order.h"
 
@@ -32,8 +33,8 @@ public:
     // Starting the window (open_sales_window calls one of them, then show_btns).
     // A new order; object_given: a table was passed, so the table is not asked.
     bool init_form(bool repaint_menu = true, bool object_given = false);
-    // A stored order (kind empty: d_order, "temp": the deferred tables) in an opening mode.
-    bool init_form_show(int order_id, int mode, const QString& kind = {});
+    // A stored order (of the saved or the deferred tables) in an opening mode.
+    bool init_form_show(int order_id, int mode, OrderTables tables = OrderTables::saved);
     // A new order filled from a delivery request.
     bool init_form_request(int client_id, int request_id, const QString& request_note, const request_items& items);
     // Arranges the buttons for the open interface and the settings.

@@ -99,7 +99,7 @@ protected:
         }
         recalc_order(h, lines);
         EXPECT_TRUE(begin_transaction());
-        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines);
+        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
         EXPECT_TRUE(commit_transaction());
         if (printed)
             run("UPDATE d_order SET printed=1 WHERE id=?", {id});

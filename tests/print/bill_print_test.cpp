@@ -220,7 +220,8 @@ TEST_P(BillPrint, FailuresReachTheUserAndNothingIsJournaled)
     workplace_config.default_printer = QStringLiteral("Нет_такого");
     EXPECT_EQ(TDM_PRINT::instance().print_order(order_id, db()),
               "Печать счета на оплату! Принтер: \"Нет_такого\" не найден в системе!");
-    EXPECT_EQ(prompts_.messages(), QStringList{"Печать счета на оплату! Принтер: \"Нет_такого\" не найден в системе!"});
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window shows the returned reason";
+    EXPECT_EQ(db_test::log_lines_starting("Печать счета на оплату! Принтер: \"Нет_такого\" не найден в системе!").size(), 1);
 
     // A folder the disk refuses: a file stands where the folder should be.
     QFile blocker(dir_.file("blocker"));

@@ -89,6 +89,22 @@ TEST_P(KitchenPrint, RefusalPrintsAndMarksOnlyNegativeLines)
     EXPECT_EQ(printed_mark(added), 1);
 }
 
+TEST_P(KitchenPrint, EveryFailedPrinterIsInTheReasonOneLineEach)
+{
+    QFile blocker(dir_.file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    workplace_config.default_printer_sub = "pdf:" + dir_.file("blocker");  // the fall-back of both
+    ASSERT_EQ(exec("UPDATE s_printers SET sysname='Нет_такого_принтера' WHERE id=1"), "");
+    const QString failure = "Произошла ошибка при печати подзаказника\\отказника, предупредите повара! "
+                            "Не удалось создать папку " + dir_.file("blocker");
+    EXPECT_EQ(TDM_PRINT::instance().print_sub_ord(order_id, db(), "sub"), failure + "\r\n" + failure);
+    EXPECT_EQ(db_test::log_lines_starting(failure).size(), 2);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window shows the returned reason";
+    EXPECT_EQ(printed_mark(borsch_), 0);
+    EXPECT_EQ(printed_mark(mors_), 0);
+}
+
 TEST_P(KitchenPrint, AFailedPrinterKeepsItsLinesForTheNextAttempt)
 {
     QFile blocker(dir_.file("blocker"));
@@ -98,7 +114,7 @@ TEST_P(KitchenPrint, AFailedPrinterKeepsItsLinesForTheNextAttempt)
     const QString stop = "Произошла ошибка при печати подзаказника\\отказника, предупредите повара! ";
     EXPECT_EQ(TDM_PRINT::instance().print_sub_ord(order_id, db(), "sub"),
               stop + "Не удалось создать папку " + dir_.file("blocker"));
-    EXPECT_EQ(prompts_.messages(), QStringList{stop + "Не удалось создать папку " + dir_.file("blocker")});
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window shows the returned reason";
     EXPECT_EQ(files("kitchen").size(), 1);
     EXPECT_EQ(printed_mark(borsch_), 1);
     EXPECT_EQ(printed_mark(mors_), 0);

@@ -17,6 +17,40 @@ int never_choose(const QStringList&, const QList<double>&)
     return -1;
 }
 
+// The questions of a scan answered from a script, as the sales window would ask them: the keypad
+// gives the typed texts in turn, the yes/no questions the answers in turn; what was asked is kept.
+// Nothing left to answer: the keypad is cancelled ("0") and the answer is "Нет".
+struct ScriptedCashier {
+    QStringList typed;
+    QList<bool> answers;
+    QStringList asked;  // "keypad", "keypad (fraction)" or the question's text
+    row_chooser choose = never_choose;
+
+    found_item_questions questions()
+    {
+        found_item_questions q;
+        q.quantity = [this](bool weighed) {
+            asked << (weighed ? QStringLiteral("keypad (fraction)") : QStringLiteral("keypad"));
+            return typed.isEmpty() ? QStringLiteral("0") : typed.takeFirst();
+        };
+        q.yes_no = [this](const QString& question) {
+            asked << question;
+            return !answers.isEmpty() && answers.takeFirst();
+        };
+        q.choose = choose;
+        return q;
+    }
+    bool all_answers_used() const { return typed.isEmpty() && answers.isEmpty(); }
+};
+
+// Questions that only choose: the keypad is cancelled and every yes/no is "Нет".
+found_item_questions choosing(row_chooser choose)
+{
+    found_item_questions q;
+    q.choose = std::move(choose);
+    return q;
+}
+
 }  // namespace
 
 TEST(ScaleLabel, CheckDigitOfKnownCodes)
@@ -101,16 +135,21 @@ TEST_P(MenuTest, BarcodeFieldAddsTheRightItemAndQuantityOrRefusesWithAMessage)
         ScriptedPrompts prompts;
         menu_context cx = ctx();
         cx.search_by_plu = c.search_by_plu;
-        const auto line = item_bar_code(cx, c.text, c.kind, {}, never_choose);
+        const found_line found = item_bar_code(cx, c.text, c.kind, {}, choosing(never_choose));
+        EXPECT_TRUE(prompts.messages().isEmpty()) << "the window shows the refusal";
         if (c.item == 0) {
-            EXPECT_FALSE(line) << c.text.toStdString();
-            EXPECT_EQ(prompts.messages(), QStringList{c.message}) << c.text.toStdString();
+            EXPECT_FALSE(found.line) << c.text.toStdString();
+            EXPECT_EQ(found.error, c.message) << c.text.toStdString();
+            // A lookup that failed sounds the error; a refused item the warning.
+            EXPECT_EQ(found.sound, c.message == QStringLiteral("Товар находится в стоп-листе!") ? sound_warning : sound_error)
+                << c.text.toStdString();
             continue;
         }
-        ASSERT_TRUE(line) << c.text.toStdString() << " " << prompts.messages().join("|").toStdString();
+        const auto& line = found.line;
+        ASSERT_TRUE(line) << c.text.toStdString() << " " << found.error.toStdString();
         EXPECT_EQ(line->item_id, c.item) << c.text.toStdString();
         EXPECT_DOUBLE_EQ(line->count, c.count) << c.text.toStdString();
-        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("|").toStdString();
+        EXPECT_EQ(found.error, QString());
     }
 }
 
@@ -119,7 +158,7 @@ TEST_P(MenuTest, ScannedLineCarriesTheItemPriceStockAndTheEarliestPriceOfTheOrde
     ScriptedPrompts prompts;
     found_item_rules rules;
     rules.type_price_id = wholesale;
-    const auto line = item_bar_code(ctx(), ean13("221234500450"), lookup_kind::barcode, rules, never_choose);
+    const auto line = item_bar_code(ctx(), ean13("221234500450"), lookup_kind::barcode, rules, choosing(never_choose)).line;
     ASSERT_TRUE(line);
     EXPECT_EQ(line->item_name, QStringLiteral("Шашлык из баранины"));
     EXPECT_EQ(line->prot_item_name, line->item_name);
@@ -134,11 +173,11 @@ TEST_P(MenuTest, ScannedLineCarriesTheItemPriceStockAndTheEarliestPriceOfTheOrde
 TEST_P(MenuTest, ScannedItemOfAMenuTakesTheMenuPrice)
 {
     ScriptedPrompts prompts;
-    const auto line = item_bar_code(ctx(menu), "200", lookup_kind::code, {}, never_choose);
+    const auto line = item_bar_code(ctx(menu), "200", lookup_kind::code, {}, choosing(never_choose)).line;
     ASSERT_TRUE(line);
     EXPECT_EQ(line->pos_id, 101);
     EXPECT_EQ(line->price, 1600);
-    EXPECT_FALSE(item_bar_code(ctx(menu), "300", lookup_kind::code, {}, never_choose));  // not in this menu
+    EXPECT_FALSE(item_bar_code(ctx(menu), "300", lookup_kind::code, {}, choosing(never_choose)).line);  // not in this menu
 }
 
 TEST_P(MenuTest, ScannedQuantityBeyondTheStockIsRefusedOrAsked)
@@ -148,27 +187,33 @@ TEST_P(MenuTest, ScannedQuantityBeyondTheStockIsRefusedOrAsked)
     found_item_rules rules;
     rules.warn_about_remains = 1;
     {
-        ScriptedPrompts prompts;
-        EXPECT_TRUE(item_bar_code(ctx(), label, lookup_kind::barcode, rules, never_choose));
-        EXPECT_TRUE(prompts.shown().empty());
+        ScriptedCashier cashier;
+        EXPECT_TRUE(item_bar_code(ctx(), label, lookup_kind::barcode, rules, cashier.questions()).line);
+        EXPECT_TRUE(cashier.asked.isEmpty());
     }
     {
-        ScriptedPrompts prompts;
-        prompts.answer_no();
-        EXPECT_FALSE(item_bar_code(ctx(), too_much, lookup_kind::barcode, rules, never_choose));
-        EXPECT_EQ(prompts.messages(),
+        ScriptedCashier cashier;
+        cashier.answers = {false};
+        const found_line found = item_bar_code(ctx(), too_much, lookup_kind::barcode, rules, cashier.questions());
+        EXPECT_FALSE(found.line);
+        EXPECT_EQ(found.error, QString()) << "the cashier said no: nothing to tell";
+        EXPECT_EQ(cashier.asked,
                   QStringList{"Шашлык из баранины выбрали (4.5) больше чем есть на складе (3.5) ... Хотите продолжить?"});
     }
     {
-        ScriptedPrompts prompts;
-        prompts.answer_yes();
-        EXPECT_TRUE(item_bar_code(ctx(), too_much, lookup_kind::barcode, rules, never_choose));
+        ScriptedCashier cashier;
+        cashier.answers = {true};
+        EXPECT_TRUE(item_bar_code(ctx(), too_much, lookup_kind::barcode, rules, cashier.questions()).line);
+        EXPECT_TRUE(cashier.all_answers_used());
     }
     {
-        ScriptedPrompts prompts;
+        ScriptedCashier cashier;
         rules.not_allow_negative_remains_sale = 1;
-        EXPECT_FALSE(item_bar_code(ctx(), too_much, lookup_kind::barcode, rules, never_choose));
-        EXPECT_EQ(prompts.messages(), QStringList{"Шашлык из баранины нехватает на складе!"});
+        const found_line found = item_bar_code(ctx(), too_much, lookup_kind::barcode, rules, cashier.questions());
+        EXPECT_FALSE(found.line);
+        EXPECT_EQ(found.error, QStringLiteral("Шашлык из баранины нехватает на складе!"));
+        EXPECT_EQ(found.sound, sound_warning);
+        EXPECT_TRUE(cashier.asked.isEmpty());
     }
 }
 
@@ -183,27 +228,31 @@ TEST_P(MenuTest, ScannedItemAsksTheQuantityWhenWeighedOrWhenTheWorkplaceAsks)
         std::optional<double> count;
     } cases[] = {
         {0, "4600000000011", "0,75", 0.75},
-        {0, "4600000000011", "<cancel>", std::nullopt},  // the keypad gives back "0"
+        {0, "4600000000011", "0", std::nullopt},         // cancelled: the keypad gives back "0"
         {0, "4600000000011", "2000000", std::nullopt},   // above a million
         {0, "4600000000011", "abc", 1.0},
         {1, "4870001234562", "3", 3.0},
         {0, "4870001234562", nullptr, 1.0},
     };
     for (const auto& c : cases) {
-        ScriptedPrompts prompts;
+        ScriptedCashier cashier;
         if (c.typed)
-            prompts.type(QString::fromUtf8(c.typed));
+            cashier.typed << QString::fromUtf8(c.typed);
         found_item_rules rules;
         rules.askCount = c.askCount;
-        const auto line = item_bar_code(ctx(), c.code, lookup_kind::barcode, rules, never_choose);
+        const found_line found = item_bar_code(ctx(), c.code, lookup_kind::barcode, rules, cashier.questions());
+        const auto& line = found.line;
         ASSERT_EQ(line.has_value(), c.count.has_value()) << c.code << " " << (c.typed ? c.typed : "");
         if (line) {
             EXPECT_DOUBLE_EQ(line->count, *c.count);
         }
-        EXPECT_TRUE(prompts.all_answers_used());
+        EXPECT_EQ(found.error, QString());
+        EXPECT_TRUE(cashier.all_answers_used());
         if (c.typed) {
-            ASSERT_FALSE(prompts.shown().empty());
-            EXPECT_EQ(prompts.shown().front().text, QStringLiteral("Введите количество"));
+            // The shashlik is weighed: its keypad takes a fraction.
+            EXPECT_EQ(cashier.asked, QStringList{QString::fromLatin1(c.askCount == 1 ? "keypad" : "keypad (fraction)")});
+        } else {
+            EXPECT_TRUE(cashier.asked.isEmpty());
         }
     }
 }
@@ -221,24 +270,25 @@ TEST_P(MenuTest, SeveralItemsOfOneBarcodeAndSeveralPriceTypesAreChosenByTheCashi
         offered << names;
         return int(names.indexOf(QStringLiteral("Чай зелёный")));
     };
-    const auto line = item_bar_code(ctx(), "4870001234562", lookup_kind::barcode, {}, choose_tea);
+    const auto line = item_bar_code(ctx(), "4870001234562", lookup_kind::barcode, {}, choosing(choose_tea)).line;
     ASSERT_TRUE(line);
     offered.sort();
     EXPECT_EQ(offered, (QStringList{"Чай зелёный", "Қымыз"}));
     EXPECT_EQ(line->item_id, tea);
     EXPECT_EQ(line->price, 300);
     EXPECT_FALSE(item_bar_code(ctx(), "4870001234562", lookup_kind::barcode, {},
-                               [](const QStringList&, const QList<double>&) { return -1; }));
+                               choosing([](const QStringList&, const QList<double>&) { return -1; }))
+                     .line);
 
     found_item_rules rules;
     rules.choose_price_type_front = 1;
     offered.clear();
-    const auto typed = item_bar_code(ctx(), ean13("221234500450"), lookup_kind::barcode, rules, choose_last);
+    const auto typed = item_bar_code(ctx(), ean13("221234500450"), lookup_kind::barcode, rules, choosing(choose_last)).line;
     ASSERT_TRUE(typed);
     EXPECT_EQ(offered.first(), QStringLiteral("[Карточка товара]"));
     EXPECT_EQ(typed->price, 2000);  // the last price type row offered
     // Only the card price: no dialog.
-    EXPECT_TRUE(item_bar_code(ctx(), "200", lookup_kind::code, rules, never_choose));
+    EXPECT_TRUE(item_bar_code(ctx(), "200", lookup_kind::code, rules, choosing(never_choose)).line);
 }
 
 TEST(StockCheck, OnlyAWatchedNonServiceBeyondItsStockIsStopped)
@@ -249,26 +299,22 @@ TEST(StockCheck, OnlyAWatchedNonServiceBeyondItsStockIsStopped)
         double stock;
         int isservice;
         stock_message_style style;
-        const char* answer;  // nullptr: nothing asked
-        bool allowed;
-        QString message;
+        QString refusal;   // empty: not refused
+        QString question;  // empty: nothing to ask
     } cases[] = {
-        {{0, 1}, 5, 1, 0, stock_message_style::plain, nullptr, true, ""},
-        {{1, 1}, 5, 1, 1, stock_message_style::plain, nullptr, true, ""},
-        {{1, 1}, 1, 1, 0, stock_message_style::plain, nullptr, true, ""},
-        {{1, 1}, 2, 1, 0, stock_message_style::plain, nullptr, false, "Плов нехватает на складе!"},
-        {{1, 1}, 2, 1, 0, stock_message_style::menu, nullptr, false,
-         "\"Плов\" нехватает на складе! Функцию запрета продажи можно выключить в управленческой части системы, в торговой точке!"},
-        {{1, 0}, 2.5, -1, 0, stock_message_style::menu, "Да", true,
+        {{0, 1}, 5, 1, 0, stock_message_style::plain, "", ""},
+        {{1, 1}, 5, 1, 1, stock_message_style::plain, "", ""},
+        {{1, 1}, 1, 1, 0, stock_message_style::plain, "", ""},
+        {{1, 1}, 2, 1, 0, stock_message_style::plain, "Плов нехватает на складе!", ""},
+        {{1, 1}, 2, 1, 0, stock_message_style::menu,
+         "\"Плов\" нехватает на складе! Функцию запрета продажи можно выключить в управленческой части системы, в торговой точке!", ""},
+        {{1, 0}, 2.5, -1, 0, stock_message_style::menu, "",
          "\"Плов\" выбрали (2.5) больше чем есть на складе (-1) ... Хотите продолжить?"},
-        {{1, 0}, 2, 1, 0, stock_message_style::plain, "Нет", false, "Плов выбрали (2) больше чем есть на складе (1) ... Хотите продолжить?"},
+        {{1, 0}, 2, 1, 0, stock_message_style::plain, "", "Плов выбрали (2) больше чем есть на складе (1) ... Хотите продолжить?"},
     };
     for (const auto& c : cases) {
-        ScriptedPrompts prompts;
-        if (c.answer)
-            QString::fromUtf8(c.answer) == QStringLiteral("Да") ? prompts.answer_yes() : prompts.answer_no();
-        EXPECT_EQ(stock_allows(QStringLiteral("Плов"), c.quantity, c.stock, c.isservice, c.rules, c.style), c.allowed);
-        EXPECT_EQ(prompts.messages(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
-        EXPECT_TRUE(prompts.all_answers_used());
+        const stock_verdict verdict = check_stock(QStringLiteral("Плов"), c.quantity, c.stock, c.isservice, c.rules, c.style);
+        EXPECT_EQ(verdict.refusal, c.refusal);
+        EXPECT_EQ(verdict.question, c.question);
     }
 }

@@ -241,10 +241,10 @@ TEST_P(MenuTest, LunchPriceHoldsForScansCodesAndUnitsWithAndWithoutADesignedMenu
         for (const auto& [now, price] : {std::pair{monday(13), 1200.0}, std::pair{monday(18), own_price}}) {
             set_fixed_time(now);
             const std::string at = now.toString().toStdString() + " menu " + std::to_string(menu_id);
-            const auto scanned = item_bar_code(ctx(menu_id), "4870001000127", lookup_kind::barcode, {}, {});
+            const auto scanned = item_bar_code(ctx(menu_id), "4870001000127", lookup_kind::barcode, {}, {}).line;
             ASSERT_TRUE(scanned) << at;
             EXPECT_DOUBLE_EQ(scanned->price, price) << at;
-            const auto typed = item_bar_code(ctx(menu_id), "200", lookup_kind::code, {}, {});
+            const auto typed = item_bar_code(ctx(menu_id), "200", lookup_kind::code, {}, {}).line;
             ASSERT_TRUE(typed) << at;
             EXPECT_DOUBLE_EQ(typed->price, price) << at;
         }
@@ -410,15 +410,15 @@ TEST_P(DemoMenuTest, FoldersSearchLunchPriceStopListAndScaleLabelsWork)
     EXPECT_EQ(get_item_price(ctx(), 111, 1111), 1800);
 
     ScriptedPrompts prompts;
-    const auto weighed = item_bar_code(ctx(), demo::demo_weight_label, lookup_kind::barcode, {}, {});
+    const auto weighed = item_bar_code(ctx(), demo::demo_weight_label, lookup_kind::barcode, {}, {}).line;
     ASSERT_TRUE(weighed);
     EXPECT_EQ(weighed->item_name, QStringLiteral("Конфеты Рахат"));
     EXPECT_DOUBLE_EQ(weighed->count, 1.25);
-    const auto pieces = item_bar_code(ctx(), demo::demo_piece_label, lookup_kind::barcode, {}, {});
+    const auto pieces = item_bar_code(ctx(), demo::demo_piece_label, lookup_kind::barcode, {}, {}).line;
     ASSERT_TRUE(pieces);
     EXPECT_EQ(pieces->item_id, 165);
     EXPECT_DOUBLE_EQ(pieces->count, 3);
-    EXPECT_TRUE(item_bar_code(ctx(), "5449000000996", lookup_kind::barcode, {}, {}));
+    EXPECT_TRUE(item_bar_code(ctx(), "5449000000996", lookup_kind::barcode, {}, {}).line);
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("|").toStdString();
 }
 

@@ -58,7 +58,7 @@ TEST_P(OrderReaderTest, MergesRowsOfTheSameItemPriceNoteAndUnitInTheOrderTheyWer
     insert_line("t_order", 9, 101, 10, 5, 50);                     // another order
 
     order_table_type lines;
-    ASSERT_TRUE(load_order_lines(100, {}, {}, lines));
+    ASSERT_EQ(load_order_lines(100, {}, OrderTables::saved, lines), QString());
 
     struct expected { int pos_id; int item_id; double count; double price; QString name; QString note; int measure; };
     const QList<expected> want = {
@@ -104,7 +104,7 @@ TEST_P(OrderReaderTest, ComboLineReadsWithItsCompositionAndIsNotMergedWithAnothe
     insert_line("t_order", 4, 100, 22, 1, 100, {}, 0, 3);
 
     order_table_type lines;
-    ASSERT_TRUE(load_order_lines(100, {}, {}, lines));
+    ASSERT_EQ(load_order_lines(100, {}, OrderTables::saved, lines), QString());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].pos_id, 1);
     EXPECT_EQ(lines[0].item_name, "Комбо (Бургер)  (острый) ");
@@ -121,7 +121,7 @@ TEST_P(OrderReaderTest, HeaderReadsItsRowReferencesAndTexts)
     order_header_struct h;
     h.payTypes.append({1, 100, 100});
     order_header_texts texts;
-    ASSERT_TRUE(load_order_header(100, h, {}, &texts));
+    ASSERT_TRUE(load_order_header(100, h, OrderTables::saved, &texts).found);
     EXPECT_EQ(h.id, 100);
     EXPECT_EQ(h.client_id, client_id);
     EXPECT_EQ(h.object_id, 8);
@@ -148,7 +148,7 @@ TEST_P(OrderReaderTest, ReferenceWhoseRowIsGoneReadsAsZero)
     insert_header("d_order", 100, {999, 77, 5, 0, 0, QString()});
     order_header_struct h;
     order_header_texts texts;
-    ASSERT_TRUE(load_order_header(100, h, {}, &texts));
+    ASSERT_TRUE(load_order_header(100, h, OrderTables::saved, &texts).found);
     EXPECT_EQ(h.client_id, 0);
     EXPECT_EQ(h.object_id, 0);
     EXPECT_EQ(h.discount_id, 5);  // the order's own column, kept for the discount window
@@ -160,7 +160,7 @@ TEST_P(OrderReaderTest, ReferenceWhoseRowIsGoneReadsAsZero)
     // A line whose item was deleted reads with item 0, so that saving asks about it.
     insert_line("t_order", 1, 100, 555, 1, 10);
     order_table_type lines;
-    ASSERT_TRUE(load_order_lines(100, {}, {}, lines));
+    ASSERT_EQ(load_order_lines(100, {}, OrderTables::saved, lines), QString());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].item_id, 0);
     EXPECT_EQ(lines[0].item_name, "");
@@ -181,7 +181,7 @@ TEST_P(OrderReaderTest, ParentNumberJoinsTheNote)
         SCOPED_TRACE(r.want.toStdString());
         insert_header("d_order", ++id, {client_id, 8, 0, 0, r.parent, r.note});
         order_header_struct h;
-        ASSERT_TRUE(load_order_header(id, h, {}));
+        ASSERT_TRUE(load_order_header(id, h, OrderTables::saved).found);
         EXPECT_EQ(h.note, r.want);
         EXPECT_EQ(h.parent_id, r.parent);
     }
@@ -204,7 +204,7 @@ TEST_P(OrderReaderTest, CertificateSchemeBecomesAFixedSumDiscount)
         SCOPED_TRACE(id);
         insert_header("d_order", ++id, {client_id, 8, r.discount, r.certificate, 0, QString()});
         order_header_struct h;
-        ASSERT_TRUE(load_order_header(id, h, {}));
+        ASSERT_TRUE(load_order_header(id, h, OrderTables::saved).found);
         EXPECT_EQ(h.discount_id, r.discount);
         EXPECT_EQ(h.use_certificates, r.discount == 3 ? 1 : 0);
         EXPECT_EQ(h.use_position_discount, r.discount == 3 ? 1 : 0);
@@ -221,8 +221,8 @@ TEST_P(OrderReaderTest, UnknownOrderIsFalseAndLeavesTheHeaderAlone)
     insert_header("d_order_temp", 100);  // a deferred order is not a saved one
     order_header_struct h;
     h.note = QStringLiteral("прежний");
-    EXPECT_FALSE(load_order_header(100, h, {}));
-    EXPECT_FALSE(load_order_header(555, h, QStringLiteral("temp")));
+    EXPECT_FALSE(load_order_header(100, h, OrderTables::saved).found);
+    EXPECT_FALSE(load_order_header(555, h, OrderTables::deferred).found);
     EXPECT_EQ(h.note, "прежний");
     EXPECT_EQ(h.id, 0);
     EXPECT_TRUE(prompts_.messages().isEmpty());
@@ -237,12 +237,12 @@ TEST_P(OrderReaderTest, TempKindReadsTheDeferredTablesWithTheDeferredFlags)
     insert_line("t_order_temp", 2, 100, 11, 1, 90);
 
     order_header_struct h;
-    ASSERT_TRUE(load_order_header(100, h, QStringLiteral("temp")));
+    ASSERT_TRUE(load_order_header(100, h, OrderTables::deferred).found);
     EXPECT_EQ(h.note, "отложен");
     EXPECT_EQ(h.client_id, 0);
 
     order_table_type lines;
-    ASSERT_TRUE(load_order_lines(100, {}, QStringLiteral("temp"), lines));
+    ASSERT_EQ(load_order_lines(100, {}, OrderTables::deferred, lines), QString());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].item_id, 11);
     EXPECT_DOUBLE_EQ(lines[0].count, 2);
@@ -260,7 +260,7 @@ TEST_P(OrderReaderTest, ADeferredComboComesWithItsPartsSoSavingItWholeKeepsThem)
     insert_line("t_order_temp", 4, 100, 10, 2, 50);
 
     order_table_type lines;
-    ASSERT_TRUE(load_order_lines(100, {}, QStringLiteral("temp"), lines));
+    ASSERT_EQ(load_order_lines(100, {}, OrderTables::deferred, lines), QString());
     ASSERT_EQ(lines.size(), 2);
     ASSERT_EQ(lines[0].complex_array.size(), 2);
     EXPECT_EQ(lines[0].complex_array[0].item_id, 21);
@@ -278,7 +278,7 @@ TEST_P(OrderReaderTest, ADeferredComboComesWithItsPartsSoSavingItWholeKeepsThem)
 
     // A saved order's combos stay as the window shows them: their parts are never written again.
     order_table_type saved;
-    ASSERT_TRUE(load_order_lines(id, {}, {}, saved));
+    ASSERT_EQ(load_order_lines(id, {}, OrderTables::saved, saved), QString());
     ASSERT_EQ(saved.size(), 2);
     EXPECT_TRUE(saved[0].complex_array.isEmpty());
 }
@@ -297,7 +297,7 @@ TEST_P(OrderReaderTest, LinesToKeepFollowTheReadLinesAsNew)
     kept.complex_array.append(component(21, 1, 200));
 
     order_table_type lines;
-    ASSERT_TRUE(load_order_lines(100, {kept}, {}, lines));
+    ASSERT_EQ(load_order_lines(100, {kept}, OrderTables::saved, lines), QString());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].item_id, 10);
     const order_table_struct& l = lines[1];
@@ -324,14 +324,35 @@ TEST_P(OrderReaderTest, ReadsBackWhatTheOrderStoreSaved)
 
     order_header_struct read;
     order_table_type read_lines;
-    ASSERT_TRUE(load_order_header(id, read, {}));
-    ASSERT_TRUE(load_order_lines(id, {}, {}, read_lines));
+    ASSERT_TRUE(load_order_header(id, read, OrderTables::saved).found);
+    ASSERT_EQ(load_order_lines(id, {}, OrderTables::saved, read_lines), QString());
     EXPECT_EQ(read.note, "с собой");
     EXPECT_EQ(read.client_id, client_id);
     EXPECT_DOUBLE_EQ(read.total_sum, 240);
     ASSERT_EQ(read_lines.size(), 2);
     EXPECT_DOUBLE_EQ(read_lines[0].count, 3);
     EXPECT_EQ(read_lines[1].item_name, "Кофе");
+}
+
+TEST_P(OrderReaderTest, UnreadableTablesComeBackAsTheReasonForTheWindow)
+{
+    insert_header("d_order", 100);
+    insert_line("t_order", 1, 100, 10, 1, 50);
+    ASSERT_EQ(exec("ALTER TABLE t_order RENAME TO t_order_old"), "");
+    order_table_type lines;
+    const QString lines_error = load_order_lines(100, {}, OrderTables::saved, lines);
+    EXPECT_TRUE(lines_error.startsWith(QStringLiteral("Ошибка при загрузке позиций счета! "))) << lines_error.toStdString();
+    EXPECT_TRUE(lines.isEmpty());
+
+    ASSERT_EQ(exec("ALTER TABLE d_order RENAME TO d_order_old"), "");
+    order_header_struct h;
+    const order_header_read read = load_order_header(100, h, OrderTables::saved);
+    EXPECT_FALSE(read.found);
+    EXPECT_TRUE(read.error.startsWith(QStringLiteral("Ошибка при загрузке шапки счета! "))) << read.error.toStdString();
+    EXPECT_EQ(db_test::log_lines_starting(QStringLiteral("Ошибка при загрузке")).size(), 2);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window tells the cashier";
+    ASSERT_EQ(exec("ALTER TABLE d_order_old RENAME TO d_order"), "");
+    ASSERT_EQ(exec("ALTER TABLE t_order_old RENAME TO t_order"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderReaderTest, ::testing::Values("sqlite", "mysql"), EngineName());

@@ -135,7 +135,7 @@ TEST_P(OrderStoreCrashTest, KilledWhileSavingLeavesOnlyWholeOrders)
         ASSERT_LE(now - orders, state->committed + unconfirmed) << "after kill " << kills + 1;
         orders = now;
         const int last = db_test::scalar(d, QStringLiteral("SELECT max(id) FROM d_order")).toInt();
-        ASSERT_TRUE(store().check_sum(last));
+        ASSERT_EQ(store().check_sum(last), QString());
         TDM_BASE::instance().disconnectDB();
     }
     const double seconds = clock.elapsed() / 1000.0;

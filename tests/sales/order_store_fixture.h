@@ -105,15 +105,15 @@ protected:
 
     // Recalculates, saves in a transaction of its own and commits when the totals agree, as
     // the sales window does. The new id, 0 when nothing was committed.
-    int save(order_header_struct& header, order_table_type& lines, const QString& deferred = {})
+    int save(order_header_struct& header, order_table_type& lines, OrderTables tables = OrderTables::saved)
     {
         recalc_order(header, lines);
         if (!begin_transaction())
             return 0;
-        const int id = store().save_to_base(header, lines, deferred);
+        const int id = store().save_to_base(header, lines, tables).id;
         if (id == 0)
             return 0;
-        if (deferred.isEmpty() && !store().check_sum(id)) {
+        if (tables == OrderTables::saved && !store().check_sum(id).isEmpty()) {
             rollback_transaction();
             return 0;
         }

@@ -99,7 +99,7 @@ TEST_P(OrderStoreTest, SaveWritesHeaderLinesAndComboComponentsTogether)
     }
     EXPECT_EQ(rows[4][3].toInt(), 32);
     EXPECT_DOUBLE_EQ(rows[4][5].toDouble(), 40.5);
-    EXPECT_TRUE(store().check_sum(id));
+    EXPECT_EQ(store().check_sum(id), QString());
 
     const QStringList created = journal(1);
     ASSERT_EQ(created.size(), 2);
@@ -145,7 +145,7 @@ TEST_P(OrderStoreTest, EverySaveWritesItsOwnValuesAlsoAfterTheConnectionWasOpene
         EXPECT_EQ(q.value(5).toString(), QString()) << "the last order's note stays with it";
         EXPECT_EQ(q.value(6).toInt(), 0);
         EXPECT_FALSE(q.next());
-        EXPECT_TRUE(store().check_sum(id));
+        EXPECT_EQ(store().check_sum(id), QString());
     }
     EXPECT_EQ(scalar("SELECT note FROM t_order WHERE orderid=? AND itemid=10", {first_id}).toString(), QStringLiteral("без льда"));
     EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join('\n').toStdString();
@@ -158,7 +158,7 @@ TEST_P(OrderStoreTest, NumbersRestartEveryShiftAndCountDeferredOrdersApart)
     const int second = save_simple();
     order_header_struct deferred = new_header();
     order_table_type lines{line(10, 1, 50)};
-    const int temp = save(deferred, lines, QStringLiteral("d_order_temp"));
+    const int temp = save(deferred, lines, OrderTables::deferred);
     ASSERT_GT(temp, 0);
     EXPECT_EQ(store().get_id_out_by_id(first, QStringLiteral("d_order")), QStringLiteral("1"));
     EXPECT_EQ(store().get_id_out_by_id(second, QStringLiteral("d_order")), QStringLiteral("2"));
@@ -197,8 +197,8 @@ TEST_P(OrderStoreTest, RefusalAddsANegativeLineLinkedToTheRefusedRow)
     order_table_type in_window{line(10, 3, 100), line(11, 1, 60)};
     recalc_order(h, in_window);
     ASSERT_TRUE(begin_transaction());
-    ASSERT_EQ(store().update_to_base(h, refusal_lines, {}, 1, 0), id);
-    ASSERT_TRUE(store().check_sum(id));
+    ASSERT_EQ(store().update_to_base(h, refusal_lines, OrderTables::saved, 1).id, id);
+    ASSERT_EQ(store().check_sum(id), QString());
     ASSERT_TRUE(commit_transaction());
 
     EXPECT_EQ(scalar("SELECT quantity FROM t_order WHERE id=?", {refused_row}).toDouble(), 5) << "saved lines stay";
@@ -218,7 +218,7 @@ TEST_P(OrderStoreTest, DeferredRefusalMarksItsOwnTable)
     const int saved = save_simple();
     order_header_struct h = new_header();
     order_table_type lines{line(10, 4, 25)};
-    const int temp = save(h, lines, QStringLiteral("d_order_temp"));
+    const int temp = save(h, lines, OrderTables::deferred);
     ASSERT_GT(temp, 0);
     const int temp_row = scalar("SELECT id FROM t_order_temp WHERE orderid=?", {temp}).toInt();
     order_table_struct refusal = line(10, -1, 25);
@@ -227,7 +227,7 @@ TEST_P(OrderStoreTest, DeferredRefusalMarksItsOwnTable)
     recalc_order(h, refusal_lines);
     h.total_sum = 75;
     ASSERT_TRUE(begin_transaction());
-    ASSERT_EQ(store().update_to_base(h, refusal_lines, QStringLiteral("temp"), 1), temp);
+    ASSERT_EQ(store().update_to_base(h, refusal_lines, OrderTables::deferred, 1).id, temp);
     ASSERT_TRUE(commit_transaction());
     EXPECT_EQ(scalar("SELECT count(*) FROM t_order_temp WHERE coocked=?", {-temp_row}).toInt(), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM t_order WHERE coocked<>0").toInt(), 0);
@@ -236,11 +236,12 @@ TEST_P(OrderStoreTest, DeferredRefusalMarksItsOwnTable)
 
     // The deferred order is checked against its own lines, not the saved order of the same id.
     ASSERT_EQ(saved, temp);
-    EXPECT_TRUE(store().check_sum(temp, QStringLiteral("temp")));
+    EXPECT_EQ(store().check_sum(temp, OrderTables::deferred), QString());
     ASSERT_EQ(exec("UPDATE d_order_temp SET totalsum=300 WHERE id=?", {temp}), "");
-    EXPECT_TRUE(store().check_sum(saved));
-    EXPECT_FALSE(store().check_sum(temp, QStringLiteral("temp")));
-    EXPECT_EQ(prompts_.messages().value(0), QStringLiteral("Сумма табличной части (75) и шапки (300) счета № 1 не совпадает!"));
+    EXPECT_EQ(store().check_sum(saved), QString());
+    EXPECT_EQ(store().check_sum(temp, OrderTables::deferred),
+              QStringLiteral("Сумма табличной части (75) и шапки (300) счета № 1 не совпадает!"));
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window tells the cashier";
 }
 
 TEST_P(OrderStoreTest, UpdateRecalculatesStoredLinesForTheNewDiscount)
@@ -258,8 +259,8 @@ TEST_P(OrderStoreTest, UpdateRecalculatesStoredLinesForTheNewDiscount)
     h.guest_count = 4;
     recalc_order(h, lines);
     ASSERT_TRUE(begin_transaction());
-    ASSERT_EQ(store().update_to_base(h, {}, {}, 0), id);
-    ASSERT_TRUE(store().check_sum(id));
+    ASSERT_EQ(store().update_to_base(h, {}, OrderTables::saved, 0).id, id);
+    ASSERT_EQ(store().check_sum(id), QString());
     ASSERT_TRUE(commit_transaction());
     EXPECT_EQ(scalar("SELECT discountsum FROM t_order WHERE orderid=? and itemid=10", {id}).toDouble(), 30);
     EXPECT_EQ(scalar("SELECT servicesum FROM t_order WHERE orderid=? and itemid=10", {id}).toDouble(), 15);
@@ -284,14 +285,11 @@ TEST_P(OrderStoreTest, CheckSumAllowsOneUnitOfDifference)
         const int id = save_simple(1, 100.5);
         ASSERT_GT(id, 0);
         ASSERT_EQ(exec("UPDATE d_order SET totalsum=? WHERE id=?", {c.header, id}), "");
-        const qsizetype shown = prompts_.messages().size();
-        EXPECT_EQ(store().check_sum(id), c.agrees);
-        const QStringList said = prompts_.messages().mid(shown);
+        const QString said = store().check_sum(id);
         if (c.agrees) {
-            EXPECT_TRUE(said.isEmpty());
+            EXPECT_EQ(said, QString());
         } else {
-            ASSERT_EQ(said.size(), 1);
-            EXPECT_EQ(said[0], QStringLiteral("Сумма табличной части (100.5) и шапки (%1) счета № %2 не совпадает!")
+            EXPECT_EQ(said, QStringLiteral("Сумма табличной части (100.5) и шапки (%1) счета № %2 не совпадает!")
                                    .arg(QString::number(c.header), store().get_id_out_by_id(id, QStringLiteral("d_order"))));
         }
     }
@@ -303,21 +301,23 @@ TEST_P(OrderStoreTest, DisagreeingSumsRollBackBeforeTheCashierIsTold)
     ASSERT_GT(id, 0);
     ASSERT_EQ(exec("UPDATE d_order SET totalsum=150 WHERE id=?", {id}), "");
     QList<bool> open_while_shown;
-    prompts_.while_showing([&](const QString&) { open_while_shown << in_transaction(); });
 
     ASSERT_TRUE(begin_transaction());
     ASSERT_EQ(exec("UPDATE d_order SET note='x' WHERE id=?", {id}), "");
-    EXPECT_FALSE(store().commit_if_sums_agree(id));
-    EXPECT_EQ(open_while_shown, QList<bool>{false}) << "the write lock is released before the message";
-    EXPECT_FALSE(in_transaction());
+    const order_write refused = store().commit_if_sums_agree(id);
+    EXPECT_EQ(refused.id, 0);
+    EXPECT_EQ(refused.error, QStringLiteral("Сумма табличной части (100) и шапки (150) счета № 1 не совпадает!"));
+    EXPECT_FALSE(in_transaction()) << "the write lock is released before the window shows the message";
     EXPECT_TRUE(scalar("SELECT note FROM d_order WHERE id=?", {id}).toString().isEmpty());
 
     ASSERT_EQ(exec("UPDATE d_order SET totalsum=100 WHERE id=?", {id}), "");
     ASSERT_TRUE(begin_transaction());
     ASSERT_EQ(exec("UPDATE d_order SET note='y' WHERE id=?", {id}), "");
-    EXPECT_TRUE(store().commit_if_sums_agree(id));
+    const order_write committed = store().commit_if_sums_agree(id);
+    EXPECT_EQ(committed.id, id);
+    EXPECT_EQ(committed.error, QString());
+    EXPECT_FALSE(in_transaction());
     EXPECT_EQ(scalar("SELECT note FROM d_order WHERE id=?", {id}).toString(), "y");
-    prompts_.while_showing({});
 }
 
 TEST_P(OrderStoreTest, RefusedSavesWriteNothingAndSayWhy)
@@ -327,8 +327,8 @@ TEST_P(OrderStoreTest, RefusedSavesWriteNothingAndSayWhy)
         const char* before;   // statement run before the save
         const char* after;    // and the one that undoes it
         int employee;
-        bool database_error;  // the store rolls back itself and logs
-        QString message;      // the message shown (its beginning)
+        bool database_error;  // the reason is logged too
+        QString message;      // the reason returned for the window (its beginning)
         const char* header_table;
     };
     const QList<Case> cases{
@@ -351,15 +351,17 @@ TEST_P(OrderStoreTest, RefusedSavesWriteNothingAndSayWhy)
         order_header_struct h = new_header();
         order_table_type lines{line(10, 1, 100), line(11, 2, 5)};
         recalc_order(h, lines);
-        const qsizetype shown = prompts_.messages().size();
         ASSERT_TRUE(begin_transaction());
-        EXPECT_EQ(store().save_to_base(h, lines), 0);
-        EXPECT_EQ(in_transaction(), !c.database_error);
+        const order_write refused = store().save_to_base(h, lines);
+        EXPECT_EQ(refused.id, 0);
+        EXPECT_FALSE(in_transaction()) << "every refusal ends the transaction before the window shows it";
         if (in_transaction())
             rollback_transaction();
-        const QStringList said = prompts_.messages().mid(shown);
-        ASSERT_EQ(said.size(), 1);
-        EXPECT_TRUE(said[0].startsWith(c.message)) << said[0].toStdString();
+        EXPECT_TRUE(refused.error.startsWith(c.message)) << refused.error.toStdString();
+        if (!c.database_error) {
+            EXPECT_EQ(refused.error, c.message);
+        }
+        EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window tells the cashier";
         EXPECT_EQ(db_test::count(db(), QString::fromLatin1(c.header_table)), 0) << "no header without its lines";
         EXPECT_EQ(db_test::log_lines_starting(c.message).size(), c.database_error ? 1 : 0);
         ProgramLog::instance().clear();
@@ -386,7 +388,7 @@ TEST_P(OrderStoreTest, SalonOrdersNeedNoEmployeeAndCarryAUniqueBarcode)
 
     order_header_struct deferred = new_header();
     order_table_type more{line(10, 1, 900)};
-    const int temp = save(deferred, more, QStringLiteral("d_order_temp"));
+    const int temp = save(deferred, more, OrderTables::deferred);
     EXPECT_TRUE(scalar("SELECT barcode FROM d_order_temp WHERE id=?", {temp}).isNull());
 }
 
@@ -399,7 +401,7 @@ TEST_P(OrderStoreTest, MixedPaymentWritesOneRowPerPaymentType)
     h.sum_from_client = 1000;
     h.payTypes = {{cash_type, 300, 300}, {card_type, 700, 0}, {9, 0, 0}};
     ASSERT_TRUE(begin_transaction());
-    ASSERT_TRUE(store().pay_order(h, 1));
+    ASSERT_EQ(store().pay_order(h, 1), QString());
     ASSERT_TRUE(commit_transaction());
 
     QSqlQuery q(db());
@@ -431,7 +433,7 @@ TEST_P(OrderStoreTest, PaymentWithOneTypeAndWithoutAny)
     h.payment_id = card_type;
     h.sum_from_client = 900;
     ASSERT_TRUE(begin_transaction());
-    ASSERT_TRUE(store().pay_order(h, 1));
+    ASSERT_EQ(store().pay_order(h, 1), QString());
     ASSERT_TRUE(commit_transaction());
     EXPECT_EQ(scalar("SELECT paymentid FROM d_order WHERE id=?", {h.id}).toInt(), card_type);
     EXPECT_EQ(db_test::count(db(), QStringLiteral("t_order_price_type")), 0);
@@ -453,9 +455,8 @@ TEST_P(OrderStoreTest, PaymentWithOneTypeAndWithoutAny)
     ASSERT_GT(save(second, more), 0);
     second.sum_from_client = 10;
     ASSERT_TRUE(begin_transaction());
-    EXPECT_FALSE(store().pay_order(second, 1));
-    rollback_transaction();
-    EXPECT_EQ(prompts_.messages().value(0), QStringLiteral("Список смешанных типов оплаты пуст!"));
+    EXPECT_EQ(store().pay_order(second, 1), QStringLiteral("Список смешанных типов оплаты пуст!"));
+    EXPECT_FALSE(in_transaction());
     EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {second.id}).toInt(), 0);
 }
 
@@ -468,10 +469,9 @@ TEST_P(OrderStoreTest, PaymentFailureRollsBackAndSaysWhy)
     h.sum_from_client = 100;
     h.payTypes = {{cash_type, 100, 100}};
     ASSERT_TRUE(begin_transaction());
-    EXPECT_FALSE(store().pay_order(h, 1));
+    const QString error = store().pay_order(h, 1);
     EXPECT_FALSE(in_transaction());
-    ASSERT_EQ(prompts_.messages().size(), 1);
-    EXPECT_TRUE(prompts_.messages()[0].startsWith(QStringLiteral("Ошибка выполнения запроса при оплате счета! ")));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Ошибка выполнения запроса при оплате счета! "))) << error.toStdString();
     EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {h.id}).toInt(), 0) << "the closing went back too";
 }
 
@@ -499,7 +499,9 @@ TEST_P(OrderStoreTest, PrepaymentIsRecordedOnceAndPrinted)
         q->next();
         return q;
     };
-    EXPECT_TRUE(store().prePayOrder(*chosen(id)));
+    const prepayment_result paid = store().prePayOrder(*chosen(id));
+    EXPECT_TRUE(paid.recorded);
+    EXPECT_EQ(paid.error, QString());
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(scalar("SELECT sumfromclient FROM d_order WHERE id=?", {id}).toDouble(), 300);
     EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {id}).toInt(), 0);
@@ -517,11 +519,14 @@ TEST_P(OrderStoreTest, PrepaymentIsRecordedOnceAndPrinted)
         if (QString::fromLatin1(r.change).size()) {
             ASSERT_EQ(exec(QString::fromLatin1(r.change)), "");
         }
-        EXPECT_FALSE(store().prePayOrder(*chosen(id)));
-        EXPECT_EQ(prompts_.messages().last(), r.message);
+        const prepayment_result refused = store().prePayOrder(*chosen(id));
+        EXPECT_FALSE(refused.recorded);
+        EXPECT_EQ(refused.error, r.message);
     }
-    EXPECT_FALSE(store().prePayOrder(*chosen(999)));
-    EXPECT_EQ(prompts_.messages().last(), QStringLiteral("Выберите счет..."));
+    const prepayment_result none = store().prePayOrder(*chosen(999));
+    EXPECT_FALSE(none.recorded);
+    EXPECT_EQ(none.error, QStringLiteral("Выберите счет..."));
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window tells the cashier";
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(documents.calls.size(), 1);
 }
@@ -534,7 +539,9 @@ TEST_P(OrderStoreTest, CancelledPrepaymentWritesNothing)
     QSqlQuery q(db());
     ASSERT_TRUE(exec_bound(q, QStringLiteral("SELECT id as order_id,printed,closed,sumfromclient FROM d_order WHERE id=?"), {id}));
     ASSERT_TRUE(q.next());
-    EXPECT_FALSE(store().prePayOrder(q)) << "no payment window installed: cancelled";
+    const prepayment_result cancelled = store().prePayOrder(q);
+    EXPECT_FALSE(cancelled.recorded) << "no payment window installed: cancelled";
+    EXPECT_EQ(cancelled.error, QString());
     EXPECT_EQ(scalar("SELECT sumfromclient FROM d_order WHERE id=?", {id}).toDouble(), 0);
     EXPECT_TRUE(documents.calls.isEmpty());
 }
@@ -551,19 +558,24 @@ TEST_P(OrderStoreTest, PrintedMarkClearsTheUploadMarkAndMovesTheRequest)
     set_order_store_hooks(hooks);
     const int id = save_simple();
     ASSERT_EQ(exec("UPDATE d_order SET idlink_online=5"), "");
-    EXPECT_TRUE(store().set_printed_order(id, db()));
+    const printed_mark marked = store().set_printed_order(id, db());
+    EXPECT_TRUE(marked.marked);
+    EXPECT_EQ(marked.error, QString());
     EXPECT_EQ(scalar("SELECT printed FROM d_order WHERE id=?", {id}).toInt(), 1);
     EXPECT_TRUE(scalar("SELECT idlink_online FROM d_order WHERE id=?", {id}).isNull());
     EXPECT_EQ(requests, (QList<QPair<int, int>>{{id, 2}}));
     EXPECT_TRUE(prompts_.messages().isEmpty());
 
     request_answer = QStringLiteral("нет связи");
-    EXPECT_TRUE(store().set_printed_order(id)) << "the order is printed even when the request is not moved";
-    EXPECT_EQ(prompts_.messages().value(0), QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\""));
+    const printed_mark request_kept = store().set_printed_order(id);
+    EXPECT_TRUE(request_kept.marked) << "the order is printed even when the request is not moved";
+    EXPECT_EQ(request_kept.error, QStringLiteral("Произошла ошибка при установке флага статуса счета в модуле \"Доставка\""));
 
     ASSERT_EQ(exec("DROP TABLE d_order"), "");
-    EXPECT_FALSE(store().set_printed_order(id));
-    EXPECT_EQ(prompts_.messages().value(1), QStringLiteral("Произошла ошибка при установке флага \"Распечатан\""));
+    const printed_mark failed = store().set_printed_order(id);
+    EXPECT_FALSE(failed.marked);
+    EXPECT_EQ(failed.error, QStringLiteral("Произошла ошибка при установке флага \"Распечатан\""));
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window tells the cashier";
 }
 
 TEST_P(OrderStoreTest, SavingLowersOnlyRemainsThatAreLeft)
@@ -580,7 +592,7 @@ TEST_P(OrderStoreTest, SavingLowersOnlyRemainsThatAreLeft)
 
     // A deferred order lowers nothing: it lowers the stock when it is saved as a real order.
     order_header_struct deferred = new_header();
-    ASSERT_GT(save(deferred, lines, QStringLiteral("d_order_temp")), 0);
+    ASSERT_GT(save(deferred, lines, OrderTables::deferred), 0);
     EXPECT_EQ(scalar("SELECT quantity FROM temp_remains WHERE item_id=10 and warehouseid=4").toDouble(), 3);
 
     workplace_config.warn_about_remains = 0;
@@ -597,7 +609,7 @@ TEST_P(OrderStoreTest, OpenOrdersOfTheShift)
     EXPECT_TRUE(store().check_open_order());
     h.payment_id = cash_type;
     ASSERT_TRUE(begin_transaction());
-    ASSERT_TRUE(store().pay_order(h, 1));
+    ASSERT_EQ(store().pay_order(h, 1), QString());
     ASSERT_TRUE(commit_transaction());
     EXPECT_FALSE(store().check_open_order());
 }
@@ -663,9 +675,10 @@ TEST_P(OrderStoreTest, FailedUpdateRollsBackEverything)
     // The stored lines cannot be read: nothing changes.
     ASSERT_EQ(exec("ALTER TABLE t_order RENAME TO t_order_old"), "");
     ASSERT_TRUE(begin_transaction());
-    EXPECT_EQ(store().update_to_base(h, {}, {}, 0), 0);
+    const order_write unread = store().update_to_base(h, {}, OrderTables::saved, 0);
+    EXPECT_EQ(unread.id, 0);
     EXPECT_FALSE(in_transaction());
-    EXPECT_EQ(prompts_.messages().value(0), QStringLiteral("Ошибка выполнения запроса при обновлении табличной части счета! "));
+    EXPECT_EQ(unread.error, QStringLiteral("Ошибка выполнения запроса при обновлении табличной части счета! "));
     ASSERT_EQ(exec("ALTER TABLE t_order_old RENAME TO t_order"), "");
 
     // The new lines cannot be written: the recalculated sums and the header go back too.
@@ -676,10 +689,11 @@ TEST_P(OrderStoreTest, FailedUpdateRollsBackEverything)
         ASSERT_EQ(exec("CREATE TRIGGER no_more_lines BEFORE INSERT ON t_order BEGIN SELECT RAISE(ABORT, 'закрыто'); END"), "");
     }
     ASSERT_TRUE(begin_transaction());
-    EXPECT_EQ(store().update_to_base(h, added, {}, 1), 0);
+    const order_write unwritten = store().update_to_base(h, added, OrderTables::saved, 1);
+    EXPECT_EQ(unwritten.id, 0);
     EXPECT_FALSE(in_transaction());
-    EXPECT_TRUE(prompts_.messages().value(1).startsWith(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! ")))
-        << prompts_.messages().value(1).toStdString();
+    EXPECT_TRUE(unwritten.error.startsWith(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! ")))
+        << unwritten.error.toStdString();
     EXPECT_EQ(scalar("SELECT discountsum FROM t_order WHERE orderid=?", {id}).toDouble(), 0);
     EXPECT_EQ(scalar("SELECT discountpercent FROM d_order WHERE id=?", {id}).toInt(), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM t_order WHERE orderid=?", {id}).toInt(), 1);
@@ -698,8 +712,8 @@ TEST_P(OrderStoreTest, UpdateUsesTheSchemesPerItemPercentages)
     h.discount_percent = 5;
     recalc_order(h, lines, stored_order_recalc_options());
     ASSERT_TRUE(begin_transaction());
-    ASSERT_EQ(store().update_to_base(h, {}, {}, 0), id);
-    ASSERT_TRUE(store().check_sum(id));
+    ASSERT_EQ(store().update_to_base(h, {}, OrderTables::saved, 0).id, id);
+    ASSERT_EQ(store().check_sum(id), QString());
     ASSERT_TRUE(commit_transaction());
     EXPECT_EQ(scalar("SELECT discountsum FROM t_order WHERE orderid=? and itemid=10", {id}).toDouble(), 20) << "its group's row";
     EXPECT_EQ(scalar("SELECT discountsum FROM t_order WHERE orderid=? and itemid=11", {id}).toDouble(), 5) << "the order's percent";
@@ -761,7 +775,7 @@ TEST_P(OrderStoreTest, OrderIndexesAreMadeOnceAndLeftAloneWhenPresent)
         EXPECT_EQ(index_shape(db(), mysql(), name), shape) << name.toStdString();
     const int next = save_simple();
     ASSERT_GT(next, id);
-    EXPECT_TRUE(store().check_sum(next));
+    EXPECT_EQ(store().check_sum(next), QString());
 
     // The readers' statements find their index (SQLite tells which one it takes).
     if (!mysql()) {

@@ -85,10 +85,10 @@ bool save_one(QRandomGenerator& random, writer_state* state)
     set_phase(state, writer_state::in_transaction);
     if (!begin_transaction())
         return false;
-    const int id = store.save_to_base(header, lines);
+    const int id = store.save_to_base(header, lines).id;
     if (id == 0)
         return false;
-    if (!store.check_sum(id)) {
+    if (!store.check_sum(id).isEmpty()) {
         rollback_transaction();
         return false;
     }

@@ -50,7 +50,7 @@ TEST_P(StoredEditsTest, ARefusalTakesFromTheNewestRowsOfASavedLineAndIsWritten)
     EXPECT_EQ(refusal.lines[0].coocked, -shares[0].row_id);
     order_table_type left{line(10, 1, 150)};
     recalc_order(h, left);
-    EXPECT_EQ(write_refusal(h, refusal.lines), id);
+    EXPECT_EQ(write_refusal(h, refusal.lines).id, id);
     EXPECT_DOUBLE_EQ(read_refusable_rows(id, line(10, 1, 150)).total, 1);
     EXPECT_TRUE(prompts_.shown().empty());
 }

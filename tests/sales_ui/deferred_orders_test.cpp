@@ -127,7 +127,7 @@ TEST_P(DeferredOrdersTest, NewLinesOfARestoredOrderAreAddedOnceWhenTheTabIsLeft)
     EXPECT_EQ(stored_lines(first), 4);
     order->change_tab(0);
     EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x3 =2700", "Лепёшка x2 =400"}));
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(first, "temp"));
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(first, OrderTables::deferred), QString());
 }
 
 // The rows of a deferred order are only added to: a stored line's quantity is not changed (the
@@ -160,7 +160,7 @@ TEST_P(DeferredOrdersTest, StoredDeferredLinesKeepTheirQuantityAndAreRepeatedIns
     order->change_tab(0);
     EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x4 =3600", "Лепёшка x1 =200"}));
     EXPECT_DOUBLE_EQ(count("SELECT totalsum FROM d_order_temp WHERE id=?", {first}), 3800);
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(first, "temp"));
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(first, OrderTables::deferred), QString());
 
     order->select_row(0);  // now stored as well
     EXPECT_FALSE(order->btn_change_quantityClick());
@@ -230,7 +230,7 @@ TEST_P(DeferredOrdersTest, DeletingAMergedLineDeletesOnlyTheRowsItStandsFor)
     order->change_tab(0);
     EXPECT_EQ(lines_of(*order),
               (QStringList{"Лепёшка x1 =200", "Капучино x1 =850", "Капучино (без сахара)  x1 =900"}));
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(id, "temp")) << "the header follows the deletions once left";
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(id, OrderTables::deferred), QString()) << "the header follows the deletions once left";
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
@@ -262,30 +262,33 @@ TEST_P(DeferredOrdersTest, SaveKeepsNothingWhenTheTotalsDisagree)
         header.id = 0;
         header.total_sum = r.header_total;
         const qint64 before = count("SELECT COUNT(*) FROM t_order_temp");
-        const int id = store->save(header, {line});
-        EXPECT_EQ(id > 0, r.stored);
+        const order_write written = store->save(header, {line});
+        EXPECT_EQ(written.id > 0, r.stored);
+        if (!r.stored)
+            EXPECT_TRUE(written.error.startsWith("Сумма табличной части (900) и шапки (700)")) << written.error.toStdString();
         EXPECT_EQ(count("SELECT COUNT(*) FROM t_order_temp") - before, r.stored ? 1 : 0);
         EXPECT_FALSE(in_transaction());
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM d_order_temp"), 1);
-    EXPECT_TRUE(prompts_.messages().last().startsWith("Сумма табличной части (900) и шапки (700)"));
 
     // A stored order whose new lines break the totals keeps only what it had.
     const int id = store->orders().first().id;
     header.id = id;
     header.total_sum = 900;
     line.temp_status = 0;
-    EXPECT_EQ(store->save(header, {line}), 0);
+    EXPECT_EQ(store->save(header, {line}).id, 0);
     EXPECT_EQ(stored_lines(id), 1);
 }
 
 TEST_P(DeferredOrdersTest, NewOrderWithoutLinesIsNotStored)
 {
-    EXPECT_EQ(store->save(order->order_header(), {}), 0);
+    EXPECT_EQ(store->save(order->order_header(), {}).id, 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM d_order_temp"), 0);
     order_header_struct header;
     order_table_type lines;
-    EXPECT_FALSE(store->load(12345, header, lines)) << "an unknown deferred order";
+    const deferred_read read = store->load(12345, header, lines);
+    EXPECT_FALSE(read.found) << "an unknown deferred order";
+    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
 }
 
 TEST_P(DeferredOrdersTest, EveryDeferredOrderOfTheDatabaseGetsACaptionedTab)

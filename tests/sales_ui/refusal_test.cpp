@@ -63,8 +63,9 @@ protected:
         ASSERT_TRUE(order_.add_to_order_table(row, components, {}, 0, 0, row.price, count));
         ASSERT_TRUE(begin_transaction());
         const order_header_struct& h = order_.order_header();
-        const int id = h.id == 0 ? TDM_WORK_BASE::instance().save_to_base(h, order_.order_table())
-                                 : TDM_WORK_BASE::instance().update_to_base(h, {order_.order_table().last()}, {}, 1, 0);
+        const int id = h.id == 0
+            ? TDM_WORK_BASE::instance().save_to_base(h, order_.order_table()).id
+            : TDM_WORK_BASE::instance().update_to_base(h, {order_.order_table().last()}, OrderTables::saved, 1).id;
         ASSERT_GT(id, 0);
         ASSERT_TRUE(commit_transaction());
         ASSERT_TRUE(show_saved(id));
@@ -74,7 +75,8 @@ protected:
     {
         order_header_struct h;
         order_table_type lines;
-        if (!load_order_header(id, h, {}) || !load_order_lines(id, {}, {}, lines))
+        if (!load_order_header(id, h, OrderTables::saved).found
+            || !load_order_lines(id, {}, OrderTables::saved, lines).isEmpty())
             return false;
         order_.load_order(h, lines);
         return true;
@@ -150,7 +152,7 @@ TEST_P(RefusalTest, RefusingTwoOfFiveAddsALinkedNegativeLineAndNewTotalsAndTheRe
                                           QString("146 x-2 c%1 line p0 900").arg(-saved_rows[0])}))
         << "the saved rows stay as they were; the refusal points at the row it takes back";
     EXPECT_DOUBLE_EQ(stored_total(), 2900);
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(id));
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(id), QString());
     EXPECT_EQ(db_test::scalar(db(), "SELECT salesum FROM t_order WHERE coocked=?", {-saved_rows[0]}).toDouble(), -1800);
 
     ASSERT_EQ(order_.order_table().size(), 2);
@@ -288,7 +290,7 @@ TEST_P(RefusalTest, ACombosComponentsAreRefusedWithIt)
     EXPECT_EQ(rows.mid(3), (QStringList{QString("9100 x-1 c%1 line p0 1000").arg(-row), "146 x-1 c0 part p0 450.5",
                                         "153 x-1 c0 part p0 49.5"}))
         << "components at -1 each, their prices as stored";
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(order_id()));
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(order_id()), QString());
 }
 
 TEST_P(RefusalTest, AFailedTicketIsShownAndLoggedAndTheRefusalStaysSaved)
@@ -315,7 +317,7 @@ TEST_P(RefusalTest, LinesNotYetSavedStayInTheOrderAndOutOfTheStoredTotals)
     order_.select_row(0);
     ASSERT_TRUE(order_.btn_deleteMouseUp());
     EXPECT_DOUBLE_EQ(stored_total(), 2700);
-    EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(order_id()));
+    EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(order_id()), QString());
     ASSERT_EQ(order_.order_table().size(), 2);
     EXPECT_EQ(order_.order_table()[1].item_id, flatbread);
     EXPECT_EQ(order_.order_table()[1].status, 0);

@@ -165,7 +165,7 @@ protected:
         line.price = 200;
         order_table_type lines{line};
         recalc_order(h, lines);
-        return sales_deferred_orders().save(h, lines);
+        return sales_deferred_orders().save(h, lines).id;
     }
 
     // A saved order of one "Капучино", printed or not, as another workstation left it.
@@ -187,7 +187,7 @@ protected:
         order_table_type lines{line};
         recalc_order(h, lines);
         EXPECT_TRUE(begin_transaction());
-        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines);
+        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
         EXPECT_GT(id, 0);
         EXPECT_TRUE(commit_transaction());
         if (printed)
@@ -466,8 +466,12 @@ TEST_P(SalesLifeTest, ClosedShiftKeepsTheOrderInTheWindow)
         tap_menu(w, "Напитки");
         tap_menu(w, "Капучино");
         run("UPDATE d_changes SET closed=1");
+        QList<bool> open_while_shown;
+        prompts_.while_showing([&](const QString&) { open_while_shown << in_transaction(); });
         tap(named<QPushButton>(w, "btn_back"));
+        prompts_.while_showing({});
         EXPECT_EQ(prompts_.messages(), QStringList{"Нельзя сохранить счёт, если смена закрыта!"});
+        EXPECT_EQ(open_while_shown, QList<bool>{false}) << "the transaction has ended before the cashier reads why";
         EXPECT_EQ(QApplication::activeModalWidget(), w) << "the window stays";
         EXPECT_EQ(grid_rows(w), QStringList{"Капучино 1*"});
         EXPECT_TRUE(named<QWidget>(w, "order_grid")->isVisible()) << "shown again after the failed save";
@@ -509,7 +513,8 @@ TEST_P(SalesLifeTest, PrinterFailuresAfterSavingAreToldAndTheOrderStays)
             tap(named<QPushButton>(w, c.button));
         });
         ASSERT_GT(id, 0);
-        EXPECT_EQ(prompts_.messages().mid(before), QStringList{c.message});
+        // The printer's reason first (the print service returns it; the window shows it), then what it means.
+        EXPECT_EQ(prompts_.messages().mid(before), (QStringList{c.sub_error + c.order_error, c.message}));
         EXPECT_TRUE(db_test::log_lines_starting(c.log_prefix).contains(c.log_prefix + QString::number(id)));
         EXPECT_EQ(db_test::scalar(db(), "SELECT count(*) FROM t_order WHERE orderid=?", {id}).toInt(), 1);
     }

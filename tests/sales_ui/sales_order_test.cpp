@@ -269,6 +269,37 @@ TEST_P(SalesOrderTest, DeleteNeedsTheRightAndIsOffInTheCashierInterface)
     EXPECT_EQ(order.order_table().size(), 1);
 }
 
+TEST_P(SalesOrderTest, ScansAskTheQuantityAndTheStockQuestionOnTheWindowsPrompts)
+{
+    workplace_config.askCount = 1;
+    workplace_config.warehouseid = 5;
+    workplace_config.warn_about_remains = 1;
+    run("INSERT INTO temp_remains (item_id,warehouseid,quantity) VALUES (153,5,2)");
+    const QString question = "Лепёшка выбрали (3) больше чем есть на складе (2) ... Хотите продолжить?";
+
+    prompts_.type("3");
+    prompts_.answer_no();
+    EXPECT_FALSE(order.item_bar_code("4870001000028", lookup_kind::barcode));
+    ASSERT_EQ(prompts_.shown().size(), 2u);
+    EXPECT_EQ(prompts_.shown()[0].kind, "keypad");
+    EXPECT_EQ(prompts_.shown()[0].text, "Введите количество");
+    EXPECT_EQ(prompts_.shown()[1].text, question);
+    EXPECT_EQ(prompts_.shown()[1].mode, "dlg");
+    EXPECT_TRUE(order.order_table().isEmpty());
+
+    prompts_.type("3");
+    prompts_.answer_yes();
+    EXPECT_TRUE(order.item_bar_code("4870001000028", lookup_kind::barcode));
+    EXPECT_EQ(lines_of(order), QStringList{"Лепёшка x3 =600"});
+
+    workplace_config.not_allow_negative_remains_sale = 1;
+    prompts_.type("3");
+    EXPECT_FALSE(order.item_bar_code("4870001000028", lookup_kind::barcode));
+    EXPECT_EQ(prompts_.messages().last(), "Лепёшка нехватает на складе!");
+    EXPECT_TRUE(prompts_.all_answers_used());
+    EXPECT_EQ(order.order_table().size(), 1);
+}
+
 TEST_P(SalesOrderTest, ScansAddWeightLabelsAndBarcodesAndRefuseWhatCannotBeSold)
 {
     EXPECT_TRUE(order.item_bar_code(demo::demo_weight_label, lookup_kind::barcode));

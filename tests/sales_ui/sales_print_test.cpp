@@ -86,9 +86,9 @@ protected:
         header_.wpid = app_state.wpid;
         recalc_order(header_, lines);
         EXPECT_TRUE(begin_transaction());
-        header_.id = TDM_WORK_BASE::instance().save_to_base(header_, lines);
+        header_.id = TDM_WORK_BASE::instance().save_to_base(header_, lines).id;
         EXPECT_NE(header_.id, 0);
-        EXPECT_TRUE(TDM_WORK_BASE::instance().check_sum(header_.id));
+        EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(header_.id), QString());
         EXPECT_TRUE(commit_transaction());
         return header_.id;
     }
@@ -98,7 +98,7 @@ protected:
     {
         recalc_order(header_, lines);
         EXPECT_TRUE(begin_transaction());
-        EXPECT_EQ(TDM_WORK_BASE::instance().update_to_base(header_, lines, {}, 1), header_.id);
+        EXPECT_EQ(TDM_WORK_BASE::instance().update_to_base(header_, lines, OrderTables::saved, 1).id, header_.id);
         EXPECT_TRUE(commit_transaction());
     }
 
@@ -184,7 +184,7 @@ TEST_P(SalesPrint, PreBillOfAPrintedOrder)
 {
     const int id = save(cafe_lines());
     ASSERT_TRUE(begin_transaction());
-    ASSERT_TRUE(TDM_WORK_BASE::instance().set_printed_order(id));
+    ASSERT_TRUE(TDM_WORK_BASE::instance().set_printed_order(id).marked);
     ASSERT_TRUE(commit_transaction());
 
     EXPECT_EQ(docs().print_order(id, db(), 0), "");
@@ -198,7 +198,7 @@ TEST_P(SalesPrint, PreBillOfAPrintedOrder)
 }
 
 // The order store prints the prepayment receipt itself once the prepayment is committed; a
-// printer failure is told but the prepayment stays.
+// printer failure is returned for the payment window to tell, and the prepayment stays.
 TEST_P(SalesPrint, PrepaymentReceiptFollowsTheCommittedPrepayment)
 {
     OrderStoreHooks hooks;
@@ -217,7 +217,9 @@ TEST_P(SalesPrint, PrepaymentReceiptFollowsTheCommittedPrepayment)
     };
 
     const int id = save(cafe_lines());
-    EXPECT_TRUE(prepay(id)) << prompts_.messages().join(QChar(10)).toStdString();
+    const prepayment_result paid = prepay(id);
+    EXPECT_TRUE(paid.recorded) << paid.error.toStdString();
+    EXPECT_EQ(paid.error, QString());
     const QStringList bills = documents(demo::bill_printer);
     ASSERT_EQ(bills.size(), 1);
     EXPECT_TRUE(bills[0].contains("Предоплата по счету №: 1")) << bills[0].toStdString();
@@ -226,10 +228,11 @@ TEST_P(SalesPrint, PrepaymentReceiptFollowsTheCommittedPrepayment)
 
     workplace_config.default_printer_final = "Нет_такого_принтера";
     const int second = save(cafe_lines());
-    EXPECT_TRUE(prepay(second));
+    const prepayment_result unprinted = prepay(second);
+    EXPECT_TRUE(unprinted.recorded);
     const QString reason = "Печать чека об предоплате! Принтер: \"Нет_такого_принтера\" не найден в системе!";
-    EXPECT_EQ(prompts_.messages(),
-              (QStringList{reason, "Предоплата сохранена, но произошла ошибка при печати чека предоплаты! " + reason}));
+    EXPECT_EQ(unprinted.error, "Предоплата сохранена, но произошла ошибка при печати чека предоплаты! " + reason);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the payment window tells the cashier";
     EXPECT_EQ(db_test::scalar(db(), "SELECT sumfromclient FROM d_order WHERE id=?", {second}).toDouble(), 5000);
 }
 
@@ -244,7 +247,7 @@ TEST_P(SalesPrint, InsideAnOpenTransactionPrintsTheUncommittedLines)
     header.wpid = app_state.wpid;
     recalc_order(header, lines);
     ASSERT_TRUE(begin_transaction());
-    const int id = TDM_WORK_BASE::instance().save_to_base(header, lines);
+    const int id = TDM_WORK_BASE::instance().save_to_base(header, lines).id;
     ASSERT_NE(id, 0);
     EXPECT_EQ(docs().print_sub_ord(id, db(), "sub"), "");
     ASSERT_TRUE(commit_transaction());
@@ -254,7 +257,7 @@ TEST_P(SalesPrint, InsideAnOpenTransactionPrintsTheUncommittedLines)
     EXPECT_EQ(unprinted_lines(id), 0);
 }
 
-// Failures give the reason, show it once, never undo the save and leave the lines for the next try.
+// Failures give the reason (the caller shows it), never undo the save and leave the lines for the next try.
 TEST_P(SalesPrint, PrinterFailuresGiveTheReasonAndTheOrderStaysSaved)
 {
     const QString kitchen_stop = "Произошла ошибка при печати подзаказника\\отказника, предупредите повара! ";
@@ -296,7 +299,7 @@ TEST_P(SalesPrint, PrinterFailuresGiveTheReasonAndTheOrderStaysSaved)
             EXPECT_TRUE(reason.startsWith(bill_stop) && reason.size() > bill_stop.size()) << reason.toStdString();
         else
             EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(prompts_.messages().mid(messages_before.size()), QStringList{reason});
+        EXPECT_EQ(prompts_.messages().mid(messages_before.size()), QStringList{}) << "the caller shows the reason";
         EXPECT_EQ(db_test::scalar(db(), "SELECT totalsum FROM d_order WHERE id=?", {id}).toDouble(), 6750);
         EXPECT_EQ(db_test::scalar(db(), "SELECT COUNT(*) FROM t_order WHERE orderid=?", {id}).toInt(), 3);
         if (c.kitchen) {
