@@ -407,7 +407,7 @@ TEST_P(SalesOrderTest, DeletingADeferredLineRemovesItFromTheStoredOrder)
     ASSERT_TRUE(order.btn_deleteMouseUp());
     order_header_struct h;
     order_table_type stored;
-    ASSERT_TRUE(deferred.load(1, h, stored));
+    ASSERT_TRUE(deferred.load(1, h, stored).found);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().item_id, 153);
 }
