@@ -18,8 +18,6 @@ class AccountCheck : public EngineTest {
 protected:
     void TearDown() override
     {
-        app_state.local_account_id = 0;
-        app_state.account_id = 0;
         EngineTest::TearDown();
         if (!switched_database_.isEmpty() && server_)
             db_test::mysql_admin_exec(*server_, "DROP DATABASE IF EXISTS " + switched_database_);

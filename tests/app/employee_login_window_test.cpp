@@ -6,7 +6,6 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "demo/demo_data.h"
-#include "schema/local_schema.h"
 #include "support/db_test_support.h"
 #include "support/ui_test_support.h"
 
@@ -21,19 +20,17 @@
 using db_test::exec;
 using db_test::scalar;
 
-class EmployeeAtMainWindow : public EngineTest {
+class EmployeeAtMainWindow : public LocalSchemaTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QSqlDatabase main = db();
-        ASSERT_EQ(schema::create_local_schema(main, engine()), QString());
         ASSERT_EQ(demo::fill_local_reference_data(main, engine()), QString());
         app_state.idap = demo::account().point_id;
         app_state.wpid = demo::account().workplaces.at(0).id;
-        app_state.no_config = false;
         set_local_setting("proxy_url", "http://127.0.0.1:9");
         resolve_server_address();
         window.resize(1024, 768);

@@ -4,7 +4,6 @@
 #include "core/clock.h"
 #include "data/db_base.h"
 #include "demo/demo_data.h"
-#include "schema/local_schema.h"
 #include "support/db_test_support.h"
 #include "support/ui_test_support.h"
 
@@ -16,15 +15,14 @@
 #include <QTableWidget>
 #include <QTest>
 
-class JournalWindow : public EngineTest {
+class JournalWindow : public LocalSchemaTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QSqlDatabase main = db();
-        ASSERT_EQ(schema::create_local_schema(main, engine()), QString());
         ASSERT_EQ(demo::fill_local_reference_data(main, engine()), QString());
         set_fixed_time(QDateTime(QDate(2026, 12, 14), QTime(18, 0)));
         const QVariantList rows[] = {
@@ -42,7 +40,7 @@ protected:
     void TearDown() override
     {
         set_fixed_time(QDateTime());
-        EngineTest::TearDown();
+        LocalSchemaTest::TearDown();
     }
     static void choose(QComboBox* box, const QString& text)
     {

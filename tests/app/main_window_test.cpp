@@ -26,7 +26,6 @@ protected:
         // Nothing listens there: the exit's internet check fails at once.
         set_local_setting("proxy_url", "http://127.0.0.1:9");
         resolve_server_address();
-        app_state.typed_keys.clear();
         window.resize(1024, 768);
         window.show();
         window.show_keypad();
@@ -134,7 +133,6 @@ TEST_F(MainWindow, ExitIsRefusedWhileSynchronising)
     app_state.sync_thread = &running_sync;
     QSignalSpy exit(&window, &TFM_MAIN::exit_requested);
     QTest::mouseClick(find<QPushButton>("btn_exit"), Qt::LeftButton);
-    app_state.sync_thread = nullptr;
     EXPECT_EQ(exit.count(), 0);
     EXPECT_EQ(prompts.messages(), QStringList{"Дождитесь окончания синхронизации..."});
 }
@@ -151,7 +149,6 @@ TEST_F(MainWindow, DoubleClickOnTheLogEmptiesIt)
 TEST_F(MainWindow, SettingsSwitchesTakeEffectWhenSaved)
 {
     set_local_setting("settings_pwd", "24680");
-    const QString base_type = app_state.base_type;
     app_state.base_type = "sqlite";  // a workstation that synchronises for itself
     bool hide_sync = true;
     QObject::connect(&window, &TFM_MAIN::settings_requested, &window, [&] {
@@ -173,6 +170,4 @@ TEST_F(MainWindow, SettingsSwitchesTakeEffectWhenSaved)
         EXPECT_EQ(workplace_config.web_address, hide ? "www.pristan.kz" : "");
         EXPECT_EQ(get_local_setting("off_sync"), hide ? "1" : "0");
     }
-    app_state.base_type = base_type;
-    workplace_config = WorkplaceConfig{};
 }

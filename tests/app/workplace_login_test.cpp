@@ -9,7 +9,6 @@
 #include "data/local_settings.h"
 #include "data/workplace_identity.h"
 #include "demo/demo_data.h"
-#include "schema/local_schema.h"
 #include "support/backoffice_sim_fixture.h"
 #include "support/db_test_support.h"
 #include "support/scripted_prompts.h"
@@ -50,15 +49,13 @@ void press_login(TFM_LOGIN* w, const QString& login, const QString& password)
 
 }  // namespace
 
-class WorkplaceLogin : public EngineTest {
+class WorkplaceLogin : public LocalSchemaTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QSqlDatabase main = db();
-        ASSERT_EQ(schema::create_local_schema(main, engine()), QString());
         test_env::clear_local_settings();
         restart_program();
         ASSERT_TRUE(sim.start("demo", true)) << sim.error().toStdString();

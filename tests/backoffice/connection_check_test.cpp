@@ -79,7 +79,6 @@ protected:
     void TearDown() override
     {
         settle();  // no announcement of this test may reach the next one
-        set_identity({});
         EngineTest::TearDown();
     }
     // Lets queued signals arrive.

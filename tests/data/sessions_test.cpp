@@ -25,7 +25,6 @@ protected:
         WorkplaceDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app_state.interface_code = 0;
         set_now(t0);
         // Two workplaces and two employees of one shared database, all offline from long ago.
         for (int wp : {4, 9})
@@ -37,11 +36,6 @@ protected:
                 {id, QString("employee %1").arg(id), "x"});
         app_state.wpid = 4;
         app_state.employee_id = 1;
-    }
-    void TearDown() override
-    {
-        app_state.interface_code = 0;
-        WorkplaceDbTest::TearDown();
     }
 
     // "Now" of the database the sessions are stamped and checked with. On MySQL that is the

@@ -2,9 +2,9 @@
 
 #include "support/db_test_support.h"
 
-// The main database on one engine with every local table of the shared schema definition, and a
-// clean workplace state: no identity, no configuration loaded, no device drivers.
-class WorkplaceDbTest : public EngineTest {
+// The main database on one engine with every local table of the shared schema definition, and no
+// device drivers.
+class WorkplaceDbTest : public LocalSchemaTest {
 protected:
     void SetUp() override;
     void TearDown() override;

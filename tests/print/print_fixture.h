@@ -13,30 +13,26 @@
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
 #include "print/tdm_print.h"
-#include "schema/local_schema.h"
 
 #include <QDir>
 #include <QSqlQuery>
 #include <QFile>
 #include <QTemporaryDir>
 
-class PrintTest : public EngineTest {
+class PrintTest : public LocalSchemaTest {
 public:
     static constexpr int order_id = 100;
     static constexpr int point_id = 12;
 
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QSqlDatabase d = db();
-        ASSERT_EQ(schema::create_local_schema(d, engine()), QString());
         ASSERT_TRUE(QFile::link(QStringLiteral(QUOREL_REPORTS_DIR), dir_.file(QStringLiteral("reports"))));
         app_state.idap = point_id;
         app_state.workplace_name = QStringLiteral("Касса 1");
         app_state.interface_code = 2;
-        workplace_config = WorkplaceConfig{};
         workplace_config.default_printer = printer("pre");
         workplace_config.default_printer_final = printer("final");
         workplace_config.default_printer_sub = printer("sub");
@@ -48,11 +44,8 @@ public:
 
     void TearDown() override
     {
-        workplace_config = WorkplaceConfig{};
-        app_state.interface_code = 0;
-        app_state.workplace_name.clear();
         TDM_PRINT::instance().set_plain_printer(nullptr);
-        EngineTest::TearDown();
+        LocalSchemaTest::TearDown();
     }
 
     QString exec(const QString& sql, const QVariantList& values = {}) { return db_test::exec(db(), sql, values); }

@@ -48,7 +48,6 @@ TEST_P(SlipPrint, DocumentRequestListsTheRequestedLines)
     for (const char* s : {"Запрос документов № R-5", "Сотрудник: Иванова Анна", "Клиент: ООО \"Ромашка\"",
                           "1 Борщ 2 250.00 500.00", "2 Морс 3 80.00 240.00", "Всего: 740.00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
-    app_state.employee_name.clear();
 }
 
 TEST_P(SlipPrint, StickersByLayoutPriceSourceAndPageCount)

@@ -8,10 +8,8 @@
 
 #include "core/clock.h"
 #include "core/search_text.h"
-#include "data/workplace_config.h"
 #include "demo/demo_data.h"
 #include "sales/menu.h"
-#include "schema/local_schema.h"
 
 #include <QDateTime>
 
@@ -85,17 +83,15 @@ inline QDateTime monday(int hour, int minute = 0) { return QDateTime(QDate(2026,
 
 }  // namespace menu_fixture
 
-class MenuTest : public EngineTest {
+class MenuTest : public LocalSchemaTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QSqlDatabase d = db();
-        ASSERT_EQ(schema::create_local_schema(d, engine()), QString());
         ASSERT_EQ(demo::insert_rows(d, menu_fixture::rows()), QString());
-        workplace_config = WorkplaceConfig{};
         set_fixed_time(menu_fixture::monday(10));
         ensure_menu_indexes(ctx());
         ASSERT_EQ(db_test::log_lines_starting(QStringLiteral("Не удалось создать индекс")), QStringList());
@@ -103,9 +99,8 @@ protected:
 
     void TearDown() override
     {
-        workplace_config = WorkplaceConfig{};
         set_fixed_time(QDateTime());
-        EngineTest::TearDown();
+        LocalSchemaTest::TearDown();
     }
 
     menu_context ctx(int menu_id = 0) const

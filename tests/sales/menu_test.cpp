@@ -367,15 +367,14 @@ TEST_P(MenuTest, PerItemDiscountOfTheItemWinsOverItsGroup)
 INSTANTIATE_TEST_SUITE_P(Engines, MenuTest, ::testing::Values("sqlite", "mysql"), EngineName());
 
 // The demo account's menu, as the demo workstation and the README show it.
-class DemoMenuTest : public EngineTest {
+class DemoMenuTest : public LocalSchemaTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         QSqlDatabase d = db();
-        ASSERT_EQ(schema::create_local_schema(d, engine()), QString());
         ASSERT_EQ(demo::fill_local_reference_data(d, engine()), QString());
         set_fixed_time(monday(10));
     }

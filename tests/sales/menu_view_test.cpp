@@ -171,14 +171,9 @@ protected:
         CustomerDisplay::instance().reset();
         ProgramLog::instance().clear();
         test_env::clear_local_settings();
-        workplace_config = WorkplaceConfig{};
         workplace_config.displ_b = 1;
     }
-    void TearDown() override
-    {
-        CustomerDisplay::instance().reset();
-        workplace_config = WorkplaceConfig{};
-    }
+    void TearDown() override { CustomerDisplay::instance().reset(); }
     test_env::ProgramDir dir_;
 };
 

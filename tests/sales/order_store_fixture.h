@@ -7,13 +7,11 @@
 #include "core/app_state.h"
 #include "core/clock.h"
 #include "data/db_base.h"
-#include "data/workplace_config.h"
 #include "sales/order_store.h"
-#include "schema/local_schema.h"
 
 #include <QDateTime>
 
-class OrderStoreTest : public EngineTest {
+class OrderStoreTest : public LocalSchemaTest {
 protected:
     static constexpr int point_id = 12;
     static constexpr int cashier_id = 5;
@@ -23,17 +21,14 @@ protected:
 
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QSqlDatabase d = db();
-        ASSERT_EQ(schema::create_local_schema(d, engine()), QString());
         app_state.idap = point_id;
         app_state.wpid = 3;
         app_state.employee_id = cashier_id;
         app_state.employee_name = QStringLiteral("Петрова");
         app_state.interface_code = 4;
-        workplace_config = WorkplaceConfig{};
         set_fixed_time(QDateTime(QDate(2026, 12, 14), QTime(10, 15, 30)));
         shift_id_ = open_shift();
         ASSERT_EQ(exec("INSERT INTO s_clients (id,name) VALUES (?,?)", {client_id, QStringLiteral("Гость \"VIP\"")}), "");
@@ -47,11 +42,7 @@ protected:
     {
         set_order_store_hooks({});
         set_order_documents(nullptr);
-        workplace_config = WorkplaceConfig{};
-        app_state.interface_code = 0;
-        app_state.wpid = 0;
-        app_state.employee_name.clear();
-        EngineTest::TearDown();
+        LocalSchemaTest::TearDown();
     }
 
     QString exec(const QString& sql, const QVariantList& values = {}) { return db_test::exec(db(), sql, values); }

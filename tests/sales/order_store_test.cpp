@@ -5,6 +5,8 @@
 #include "data/bound_query.h"
 #include "sales/barcode.h"
 #include "data/sql_text.h"
+#include "data/workplace_config.h"
+#include "schema/local_schema.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -7,7 +7,6 @@
 #include "data/workplace_config.h"
 #include "demo/demo_data.h"
 #include "sales/customer_display.h"
-#include "schema/local_schema.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/sales_order.h"
 #include "sales_ui/sales_window.h"
@@ -20,16 +19,14 @@
 
 void SalesFixture::SetUp()
 {
-    EngineTest::SetUp();
+    LocalSchemaTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
     QSqlDatabase main = db();
-    ASSERT_EQ(schema::create_local_schema(main, engine()), QString());
     ASSERT_EQ(demo::fill_local_reference_data(main, engine()), QString());
     run("INSERT INTO s_items (id,parentid,isgroup,name,search_item_name,price,i_useInMenu,mark_deleted,idout) "
         "VALUES (9001,0,0,'Пакет','ПАКЕТ',0,1,0,'9001')");
 
-    workplace_config = WorkplaceConfig{};
     workplace_config.no_menu = true;
     workplace_config.cash_client_id = demo::account().cash_client_id;
     app_state.idap = demo::account().point_id;
@@ -39,16 +36,6 @@ void SalesFixture::SetUp()
     app_state.interface_code = 4;
     CustomerDisplay::instance().reset();
     ASSERT_TRUE(open_change());
-}
-
-void SalesFixture::TearDown()
-{
-    workplace_config = WorkplaceConfig{};
-    app_state.employee_id = 0;
-    app_state.employee_name.clear();
-    app_state.interface_code = 0;
-    app_state.idap = app_state.wpid = 0;
-    EngineTest::TearDown();
 }
 
 void SalesFixture::run(const QString& sql, const QVariantList& values)

@@ -18,10 +18,9 @@ class TFM_SALES;
 // and its barcode, weighed "Конфеты Рахат" 4500 per kg, "Шашлык из говядины" on the stop list),
 // plus "Пакет" sold at 0; an open shift and Анна logged in to the sales interface. Items come
 // straight from s_items.
-class SalesFixture : public EngineTest {
+class SalesFixture : public LocalSchemaTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
     void run(const QString& sql, const QVariantList& values = {});
 
     // A menu row as the menu gives it, by item id.

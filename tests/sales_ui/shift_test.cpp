@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "data/db_base.h"
 #include "data/shift.h"
-#include "schema/local_schema.h"
 #include "support/db_test_support.h"
 
 #include <QSqlQuery>
@@ -18,15 +17,13 @@ const QDateTime closed_at(QDate(2026, 12, 14), QTime(23, 30, 5));
 
 }  // namespace
 
-class Shift : public EngineTest {
+class Shift : public LocalSchemaTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QSqlDatabase main = db();
-        ASSERT_EQ(schema::create_local_schema(main, engine()), QString());
         app_state.idap = 12;
         app_state.wpid = 101;
         app_state.employee_id = 22;
@@ -36,9 +33,7 @@ protected:
     void TearDown() override
     {
         set_fixed_time({});
-        app_state.idap = app_state.wpid = app_state.employee_id = 0;
-        app_state.employee_name.clear();
-        EngineTest::TearDown();
+        LocalSchemaTest::TearDown();
     }
     void run(const QString& sql, const QVariantList& values = {}) { ASSERT_EQ(exec(db(), sql, values), QString()); }
 

@@ -5,6 +5,7 @@
 #include "core/program_log.h"
 #include "data/db_base.h"
 #include "data/reference_data.h"
+#include "schema/local_schema.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -194,8 +195,6 @@ void reset_db_state()
     set_fixed_time(QDateTime());
     app_state.base_file_name.clear();
     app_state.base_type.clear();
-    app_state.employee_id = 0;
-    app_state.idap = 0;
     app_state.local_account_id = 0;
 }
 
@@ -225,6 +224,15 @@ void EngineTest::TearDown()
         EXPECT_EQ(db_test::mysql_admin_exec(*server_, QStringLiteral("DROP DATABASE IF EXISTS ") + database_), QString());
     }
     set_fixed_time(QDateTime());
+}
+
+void LocalSchemaTest::SetUp()
+{
+    EngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QSqlDatabase main = db();
+    ASSERT_EQ(schema::create_local_schema(main, engine()), QString());
 }
 
 QSqlDatabase EngineTest::db() const { return TDM_BASE::instance().dbConnect(); }

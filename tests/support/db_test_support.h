@@ -74,10 +74,18 @@ protected:
     QString database_;
 };
 
+// EngineTest whose main database holds every local table of the shared schema definition, empty.
+class LocalSchemaTest : public EngineTest {
+protected:
+    void SetUp() override;
+};
+
 // Readable test names: EngineTest/sqlite, EngineTest/mysql.
 struct EngineName {
     std::string operator()(const ::testing::TestParamInfo<const char*>& info) const { return info.param; }
 };
 
-// Resets what the database code keeps between tests.
+// Resets what the database code keeps, for a test or a case of a table that connects afresh: no
+// connection, no local settings, an empty program log, the real clock, and no database file, type
+// or account chosen in app_state.
 void reset_db_state();

@@ -76,7 +76,6 @@ protected:
     {
         TDM_HTTP::instance().cookie_store().clear();
         TDM_HTTP::instance().forget_login();
-        workplace_config = WorkplaceConfig{};
         EngineTest::TearDown();
     }
     SyncConnections conn() const

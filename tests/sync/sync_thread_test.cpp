@@ -132,17 +132,12 @@ protected:
             return;
         forget_session();
         app_state.wpid = kassa().id;
-        app_state.off_sync = 0;
-        workplace_config.warn_about_remains = 0;
     }
     void TearDown() override
     {
         EXPECT_TRUE(wait_for_run_end()) << "a run did not end";
         set_sync_view(nullptr);
         forget_session();
-        app_state.off_sync = 0;
-        app_state.wpid = 0;
-        app_state.no_config = false;
         EngineTest::TearDown();
     }
 };

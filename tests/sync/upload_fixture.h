@@ -9,7 +9,6 @@
 #include "core/program_log.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
-#include "schema/local_schema.h"
 #include "support/backoffice_sim_fixture.h"
 #include "support/db_test_support.h"
 #include "sync/tdm_sync.h"
@@ -38,15 +37,13 @@ inline void forget_session()
     TDM_HTTP::instance().forget_login();
 }
 
-class UploadTest : public EngineTest {
+class UploadTest : public LocalSchemaTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LocalSchemaTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        QSqlDatabase d = db();
-        ASSERT_EQ(schema::create_local_schema(d, engine()), QString());
         ProgramLog::instance().clear();
         forget_session();
         ASSERT_TRUE(sim.start(QStringLiteral("demo"), tls())) << sim.error().toStdString();
@@ -62,7 +59,7 @@ protected:
     {
         QCoreApplication::processEvents();
         forget_session();
-        EngineTest::TearDown();
+        LocalSchemaTest::TearDown();
     }
 
     // HTTPS as shipped; a test that needs many round trips may use plain HTTP.

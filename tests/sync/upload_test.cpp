@@ -285,7 +285,6 @@ TEST_P(UploadTest, UploadedOrdersOfPastShiftsAreCleanedUp)
         TDM_SYNC::instance().delete_orders(connections());
         EXPECT_EQ(idlink("d_order", 70).isValid(), !c.deleted) << c.config << c.point;
     }
-    workplace_config.delete_orders = 0;
     EXPECT_EQ(value("SELECT COUNT(*) FROM t_order WHERE orderid=70").toInt(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM t_order_price_type WHERE orderid=70").toInt(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM d_order").toInt(), 3);
