@@ -6,8 +6,8 @@
 // FULL). MariaDB runs when QUOREL_TEST_MYSQL_HOST/PORT/USER/PASSWORD name a server
 // (scripts/mariadb start); the benchmark makes and drops a database of its own there.
 #include "core/app_state.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "sales/order_store.h"
 #include "schema/local_schema.h"
 

@@ -7,6 +7,7 @@
 #include "core/build_info.h"
 #include "core/formats.h"
 #include "core/program_log.h"
+#include "core/prompts.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/offline_login.h"
@@ -379,7 +380,8 @@ bool TDM_HTTP::checkConnection(const QSqlDatabase& connect, bool not_all)
         // An empty password would let anybody in offline.
         if (!login.isEmpty() && !password.isEmpty())
             save_offline_pass(connect, login, typeinout_id, bank_id, cash_id, password);
-        write_IDAP_WPID(connect, idap, wpid);
+        if (const QString error = write_IDAP_WPID(connect, idap, wpid); !error.isEmpty())
+            show_message(error);
         write_server_version();
         return true;
     } catch (const std::exception& e) {

@@ -2,8 +2,8 @@
 
 #include "core/program_log.h"
 #include "core/prompts.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 
 #include <QDateTime>
 #include <QSqlError>

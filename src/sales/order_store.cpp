@@ -6,12 +6,10 @@
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/shift.h"
-#include "data/sql_dialect.h"
-#include "data/sql_text.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales/barcode.h"
 #include "sales/item_discount.h"
@@ -156,6 +154,14 @@ void show_on_window_thread(const QString& text)
     QMetaObject::invokeMethod(app, [text] { show_message(text); }, Qt::QueuedConnection);
 }
 
+// The transaction functions leave telling the cashier to their caller.
+bool show_if_failed(const TransactionStep& step)
+{
+    if (!step)
+        show_message(step.error);
+    return bool(step);
+}
+
 void log_and_show(const QString& text)
 {
     add_log(text);
@@ -166,7 +172,7 @@ void log_and_show(const QString& text)
 void fail_save(const QString& prefix, const QString& error)
 {
     if (in_transaction())
-        rollback_transaction();
+        show_if_failed(rollback_transaction());
     log_and_show(prefix + error);
 }
 
@@ -799,11 +805,11 @@ bool TDM_WORK_BASE::prePayOrder(const QSqlQuery& order)
     }
     if (header.id == 0 || !installed_hooks.ask_prepayment || !installed_hooks.ask_prepayment(header, lines))
         return false;
-    if (!begin_transaction())
+    if (!show_if_failed(begin_transaction()))
         return false;
     if (!pay_order(header, 2)) {
         if (in_transaction())
-            rollback_transaction();
+            show_if_failed(rollback_transaction());
         return false;
     }
     if (!commit_if_sums_agree(header.id))
@@ -867,8 +873,8 @@ bool TDM_WORK_BASE::commit_if_sums_agree(int order_id, const QString& deferred)
 {
     const QString mismatch = sum_mismatch(order_id, deferred);
     if (mismatch.isEmpty())
-        return commit_transaction();
-    rollback_transaction();
+        return show_if_failed(commit_transaction());
+    show_if_failed(rollback_transaction());
     show_message(mismatch);
     return false;
 }

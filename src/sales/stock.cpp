@@ -2,7 +2,7 @@
 
 #include "core/program_log.h"
 #include "core/prompts.h"
-#include "data/bound_query.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 
 #include <QSqlError>

@@ -1,10 +1,11 @@
 #include "sales_ui/deferred_orders.h"
 
 #include "core/program_log.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "sales/order_reader.h"
 #include "sales/order_store.h"
+#include "ui/data_errors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,12 +49,12 @@ order_table_struct new_line_fields(const order_table_struct& line)
 template <typename Write>
 int save_checked(Write write)
 {
-    if (!begin_transaction())
+    if (!done_or_shown(begin_transaction()))
         return 0;
     const int id = write();
     if (id == 0) {
         if (in_transaction())  // the order store rolls back what it could not write
-            rollback_transaction();
+            done_or_shown(rollback_transaction());
         return 0;
     }
     return TDM_WORK_BASE::instance().commit_if_sums_agree(id, deferred_kind) ? id : 0;
@@ -123,16 +124,16 @@ bool DatabaseDeferredOrders::load(int id, order_header_struct& header, order_tab
 
 bool DatabaseDeferredOrders::remove(int id)
 {
-    if (!begin_transaction())
+    if (!done_or_shown(begin_transaction()))
         return false;
     QSqlQuery q(main_db());
     if (exec_bound(q, QStringLiteral("DELETE FROM d_order_temp WHERE id=?"), {id})
         && exec_bound(q, QStringLiteral("DELETE FROM t_order_temp WHERE orderid=?"), {id}))
-        return commit_transaction();
+        return done_or_shown(commit_transaction());
     // The cashier is not interrupted: the order simply stays among the deferred ones.
     add_log(QStringLiteral("Ошибка при удалении отложенного счета №") + QString::number(id) + QStringLiteral("! ")
             + q.lastError().text());
-    rollback_transaction();
+    done_or_shown(rollback_transaction());
     return false;
 }
 
@@ -160,7 +161,7 @@ QString DatabaseDeferredOrders::delete_line_rows(int order_id, const order_table
     if (first == rows.cend())
         return {};
     const stored_row key = *first;
-    if (!begin_transaction())
+    if (!done_or_shown(begin_transaction()))
         return QStringLiteral("не удалось начать транзакцию");
     QSqlQuery q(main_db());
     for (const stored_row& r : rows) {
@@ -169,11 +170,11 @@ QString DatabaseDeferredOrders::delete_line_rows(int order_id, const order_table
         if (!exec_bound(q, QStringLiteral("DELETE FROM t_order_temp WHERE orderid=? and (id=? or parentid=?)"),
                         {order_id, r.id, r.id})) {
             error = q.lastError().text();
-            rollback_transaction();
+            done_or_shown(rollback_transaction());
             return error;
         }
     }
-    return commit_transaction() ? QString() : QStringLiteral("не удалось сохранить удаление");
+    return done_or_shown(commit_transaction()) ? QString() : QStringLiteral("не удалось сохранить удаление");
 }
 
 QList<deferred_order_info> DatabaseDeferredOrders::orders() const

@@ -4,11 +4,11 @@
 #include "core/interface_code.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
-#include "data/employee_access.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales_ui/sales_order.h"
+#include "ui/action_access.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

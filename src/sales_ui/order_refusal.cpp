@@ -4,12 +4,13 @@
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales/order_store.h"
 #include "sales_ui/order_grid_model.h"
 #include "sales_ui/sales_order.h"
+#include "ui/data_errors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -176,13 +177,13 @@ std::optional<double> ask_refused_quantity(const order_table_struct& line)
 // (rolled back and shown by the order store).
 int write_refusal(const order_header_struct& stored_header, const order_table_type& refusal)
 {
-    if (!begin_transaction())
+    if (!done_or_shown(begin_transaction()))
         return 0;
     const int id = TDM_WORK_BASE::instance().update_to_base(stored_header, refusal, QString(), 1, 0);
     if (id == 0)
         return 0;
-    if (!commit_transaction()) {
-        rollback_transaction();
+    if (!done_or_shown(commit_transaction())) {
+        done_or_shown(rollback_transaction());
         return 0;
     }
     return id;
@@ -243,7 +244,8 @@ refusal_outcome refuse(order_header_struct& header, order_table_type& lines, int
         if (!error.isEmpty())
             show_error(QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! ") + error);
     }
-    add_strange_action(2, id, line.item_id, stored_header.total_sum);
+    if (const QString error = add_strange_action(2, id, line.item_id, stored_header.total_sum); !error.isEmpty())
+        show_message(error);
     add_action_log(QStringLiteral("Отказ от позиции ") + line.item_name + QStringLiteral(", в количестве ")
                        + general_number(*q) + QStringLiteral(", в счете №") + QString::number(id) + QStringLiteral(" - ")
                        + app_state.employee_name,

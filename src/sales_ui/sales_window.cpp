@@ -7,9 +7,9 @@
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales/order_reader.h"
 #include "sales/order_store.h"
@@ -18,6 +18,7 @@
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/table_list_dialog.h"
 #include "ui/key_bindings.h"
+#include "ui/data_errors.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -319,12 +320,12 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
         order_table_type all_lines = lines;
         for (order_table_struct& line : all_lines)
             line.status = 0;
-        if (!begin_transaction())
+        if (!done_or_shown(begin_transaction()))
             return false;
         // Taken out in the same transaction: a deferred order billed at another workstation
         // meanwhile is not saved a second time.
         if (!deferred_.take_in_transaction(deferred_order_id())) {
-            rollback_transaction();
+            done_or_shown(rollback_transaction());
             show_message(QStringLiteral("Отложенный счет уже сохранен или удален на другом рабочем месте!"));
             return false;
         }
@@ -338,7 +339,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
             for (const order_table_struct& line : lines)
                 if (line.status == 0)
                     new_lines.append(line);
-        if (!begin_transaction())
+        if (!done_or_shown(begin_transaction()))
             return false;
         saved = true;
         order_id = TDM_WORK_BASE::instance().update_to_base(h, new_lines, QString(), lines_changed ? 1 : 0, 0);
@@ -346,7 +347,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
         const bool changed = header_changed || lines_changed;
         if (!(code == InterfaceCode::tariffs ? changed : changed && !lines.isEmpty()))
             return true;
-        if (!begin_transaction())
+        if (!done_or_shown(begin_transaction()))
             return false;
         saved = true;
         order_id = TDM_WORK_BASE::instance().save_to_base(h, lines, QString());
@@ -354,7 +355,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
     if (order_id == 0) {
         // The store told the cashier why; whatever it left of the transaction goes.
         if (in_transaction())
-            rollback_transaction();
+            done_or_shown(rollback_transaction());
         return false;
     }
     return true;
@@ -402,10 +403,10 @@ bool TFM_SALES::save_order_of_btn(bool print)
     if (print) {
         if (order_id == 0)
             return false;  // nothing stored to print
-        if (!in_transaction() && !begin_transaction())
+        if (!in_transaction() && !done_or_shown(begin_transaction()))
             return false;
         if (!TDM_WORK_BASE::instance().set_printed_order(order_id)) {
-            rollback_transaction();
+            done_or_shown(rollback_transaction());
             show_message(QStringLiteral("Ошибка сохранения счета при печати! "));
             return false;
         }
@@ -421,7 +422,7 @@ bool TFM_SALES::save_order_of_btn(bool print)
 
     if (!saved)
         return true;
-    if (!commit_transaction())
+    if (!done_or_shown(commit_transaction()))
         return false;
     order_.order_saved(order_id, false);
     // Orders are put on the hall map's tables by the hall map itself, which is not part of this
@@ -474,7 +475,8 @@ void TFM_SALES::btn_printClick()
         enable_btn();
         return;
     }
-    add_strange_action(8, order_.order_header().id, 0, order_.order_header().total_sum);
+    if (const QString error = add_strange_action(8, order_.order_header().id, 0, order_.order_header().total_sum); !error.isEmpty())
+        show_message(error);
     close_form(result_leave);
 }
 

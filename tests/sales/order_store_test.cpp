@@ -2,9 +2,8 @@
 #include "order_store_fixture.h"
 
 #include "core/program_log.h"
-#include "data/bound_query.h"
+#include "data/sql.h"
 #include "sales/barcode.h"
-#include "data/sql_text.h"
 
 #include <QRegularExpression>
 #include <QSet>
