@@ -144,14 +144,20 @@ void bare_transaction(benchmark::State& state, const QString& engine)
     QSqlQuery q(TDM_BASE::instance().dbConnect());
     q.prepare(QStringLiteral("INSERT INTO bare_lines (dt,orderid,itemid,note,price,sum,quantity,salesum) VALUES (?,?,?,?,?,?,?,?)"));
     for (auto _ : state) {
-        begin_transaction();
+        if (!begin_transaction()) {
+            state.SkipWithError("the transaction could not begin");
+            return;
+        }
         for (int i = 0; i < 21; ++i) {
             const QVariantList values{QStringLiteral("2026-12-14 10:00:00"), 1, 100 + i, QString(), 10.5, 21.0, 2.0, 21.0};
             for (int v = 0; v < values.size(); ++v)
                 q.bindValue(v, values.at(v));
             q.exec();
         }
-        commit_transaction();
+        if (!commit_transaction()) {
+            state.SkipWithError("the transaction could not be committed");
+            return;
+        }
     }
 }
 

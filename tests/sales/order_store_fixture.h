@@ -114,7 +114,7 @@ protected:
         if (id == 0)
             return 0;
         if (deferred.isEmpty() && !store().check_sum(id)) {
-            rollback_transaction();
+            EXPECT_TRUE(rollback_transaction());
             return 0;
         }
         if (!commit_transaction())

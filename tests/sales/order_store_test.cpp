@@ -355,7 +355,7 @@ TEST_P(OrderStoreTest, RefusedSavesWriteNothingAndSayWhy)
         EXPECT_EQ(store().save_to_base(h, lines), 0);
         EXPECT_EQ(in_transaction(), !c.database_error);
         if (in_transaction())
-            rollback_transaction();
+            EXPECT_TRUE(rollback_transaction());
         const QStringList said = prompts_.messages().mid(shown);
         ASSERT_EQ(said.size(), 1);
         EXPECT_TRUE(said[0].startsWith(c.message)) << said[0].toStdString();
@@ -453,7 +453,7 @@ TEST_P(OrderStoreTest, PaymentWithOneTypeAndWithoutAny)
     second.sum_from_client = 10;
     ASSERT_TRUE(begin_transaction());
     EXPECT_FALSE(store().pay_order(second, 1));
-    rollback_transaction();
+    EXPECT_TRUE(rollback_transaction());
     EXPECT_EQ(prompts_.messages().value(0), QStringLiteral("Список смешанных типов оплаты пуст!"));
     EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {second.id}).toInt(), 0);
 }
