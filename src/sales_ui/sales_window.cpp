@@ -17,8 +17,8 @@
 #include "sales_ui/order_request.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/table_list_dialog.h"
-#include "ui/key_bindings.h"
 #include "ui/data_errors.h"
+#include "ui/key_bindings.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
