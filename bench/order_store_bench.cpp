@@ -6,8 +6,8 @@
 // FULL). MariaDB runs when QUOREL_TEST_MYSQL_HOST/PORT/USER/PASSWORD name a server
 // (scripts/mariadb start); the benchmark makes and drops a database of its own there.
 #include "core/app_state.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "sales/order_store.h"
 #include "schema/local_schema.h"
 
@@ -145,14 +145,20 @@ void bare_transaction(benchmark::State& state, const QString& engine)
     QSqlQuery q(TDM_BASE::instance().dbConnect());
     q.prepare(QStringLiteral("INSERT INTO bare_lines (dt,orderid,itemid,note,price,sum,quantity,salesum) VALUES (?,?,?,?,?,?,?,?)"));
     for (auto _ : state) {
-        begin_transaction();
+        if (!begin_transaction()) {
+            state.SkipWithError("the transaction could not begin");
+            return;
+        }
         for (int i = 0; i < 21; ++i) {
             const QVariantList values{QStringLiteral("2026-12-14 10:00:00"), 1, 100 + i, QString(), 10.5, 21.0, 2.0, 21.0};
             for (int v = 0; v < values.size(); ++v)
                 q.bindValue(v, values.at(v));
             q.exec();
         }
-        commit_transaction();
+        if (!commit_transaction()) {
+            state.SkipWithError("the transaction could not be committed");
+            return;
+        }
     }
 }
 

@@ -7,9 +7,9 @@
 // Every case runs twice: on the database as the back office ships it (no indexes on the order
 // tables) and with the indexes the program makes when it starts selling (ensure_order_indexes).
 #include "core/app_state.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/shift.h"
+#include "data/sql.h"
 #include "sales/order_reader.h"
 #include "sales/order_store.h"
 #include "sales_ui/sales_order.h"
@@ -133,7 +133,7 @@ int build_databases(const QString& folder)
     if (!base.connectToDB(QStringLiteral("sqlite")) || !base.connectToLogsDb())
         return 0;
     QSqlDatabase db = base.dbConnect();
-    if (!schema::create_local_schema(db, QStringLiteral("sqlite")).isEmpty() || !open_change())
+    if (!schema::create_local_schema(db, QStringLiteral("sqlite")).isEmpty() || !open_change().changed)
         return 0;
     QSqlQuery catalogue(db);
     QSqlQuery header(db);

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
-#include "data/sql_text.h"
+#include "data/sql.h"
 
 #include <QHash>
 #include <QSqlError>

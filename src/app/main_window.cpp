@@ -17,6 +17,7 @@
 #include "backoffice/workplace_session.h"
 #include "app/interfaces.h"
 #include "core/formats.h"
+#include "ui/action_access.h"
 #include "ui/touch_style.h"
 #include "sync/tdm_sync.h"
 
@@ -185,12 +186,15 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
 
     connect(&WorkplaceSession::instance(), &WorkplaceSession::identity_shown, this, &TFM_MAIN::show_identity);
     connect(&WorkplaceSession::instance(), &WorkplaceSession::identity_failed, this, &TFM_MAIN::show_identity_failed);
+    connect(&WorkplaceSession::instance(), &WorkplaceSession::error_found, this,
+            [](const QString& text) { show_message(text); });
     // Queued like the back office's identity signals, so the names show in the order they came.
     connect(&WorkplaceNotifier::instance(), &WorkplaceNotifier::identity_failed, this, &TFM_MAIN::show_identity_failed,
             Qt::QueuedConnection);
     // A synchronisation run cannot show anything itself; the run does not wait for the user.
     connect(&TDM_SYNC::instance(), &TDM_SYNC::error_found, this, [](const QString& text) { show_message(text); },
             Qt::QueuedConnection);
+    connect(&heartbeats_, &SessionHeartbeats::employee_session_failed, this, [](const QString& error) { show_message(error); });
     qApp->installEventFilter(this);
 
     // Children of the window, so that they can be found by name like its controls.
@@ -383,6 +387,8 @@ bool TFM_MAIN::checkPassword(const QString& code)
         return false;
     }
     const EmployeeLoginResult result = employee_login(code);
+    if (!result.message.isEmpty())
+        show_message(result.message, result.help);
     if (result.outcome == EmployeeLoginResult::Outcome::sync_retry)
         TimerTimer();
     if (result.outcome != EmployeeLoginResult::Outcome::interfaces)
@@ -449,12 +455,14 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
     } else if (check_status_employee_session() != 0) {
         show_message(QStringLiteral("Сессия данного сотрудника занята!"));
     } else {
-        create_employee_session();
+        if (const QString error = create_employee_session(); !error.isEmpty())
+            show_message(error);
         record_interface_use(row.interface_code, row.interface_name);
         add_action_log(interface_entry_text(row.interface_code) + row.employee_name, log_interface_enter);
         screen();
         add_action_log(interface_leave_text(row.interface_code) + row.employee_name, log_interface_leave);
-        kill_employee_session();
+        if (const QString error = kill_employee_session(); !error.isEmpty())
+            show_message(error);
     }
 
     app_state.employee_id = 0;
@@ -655,6 +663,12 @@ void TFM_MAIN::show_auth_error()
 void TFM_MAIN::hide_no_internet() { pnlNoInternet_->hide(); }
 
 void TFM_MAIN::set_last_sync(const QString& text) { lbl_last_sync_->setText(text); }
+
+void TFM_MAIN::show_messages(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        show_message(text);
+}
 
 void TFM_MAIN::set_sync_interval(int ms)
 {

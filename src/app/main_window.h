@@ -70,6 +70,7 @@ public:
     void hide_no_internet() override;
     void set_last_sync(const QString& text) override;
     void set_sync_interval(int ms) override;
+    void show_messages(const QStringList& texts) override;
 
 public slots:
     void show_identity(const QString& point_name, const QString& workplace_name) override;

@@ -145,7 +145,10 @@ bool run_startup_gates(TFM_MAIN& main)
     is_sync_workplace();
 
     apply_program_formats();
-    const QString config_error = load_workplace_config();
+    const ConfigLoadResult config = load_workplace_config();
+    for (const QString& warning : config.warnings)
+        show_message(warning);
+    const QString config_error = config.error;
     if (config_error.isEmpty())
         TDM_BASE::instance().start_watchdog();
     else

@@ -101,6 +101,11 @@ void WorkplaceSession::announce_failed()
     QMetaObject::invokeMethod(this, [this] { emit identity_failed(); }, Qt::QueuedConnection);
 }
 
+void WorkplaceSession::announce_error(const QString& text)
+{
+    QMetaObject::invokeMethod(this, [this, text] { emit error_found(text); }, Qt::QueuedConnection);
+}
+
 WorkplaceLogin::WorkplaceLogin(const QSqlDatabase& db, const WorkplaceIdentity& known) : db_(db), known_(known) {}
 
 void WorkplaceLogin::learned(const WorkplaceIdentity& id)
@@ -154,7 +159,8 @@ bool WorkplaceLogin::checkConnection(bool not_all)
     // An empty password would let anybody in offline.
     if (!login.isEmpty() && !password.isEmpty())
         save_offline_pass(db_, id.wpid, login, reply.typeinout_id, reply.bank_id, id.cash_id, password);
-    write_IDAP_WPID(db_, id.idap, id.wpid);
+    if (const QString error = write_IDAP_WPID(db_, id.idap, id.wpid); !error.isEmpty())
+        WorkplaceSession::instance().announce_error(error);
     write_server_version();
     return true;
 }

@@ -27,6 +27,7 @@ public:
     // Always delivered later on the window thread, after the caller has gone on.
     void announce_shown(const QString& point_name, const QString& workplace_name);
     void announce_failed();
+    void announce_error(const QString& text);
 
 signals:
     // The workplace was recognised: the main window shows the point and workplace names and
@@ -35,6 +36,8 @@ signals:
     // The server did not recognise the session: the main window hides the captions and shows
     // "ОШИБКА АВТОРИЗАЦИИ!" / "ПРОВЕРЬТЕ ИНТЕРНЕТ!".
     void identity_failed();
+    // Writing what the back office said failed; the main window shows the reason.
+    void error_found(const QString& text);
 
 private:
     WorkplaceSession();

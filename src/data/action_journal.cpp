@@ -3,8 +3,9 @@
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "core/search_text.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/shift.h"
+#include "data/sql.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -115,4 +116,32 @@ QList<ActionJournalRow> search_action_journal(const QSqlDatabase& logs, int type
                                  text, q.value(2).toInt()};
     }
     return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Journal of sensitive order actions
+
+QString add_strange_action(int type, qint64 order_id, qint64 item_id, double order_value)
+{
+    QSqlDatabase db = QSqlDatabase::database(db_names::main, false);
+    if (type >= 2 && type <= 10) {
+        QSqlQuery q(db);
+        if (!exec_bound(q, QStringLiteral("SELECT id FROM z_strange_actions WHERE orderid=? and action=1"), {order_id}))
+            return q.lastError().text().trimmed();
+        if (!q.next())
+            return {};
+    }
+    static const char* const descriptions[] = {"",        "Разблокировка",     "Отказ",          "Скидка",
+                                               "Обслуживание", "Смена клиента", "Добавлена позиция", "Удалена позиция",
+                                               "Печать счета", "Оплата счета",  "Возврат счета"};
+    const QString descr = type >= 1 && type <= 10 ? QString::fromUtf8(descriptions[type]) : QString();
+
+    const qint64 change_id = get_change_id(db);
+    QSqlQuery q(db);
+    if (!exec_bound(q,
+                    QStringLiteral("INSERT INTO z_strange_actions (descr,orderid,itemid,dt,order_value,action,change_id,"
+                                   "empid) VALUES(?,?,?,NOW(),?,?,?,?)"),
+                    {descr, order_id, item_id, order_value, type, change_id, app_state.employee_id}))
+        return q.lastError().text().trimmed();
+    return {};
 }

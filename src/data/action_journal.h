@@ -39,3 +39,7 @@ struct ActionJournalRow {
 // is empty.
 QList<ActionJournalRow> search_action_journal(const QSqlDatabase& logs, int type, const QDate& date, int employee_id,
                                               const QString& search, QString& error);
+
+// Journal of sensitive order actions (z_strange_actions). Types 2..10 are recorded only for
+// orders that were unlocked before (type 1). Returns the database's error text, empty on success.
+[[nodiscard]] QString add_strange_action(int type, qint64 order_id, qint64 item_id, double order_value);

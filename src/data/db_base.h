@@ -6,6 +6,9 @@
 #include <QString>
 #include <QTimer>
 
+// The workstation's database: connections (db_connection.cpp), the option store c_base
+// (db_options.cpp) and transactions on the main connection (db_transaction.cpp).
+
 // Names of the long-lived connections. The main, sync and print connections open the same
 // database (one shared definition); the logs database is a separate SQLite file.
 // Qt connections belong to the thread that made them, so the sync and print threads get
@@ -125,15 +128,19 @@ QString get_option(const QString& key, const QString& default_value = {});
 void set_option(const QString& key, const QString& value, const QSqlDatabase& db);
 void set_option(const QString& key, const QString& value);
 
-// Explicit transactions on the main connection; false (journaled, logged and shown) on failure.
-bool begin_transaction();
-bool commit_transaction();
-bool rollback_transaction();
+// Explicit transactions on the main connection. A failed statement is journaled and logged; its
+// text ("Ошибка выполнения запроса при Commit! ..." and the like) is returned for the caller to
+// show, and the transaction is over by then (a failed COMMIT is rolled back).
+struct [[nodiscard]] TransactionStep {
+    QString error;  // empty on success
+    explicit operator bool() const { return error.isEmpty(); }
+};
+TransactionStep begin_transaction();
+TransactionStep commit_transaction();
+TransactionStep rollback_transaction();
 // True between a successful begin_transaction and its commit or rollback.
 bool in_transaction();
+// The main connection was closed: whatever transaction it held is gone with it.
+void forget_transaction();
 // Changes every time the main connection is opened again: statements prepared on it before are gone.
 quint64 main_connection_serial();
-
-// Journal of sensitive order actions (z_strange_actions). Types 2..10 are recorded only for
-// orders that were unlocked before (type 1).
-void add_strange_action(int type, qint64 order_id, qint64 item_id, double order_value);

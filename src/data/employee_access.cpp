@@ -3,9 +3,8 @@
 #include "core/app_state.h"
 #include "core/password_hash.h"
 #include "core/program_log.h"
-#include "core/prompts.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -75,24 +74,30 @@ const QHash<QString, QString>& required_password_messages()
     return messages;
 }
 
-EmployeeLoginResult outcome(EmployeeLoginResult::Outcome o)
+EmployeeLoginResult outcome(EmployeeLoginResult::Outcome o, const QString& message = {}, const QString& help = {})
 {
     EmployeeLoginResult r;
     r.outcome = o;
+    r.message = message;
+    r.help = help;
     return r;
 }
 
 EmployeeLoginResult refuse(const QString& text, const QString& help)
 {
-    show_message(text, help);
-    return outcome(EmployeeLoginResult::Outcome::refused);
+    return outcome(EmployeeLoginResult::Outcome::refused, text, help);
 }
 
 // A mistyped code or a card of nobody: the employee must see that the keypad took the code.
-EmployeeLoginResult unknown_code()
+EmployeeLoginResult unknown_code() { return outcome(EmployeeLoginResult::Outcome::no_employee, texts::unknown_code); }
+
+ActionAccess decided(ActionAccess::Decision decision, const QString& message = {}, const QString& help = {})
 {
-    show_message(texts::unknown_code);
-    return outcome(EmployeeLoginResult::Outcome::no_employee);
+    ActionAccess a;
+    a.decision = decision;
+    a.message = message;
+    a.help = help;
+    return a;
 }
 
 }  // namespace
@@ -107,63 +112,61 @@ QString get_pwd_emp_result(const QString& code)
     return q.next() ? q.value(0).toString() : QStringLiteral("0");
 }
 
-bool get_pwd_result(const QString& column, const QString& title, bool* unreadable)
+bool ActionAccess::accepts(const QString& typed) const
 {
-    if (unreadable)
-        *unreadable = false;
+    return decision == Decision::ask_password && !typed.isEmpty() && action_password_hash(typed) == stored_hash;
+}
+
+ActionAccess action_password_access(const QString& column)
+{
+    using Decision = ActionAccess::Decision;
     if (!known_password_columns().contains(column)) {
         add_log(QStringLiteral("Неизвестный пароль действия: ") + column);
-        return false;
+        return decided(Decision::refused);
     }
     QSqlQuery q(main_db());
     if (!exec_bound(q, QStringLiteral("SELECT ") + column + QStringLiteral(" FROM s_automated_point WHERE id=?"),
                     {app_state.idap})) {
         // Unreadable is not the same as "no password": the action stays closed.
         log_query_error(q);
-        if (unreadable)
-            *unreadable = true;
-        return false;
+        ActionAccess a = decided(Decision::refused);
+        a.unreadable = true;
+        return a;
     }
     const QString stored = q.next() ? q.value(0).toString() : QString();
     q.finish();
 
     if (!stored.isEmpty() && stored.compare(QLatin1String("Null"), Qt::CaseInsensitive) != 0) {
-        const QString typed = ask_keyboard_input(QString(), true, QStringLiteral("Введите пароль для ") + title);
-        // A cancelled keypad gives an empty text, which must not pass for a password.
-        return !typed.isEmpty() && action_password_hash(typed) == stored;
+        ActionAccess a = decided(Decision::ask_password);
+        a.stored_hash = stored;
+        return a;
     }
 
     const auto required = required_password_messages().constFind(column);
     if (required == required_password_messages().constEnd())
-        return true;
-    show_message(*required, texts::password_help);
-    return false;
+        return decided(Decision::allowed);
+    return decided(Decision::refused, *required, texts::password_help);
 }
 
-bool check_front_right(const QString& right, const QString& column, const QString& title)
+ActionAccess front_right_access(const QString& right, const QString& column, const QString& title)
 {
+    using Decision = ActionAccess::Decision;
     if (!known_rights().contains(right)) {
         add_log(QStringLiteral("Неизвестное право сотрудника: ") + right);
-        show_message(texts::no_rights);
-        return false;
+        return decided(Decision::refused, texts::no_rights);
     }
     QSqlQuery q(main_db());
     if (!exec_bound(q, QStringLiteral("SELECT ") + right + QStringLiteral(" FROM t_employee_front_rights WHERE empid=?"),
                     {app_state.employee_id})) {
         log_query_error(q);
-        show_message(texts::no_rights);
-        return false;
+        return decided(Decision::refused, texts::no_rights);
     }
-    if (q.next()) {
-        if (q.value(0).toInt() > 0)
-            return true;
-        show_message(texts::no_rights);
-        return false;
-    }
+    if (q.next())
+        return q.value(0).toInt() > 0 ? decided(Decision::allowed) : decided(Decision::refused, texts::no_rights);
     q.finish();
     if (!column.isEmpty() || !title.isEmpty())
-        return get_pwd_result(column, title);
-    return true;
+        return action_password_access(column);
+    return decided(Decision::allowed);
 }
 
 EmployeeLoginResult employee_login(const QString& code)
@@ -171,15 +174,12 @@ EmployeeLoginResult employee_login(const QString& code)
     using Outcome = EmployeeLoginResult::Outcome;
 
     if (app_state.no_config) {
-        if (app_state.sync_thread) {
-            show_message(texts::sync_retry);
-            return outcome(Outcome::sync_retry);
-        }
+        if (app_state.sync_thread)
+            return outcome(Outcome::sync_retry, texts::sync_retry);
         // The next synchronisation then downloads the whole structure again.
         set_option(QStringLiteral("base_script_version"), QStringLiteral("-1"));
         set_option(QStringLiteral("base_version"), QStringLiteral("-1"));
-        show_message(texts::sync_again);
-        return outcome(Outcome::sync_requested);
+        return outcome(Outcome::sync_requested, texts::sync_again);
     }
 
     const qint64 id = get_pwd_emp_result(code).toLongLong();

@@ -8,19 +8,36 @@
 // Id (as text) of the employee whose stored code hash matches the code; "0" when none.
 QString get_pwd_emp_result(const QString& code);
 
-// Asks for the workplace action password kept in the given column of s_automated_point for
-// app_state.idap ("Введите пароль для " + title, password keypad). True when the typed
-// password matches; a wrong or empty entry gives false without a message. Without a password
-// set, the unlock, refusal, discount, return, remains and material statement actions are
-// refused with a message; every other action is free. Unknown columns are refused.
-// unreadable (optional) tells the caller that the workplace row could not be read at all.
-bool get_pwd_result(const QString& column, const QString& title, bool* unreadable = nullptr);
+// Whether an action may go ahead, as far as the database can tell. The window asks the password
+// and shows the refusal (ui/action_access.h does both for every window).
+struct ActionAccess {
+    enum class Decision {
+        allowed,
+        ask_password,  // allowed when the typed password matches (accepts)
+        refused,       // message says why; an empty message refuses silently
+    };
+    Decision decision = Decision::refused;
+    QString message;
+    QString help;             // help pane text shown with message
+    bool unreadable = false;  // the workplace row could not be read at all
+    QString stored_hash;      // ask_password: the hash kept by the back office
+
+    // True when typed is the action password; a cancelled keypad gives an empty text, which
+    // never passes for one.
+    bool accepts(const QString& typed) const;
+};
+
+// The workplace action password kept in the given column of s_automated_point for
+// app_state.idap. Without a password set, the unlock, refusal, discount, return, remains and
+// material statement actions are refused with a message; every other action is free. Unknown
+// columns and an unreadable row are refused silently (logged).
+ActionAccess action_password_access(const QString& column);
 
 // The right of the logged-in employee (app_state.employee_id), a column of
 // t_employee_front_rights. A rights row decides alone ("Нет прав!" when the value is not above
-// 0); without a row the action password of column/title is asked when one is named, otherwise
-// the action is allowed. Unknown rights are refused.
-bool check_front_right(const QString& right, const QString& column = {}, const QString& title = {});
+// 0); without a row the action password of column is asked when a column or title is named,
+// otherwise the action is allowed. Unknown or unreadable rights are refused with "Нет прав!".
+ActionAccess front_right_access(const QString& right, const QString& column = {}, const QString& title = {});
 
 // One interface the employee may open at this workplace.
 struct EmployeeInterfaceRow {
@@ -32,24 +49,27 @@ struct EmployeeInterfaceRow {
 
 // What the main window does with a typed code (after its own hidden codes).
 struct EmployeeLoginResult {
+    // Every outcome but failed and interfaces comes with a message for the window to show.
     enum class Outcome {
         // The workplace has no configuration: a synchronisation is running and the caller must
-        // trigger its synchronisation timer (the message is shown already).
+        // trigger its synchronisation timer.
         sync_retry,
-        // No configuration and no synchronisation: the next one downloads the full structure
-        // (message shown). Nothing for the caller to do.
+        // No configuration and no synchronisation: the next one downloads the full structure.
+        // Nothing for the caller to do.
         sync_requested,
-        no_employee,   // the code matches no employee; the message is shown already
-        refused,       // the employee may not work here; the message is shown already
+        no_employee,   // the code matches no employee
+        refused,       // the employee may not work here (with help)
         failed,        // a query failed (logged)
         interfaces,    // logged in: open the one interface or offer the list
     };
     Outcome outcome = Outcome::no_employee;
     QList<EmployeeInterfaceRow> interfaces;  // ordered by interface code
+    QString message;
+    QString help;  // help pane text shown with message
 };
 
-// Decides an employee login by code on this workplace (app_state.wpid), showing the refusal
-// messages with their help texts. Opens nothing and does not touch app_state.employee_*.
+// Decides an employee login by code on this workplace (app_state.wpid), with the refusal
+// messages and their help texts. Opens nothing and does not touch app_state.employee_*.
 EmployeeLoginResult employee_login(const QString& code);
 
 // Help texts shown with the refusals (exposed for the windows and tests).

@@ -3,9 +3,9 @@
 #include "core/app_state.h"
 #include "core/password_hash.h"
 #include "core/program_log.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "data/sql.h"
 #include "data/workplace_identity.h"
 
 #include <QSqlDriver>

@@ -3,9 +3,8 @@
 #include "core/app_state.h"
 #include "core/interface_code.h"
 #include "core/program_log.h"
-#include "core/prompts.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,20 +46,21 @@ void kill_workplace_session() { update_workplace_session(0); }
 // ---------------------------------------------------------------------------------------------
 // Employee session
 
-void update_employee_session(const QSqlDatabase& db, int flag)
+QString update_employee_session(const QSqlDatabase& db, int flag)
 {
     // A workstation with its own SQLite file has nobody to share its employees with.
     if (!on_mysql())
-        return;
+        return {};
     QSqlQuery q(db);
     if (!exec_bound(q, QStringLiteral("UPDATE s_employee SET isonline=?,lastaction=UNIX_TIMESTAMP() WHERE id=?"),
                     {flag, app_state.employee_id}))
-        show_message(q.lastError().text().trimmed() + QStringLiteral(" Создание сессии официанта"));
+        return q.lastError().text().trimmed() + QStringLiteral(" Создание сессии официанта");
+    return {};
 }
 
-void update_employee_session(int flag) { update_employee_session(main_connection(), flag); }
-void create_employee_session() { update_employee_session(1); }
-void kill_employee_session() { update_employee_session(0); }
+QString update_employee_session(int flag) { return update_employee_session(main_connection(), flag); }
+QString create_employee_session() { return update_employee_session(1); }
+QString kill_employee_session() { return update_employee_session(0); }
 
 int check_status_employee_session(const QSqlDatabase& db)
 {
@@ -113,6 +113,8 @@ void SessionHeartbeats::tmr_update_w_sessionTimer() { update_workplace_session(1
 
 void SessionHeartbeats::tmr_upd_empTimer()
 {
-    if (!is(app_state.interface_code, InterfaceCode::none))
-        update_employee_session(1);
+    if (is(app_state.interface_code, InterfaceCode::none))
+        return;
+    if (const QString error = update_employee_session(1); !error.isEmpty())
+        emit employee_session_failed(error);
 }

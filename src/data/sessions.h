@@ -21,11 +21,12 @@ void create_workplace_session();  // update_workplace_session(1)
 void kill_workplace_session();    // update_workplace_session(0)
 
 // Marks the current employee (app_state.employee_id) online or offline on a MySQL database;
-// does nothing on SQLite. A failure is shown as its text + " Создание сессии официанта".
-void update_employee_session(int flag);
-void update_employee_session(const QSqlDatabase& db, int flag);
-void create_employee_session();  // update_employee_session(1)
-void kill_employee_session();    // update_employee_session(0)
+// does nothing on SQLite. A failure returns the database's text + " Создание сессии официанта"
+// for the window to show; empty on success.
+[[nodiscard]] QString update_employee_session(int flag);
+[[nodiscard]] QString update_employee_session(const QSqlDatabase& db, int flag);
+[[nodiscard]] QString create_employee_session();  // update_employee_session(1)
+[[nodiscard]] QString kill_employee_session();    // update_employee_session(0)
 
 // Whether the current employee works at another workstation: 1 busy, 0 free, -1 when it cannot
 // be told (an unknown database type, or the session could not be read), which callers treat as
@@ -58,11 +59,15 @@ public:
     // Workplace: marks this workplace online again.
     void tmr_update_w_sessionTimer();
     // Employee: marks the current employee online again while an interface is open
-    // (app_state.interface_code above 0).
+    // (app_state.interface_code above 0); a failure is reported by employee_session_failed.
     void tmr_upd_empTimer();
 
     const QTimer& workplace_timer() const { return tmr_update_w_session_; }
     const QTimer& employee_timer() const { return tmr_upd_emp_; }
+
+signals:
+    // The employee heartbeat failed: the text for the window to show.
+    void employee_session_failed(const QString& error);
 
 private:
     QTimer tmr_update_w_session_;

@@ -2,10 +2,9 @@
 
 #include "core/app_state.h"
 #include "core/program_log.h"
-#include "core/prompts.h"
 #include "data/action_journal.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,15 +96,13 @@ bool free_hall_tables(const QSqlDatabase& db, QString& error)
 
 }  // namespace
 
-bool open_change()
+ShiftChange open_change()
 {
     const int status = get_change_status();
-    if (status == -1) {
-        show_message(QStringLiteral("Повторите попытку открытия смены!"));
-        return false;
-    }
+    if (status == -1)
+        return {false, QStringLiteral("Повторите попытку открытия смены!"), {}};
     if (status != 1)
-        return false;
+        return {};
     // Every workplace of the point sharing a MySQL database shares this row, so its times come
     // from the server's one clock (NOW() on SQLite is the program clock).
     QSqlQuery q(main_db());
@@ -113,31 +110,28 @@ bool open_change()
                                       "Values(NOW(),?,?,?,0)"),
                     {app_state.employee_id, app_state.idap, app_state.wpid})) {
         add_log(QStringLiteral("Ошибка запроса при открытии смены! ") + q.lastError().text().trimmed());
-        return false;
+        return {};
     }
     add_action_log(QStringLiteral("Открытие смены - ") + app_state.employee_name, log_shift_open);
-    return true;
+    return {true, {}, {}};
 }
 
-bool close_change()
+ShiftChange close_change()
 {
     const int status = get_change_status();
-    if (status == -1) {
-        show_message(QStringLiteral("Повторите попытку закрытия смены!"));
-        return false;
-    }
+    if (status == -1)
+        return {false, QStringLiteral("Повторите попытку закрытия смены!"), {}};
     if (status != 0)
-        return false;
+        return {};
 
     const QSqlDatabase db = main_db();
     const qint64 change_id = get_change_id(db);
     QStringList numbers;
     QString error;
-    if (orders_without_employee(db, change_id, numbers, error) && !numbers.isEmpty()) {
-        show_message(QStringLiteral("В смене есть счета без сотрудников!\r\nНомера счетов № ") + numbers.join(QStringLiteral(", ")),
-                     QString::fromUtf8(orders_without_employee_help));
-        return false;
-    }
+    if (orders_without_employee(db, change_id, numbers, error) && !numbers.isEmpty())
+        return {false,
+                QStringLiteral("В смене есть счета без сотрудников!\r\nНомера счетов № ") + numbers.join(QStringLiteral(", ")),
+                QString::fromUtf8(orders_without_employee_help)};
     if (error.isEmpty()) {
         QSqlQuery q(db);
         if (!exec_bound(q, QStringLiteral("Update d_changes SET dtclosed=NOW(), closed=1, idlink=NULL WHERE id=?"),
@@ -150,10 +144,9 @@ bool close_change()
     }
     if (!error.isEmpty()) {
         add_log(QStringLiteral("Ошибка запроса при закрытии смены! ") + error);
-        show_message(QStringLiteral("Ошибка при закрытии смены! ") + error);
         // The tables may fail to be freed after the shift itself was closed: say what happened
         // to the shift, so the cash desk shows it as it is.
-        return get_change_status(db) == 1;
+        return {get_change_status(db) == 1, QStringLiteral("Ошибка при закрытии смены! ") + error, {}};
     }
-    return true;
+    return {true, {}, {}};
 }

@@ -3,10 +3,9 @@
 #include "core/app_state.h"
 #include "core/formats.h"
 #include "core/program_log.h"
-#include "core/prompts.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "data/sql.h"
 #include "data/workplace_identity.h"
 
 #include <QHash>
@@ -135,9 +134,10 @@ const QHash<int, QString>& device_layer_kinds()
     return kinds;
 }
 
-// Shtrih, port-library and ATOL registrars: a failure is shown and logged, the load goes on. A
-// build without the device layer fails like a driver that is not installed.
-void make_registrar_driver(const QString& name)
+// Shtrih, port-library and ATOL registrars: a failure is logged and, when it is news, added to
+// the warnings; the load goes on. A build without the device layer fails like a driver that is
+// not installed.
+void make_registrar_driver(const QString& name, QStringList& warnings)
 {
     const QString error = driver_maker
         ? driver_maker(name)
@@ -149,7 +149,7 @@ void make_registrar_driver(const QString& name)
     add_log(QStringLiteral("Не удалось загрузить драйвер Штрих-Light-ФР-К, AddIn.DrvFR!") + error);
     if (shown_driver_failures.value(name) != error) {
         shown_driver_failures.insert(name, error);
-        show_message(QStringLiteral("Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"") + error);
+        warnings << QStringLiteral("Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"") + error;
     }
 }
 
@@ -213,7 +213,7 @@ void read_columns(const QSqlQuery& q, WorkplaceConfig& c)
 
 // The working-time point of the workplace: its location and id, 0 when it names no row. A
 // failed read also turns working-time accounting off, since its point is unknown.
-void read_urv_point(const QSqlDatabase& db, const QVariant& idpointurv, WorkplaceConfig& c)
+void read_urv_point(const QSqlDatabase& db, const QVariant& idpointurv, WorkplaceConfig& c, QStringList& warnings)
 {
     QSqlQuery q(db);
     if (!exec_bound(q,
@@ -223,7 +223,7 @@ void read_urv_point(const QSqlDatabase& db, const QVariant& idpointurv, Workplac
         c.urv_location = 0;
         c.urv_point_location = 0;
         c.useURV = 0;
-        show_message(QStringLiteral("Ошибка при загрузке параметров учета рабочего времени. ") + error_text(q));
+        warnings << QStringLiteral("Ошибка при загрузке параметров учета рабочего времени. ") + error_text(q);
         return;
     }
     if (q.next()) {
@@ -264,9 +264,9 @@ void set_device_driver_maker(DeviceDriverMaker maker)
     shown_driver_failures.clear();  // new drivers: their failures are news again
 }
 
-QString load_workplace_config()
+ConfigLoadResult load_workplace_config()
 {
-    QString result;
+    ConfigLoadResult result;
     WorkplaceConfig& c = workplace_config;
     const QSqlDatabase db = QSqlDatabase::database(db_names::main, false);
     apply_program_formats();
@@ -275,14 +275,14 @@ QString load_workplace_config()
     QSqlQuery q(db);
     bool found = false;
     if (!exec_bound(q, workplace_query, {app_state.idap})) {
-        result = error_text(q);
-        add_log(QStringLiteral("Ошибка загрузки конфигураций программы. Возможна нужна синхронизация. ") + result);
+        add_log(QStringLiteral("Ошибка загрузки конфигураций программы. Возможна нужна синхронизация. ") + error_text(q));
     } else {
         found = q.next();
     }
     if (!found) {
         app_state.no_config = true;
-        return QStringLiteral("Данные отсутствуют.");
+        result.error = QStringLiteral("Данные отсутствуют.");
+        return result;
     }
 
     read_columns(q, c);
@@ -304,7 +304,7 @@ QString load_workplace_config()
     // stays empty and the menu uses its own font.
     c.btn_font = get_local_setting(QStringLiteral("btn_font"));
 
-    read_urv_point(db, idpointurv, c);
+    read_urv_point(db, idpointurv, c, result.warnings);
 
     c.which_fr_use = setting_int(QStringLiteral("which_fr_use"), 0);
     c.loyalty_plg = setting_bool(QStringLiteral("loyalty_plg"));
@@ -314,22 +314,22 @@ QString load_workplace_config()
     if (c.use_FR == 1) {
         c.web_kassa_domen = get_option(QStringLiteral("web_kassa_domen"), web_kassa_default_domen, db);
         if (c.which_fr_use == 0) {
-            make_registrar_driver(QStringLiteral("AddIn.DrvFR"));
+            make_registrar_driver(QStringLiteral("AddIn.DrvFR"), result.warnings);
         } else if (c.which_fr_use == 1) {
-            make_registrar_driver(QStringLiteral("port"));
+            make_registrar_driver(QStringLiteral("port"), result.warnings);
         } else if (atol) {
-            make_registrar_driver(QStringLiteral("AddIn.FprnM45"));
+            make_registrar_driver(QStringLiteral("AddIn.FprnM45"), result.warnings);
             atol_made = true;
         } else if (!driver_maker && device_layer_kinds().contains(c.which_fr_use)) {
             // These kinds make no driver object here, but a build without their layer cannot
             // print a receipt either: better said now than at the first payment.
-            make_registrar_driver(device_layer_kinds().value(c.which_fr_use));
+            make_registrar_driver(device_layer_kinds().value(c.which_fr_use), result.warnings);
         }
     }
     // The ATOL driver also serves as a plain printer, with or without fiscal use.
     if (atol && !atol_made
         && get_option(QStringLiteral("useFRLikePrinter"), QStringLiteral("0"), db) == QLatin1String("1"))
-        make_registrar_driver(QStringLiteral("AddIn.FprnM45"));
+        make_registrar_driver(QStringLiteral("AddIn.FprnM45"), result.warnings);
 
     c.micro_F = setting_int(QStringLiteral("micro-F"), 0,
                             QStringLiteral("Не удалось загрузить флаг использования ФР-элвис-микро!"));
@@ -376,5 +376,5 @@ QString load_workplace_config()
     c.is_remains_actual = read_is_remains_actual(db);
 
     app_state.no_config = false;
-    return {};
+    return result;
 }

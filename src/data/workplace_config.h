@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // How this workplace behaves: the workplace row of s_automated_point (set in the back office and
@@ -115,16 +116,24 @@ inline WorkplaceConfig workplace_config;
 // Address of the online fiscal service when the option web_kassa_domen is absent (production).
 inline const QString web_kassa_default_domen = QStringLiteral("https://kkm.webkassa.kz/");
 
-// Loads workplace_config for app_state.idap on the main connection (window thread). Returns an
-// empty text when the workplace row was found and read; otherwise "Данные отсутствуют." and the
-// record keeps its previous values. Sets app_state.no_config accordingly.
-QString load_workplace_config();
+// What loading the configuration came to. error: "Данные отсутствуют." when the workplace row
+// was not found or not read (the record keeps its previous values); empty when it was loaded.
+// warnings: parts that failed while the rest loaded (a device driver, the working-time point),
+// for the window to show in this order.
+struct ConfigLoadResult {
+    QString error;
+    QStringList warnings;
+};
+
+// Loads workplace_config for app_state.idap on the main connection (window thread). Sets
+// app_state.no_config accordingly.
+ConfigLoadResult load_workplace_config();
 
 // Device drivers the configuration asks for are made by the device layers, which register a
 // maker here. The maker gets the driver's name and returns an empty text on success or the
 // error text. Names: "AddIn.DrvFR" (Shtrih registrar), "port" (registrar on the port library:
 // created once per run, initialised and asked for its status), "AddIn.FprnM45" (ATOL),
 // "massa_k" (scales). Without a maker a registrar the configuration asks for fails as "not in
-// this build". A failure is shown once until it changes or a new maker is set; each load logs it.
+// this build". A failure is a warning once until it changes or a new maker is set; each load logs it.
 using DeviceDriverMaker = std::function<QString(const QString& driver)>;
 void set_device_driver_maker(DeviceDriverMaker maker);

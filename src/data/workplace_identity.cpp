@@ -2,10 +2,9 @@
 
 #include "core/app_state.h"
 #include "core/program_log.h"
-#include "core/prompts.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "data/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,24 +75,21 @@ std::optional<int> stored_idap(const QSqlDatabase& db)
     return std::nullopt;
 }
 
-void write_IDAP_WPID(const QSqlDatabase& db, int idap, int wpid)
+QString write_IDAP_WPID(const QSqlDatabase& db, int idap, int wpid)
 {
     QString error;
-    if (!store_idap(db, idap, error)) {
-        show_message(error);
-        return;
-    }
+    if (!store_idap(db, idap, error))
+        return error;
     set_local_setting(QStringLiteral("workplace"), QString::number(wpid));
 
     // The local database file is named after the workplace login; without a local copy of the
     // login the name is empty and the next start falls back to the default file name.
     QSqlQuery q(db);
-    if (!exec_bound(q, QStringLiteral("SELECT login FROM t_workplace WHERE workplaceid=?"), {wpid})) {
-        show_message(error_text(q));
-        return;
-    }
+    if (!exec_bound(q, QStringLiteral("SELECT login FROM t_workplace WHERE workplaceid=?"), {wpid}))
+        return error_text(q);
     const QString login = q.next() ? q.value(0).toString() : QString();
     set_local_setting(QStringLiteral("sqlite_base_name"), login);
+    return {};
 }
 
 bool is_sync_workplace(const QSqlDatabase& db)

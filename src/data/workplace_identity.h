@@ -21,8 +21,9 @@ std::optional<int> stored_idap(const QSqlDatabase& db);
 
 // Records the identity the back office reported (called by the connection check): the option
 // "idap", the setting "workplace" and, from this workplace's row of t_workplace, the setting
-// "sqlite_base_name" (empty when the row is missing). Errors are shown as their text.
-void write_IDAP_WPID(const QSqlDatabase& db, int idap, int wpid);
+// "sqlite_base_name" (empty when the row is missing). Returns the database's error text for the
+// caller to show, empty on success; nothing after the failed step is written.
+[[nodiscard]] QString write_IDAP_WPID(const QSqlDatabase& db, int idap, int wpid);
 
 // True when this workplace is the one that synchronises for the database. The first workplace
 // that asks while nobody is recorded records itself. A workplace that does not know its id yet

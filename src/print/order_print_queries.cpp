@@ -1,7 +1,6 @@
 #include "print/order_print_queries.h"
 
-#include "data/bound_query.h"
-#include "data/sql_dialect.h"
+#include "data/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "sales/deferred_orders.h"
 
 #include "core/program_log.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "sales/order_reader.h"
 #include "sales/order_store.h"
 
@@ -46,8 +46,8 @@ order_table_struct new_line_fields(const order_table_struct& line)
 template <typename Write>
 order_write save_checked(Write write)
 {
-    if (!begin_transaction())
-        return {};
+    if (const TransactionStep begun = begin_transaction(); !begun)
+        return {0, begun.error};
     order_write written = write();
     if (written.id != 0)
         written = TDM_WORK_BASE::instance().commit_if_sums_agree(written.id, OrderTables::deferred);
@@ -122,16 +122,23 @@ deferred_read DatabaseDeferredOrders::load(int id, order_header_struct& header, 
 
 bool DatabaseDeferredOrders::remove(int id)
 {
-    if (!begin_transaction())
+    // The cashier is not interrupted: the order simply stays among the deferred ones.
+    const QString failed = QStringLiteral("Ошибка при удалении отложенного счета №") + QString::number(id) + QStringLiteral("! ");
+    if (const TransactionStep begun = begin_transaction(); !begun) {
+        add_log(failed + begun.error);
         return false;
+    }
     QSqlQuery q(main_db());
     if (exec_bound(q, QStringLiteral("DELETE FROM d_order_temp WHERE id=?"), {id})
-        && exec_bound(q, QStringLiteral("DELETE FROM t_order_temp WHERE orderid=?"), {id}))
-        return commit_transaction();
-    // The cashier is not interrupted: the order simply stays among the deferred ones.
-    add_log(QStringLiteral("Ошибка при удалении отложенного счета №") + QString::number(id) + QStringLiteral("! ")
-            + q.lastError().text());
-    rollback_transaction();
+        && exec_bound(q, QStringLiteral("DELETE FROM t_order_temp WHERE orderid=?"), {id})) {
+        const TransactionStep committed = commit_transaction();
+        if (!committed)
+            add_log(failed + committed.error);
+        return bool(committed);
+    }
+    add_log(failed + q.lastError().text());
+    if (const TransactionStep undone = rollback_transaction(); !undone)
+        add_log(undone.error);
     return false;
 }
 
@@ -159,8 +166,8 @@ QString DatabaseDeferredOrders::delete_line_rows(int order_id, const order_table
     if (first == rows.cend())
         return {};
     const stored_row key = *first;
-    if (!begin_transaction())
-        return QStringLiteral("не удалось начать транзакцию");
+    if (const TransactionStep begun = begin_transaction(); !begun)
+        return begun.error;
     QSqlQuery q(main_db());
     for (const stored_row& r : rows) {
         if (!same_merge_key(r, key))
@@ -168,11 +175,12 @@ QString DatabaseDeferredOrders::delete_line_rows(int order_id, const order_table
         if (!exec_bound(q, QStringLiteral("DELETE FROM t_order_temp WHERE orderid=? and (id=? or parentid=?)"),
                         {order_id, r.id, r.id})) {
             error = q.lastError().text();
-            rollback_transaction();
+            if (const TransactionStep undone = rollback_transaction(); !undone)
+                error += QStringLiteral("\r\n") + undone.error;
             return error;
         }
     }
-    return commit_transaction() ? QString() : QStringLiteral("не удалось сохранить удаление");
+    return commit_transaction().error;
 }
 
 QList<deferred_order_info> DatabaseDeferredOrders::orders() const

@@ -3,8 +3,8 @@
 #include "core/app_state.h"
 #include "core/interface_code.h"
 #include "core/program_log.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

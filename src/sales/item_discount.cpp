@@ -1,7 +1,7 @@
 #include "sales/item_discount.h"
 
 #include "core/program_log.h"
-#include "data/bound_query.h"
+#include "data/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

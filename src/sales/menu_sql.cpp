@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/program_log.h"
-#include "data/bound_query.h"
+#include "data/sql.h"
 
 #include <QMutex>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "sales/order_request.h"
 
 #include "core/program_log.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "sales/menu.h"
 
 #include <QSqlError>

@@ -5,12 +5,10 @@
 #include "core/interface_code.h"
 #include "core/program_log.h"
 #include "data/action_journal.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/shift.h"
-#include "data/sql_dialect.h"
-#include "data/sql_text.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales/barcode.h"
 #include "sales/item_discount.h"
@@ -143,7 +141,8 @@ KeptStatement& kept(const QString& sql)
 order_write fail_write(const QString& text)
 {
     if (in_transaction())
-        rollback_transaction();
+        if (const TransactionStep undone = rollback_transaction(); !undone)
+            return {0, text + QStringLiteral("\r\n") + undone.error};
     return {0, text};
 }
 
@@ -760,8 +759,8 @@ prepayment_result TDM_WORK_BASE::prePayOrder(const QSqlQuery& order)
         return {false, QStringLiteral("Произошла непредвиденная ошибка при загрузке шапки счета.")};
     if (header.id == 0 || !installed_hooks.ask_prepayment || !installed_hooks.ask_prepayment(header, lines))
         return {};
-    if (!begin_transaction())
-        return {};
+    if (const TransactionStep begun = begin_transaction(); !begun)
+        return {false, begun.error};
     const QString pay_error = pay_order(header, 2);
     if (!pay_error.isEmpty())
         return {false, pay_error};
@@ -820,8 +819,9 @@ order_write TDM_WORK_BASE::commit_if_sums_agree(int order_id, OrderTables tables
     const QString mismatch = check_sum(order_id, tables);
     if (!mismatch.isEmpty())
         return fail_write(mismatch);
-    // A failed COMMIT is told by the transaction layer itself.
-    return commit_transaction() ? order_write{order_id, {}} : order_write{};
+    if (const TransactionStep committed = commit_transaction(); !committed)
+        return {0, committed.error};
+    return {order_id, {}};
 }
 
 bool TDM_WORK_BASE::check_open_order()

@@ -1,8 +1,8 @@
 #include "sales/refusal_rows.h"
 
 #include "core/program_log.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "sales/order_store.h"
 
 #include <QSqlError>
@@ -150,14 +150,13 @@ refusal_line_set refusal_lines(const order_table_struct& line, const QList<refus
 
 order_write write_refusal(const order_header_struct& stored_header, const order_table_type& refusal)
 {
-    if (!begin_transaction())
-        return {};
+    if (const TransactionStep begun = begin_transaction(); !begun)
+        return {0, begun.error};
     const order_write written = TDM_WORK_BASE::instance().update_to_base(stored_header, refusal, OrderTables::saved, 1);
     if (written.id == 0)
         return written;
-    if (!commit_transaction()) {
-        rollback_transaction();
-        return {};
-    }
+    // A failed COMMIT has rolled back already.
+    if (const TransactionStep committed = commit_transaction(); !committed)
+        return {0, committed.error};
     return written;
 }

@@ -1,7 +1,7 @@
 #include "sales/stock.h"
 
 #include "core/program_log.h"
-#include "data/bound_query.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 
 #include <QSqlError>

@@ -6,6 +6,7 @@
 #include "data/employee_access.h"
 #include "data/workplace_config.h"
 #include "sales_ui/sales_order.h"
+#include "ui/action_access.h"
 
 namespace {
 

@@ -5,11 +5,13 @@
 #include "core/prompts.h"
 #include "data/action_journal.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales/order_store.h"
 #include "sales/refusal_rows.h"
 #include "sales_ui/order_grid_model.h"
 #include "sales_ui/sales_order.h"
+#include "ui/data_errors.h"
 
 #include <cmath>
 #include <optional>
@@ -103,7 +105,8 @@ refusal_outcome refuse(order_header_struct& header, order_table_type& lines, int
             show_error(QStringLiteral("Отказ произошел, но не распечатался чек, предупредите повара! ") + error);
         }
     }
-    add_strange_action(2, id, line.item_id, stored_header.total_sum);
+    if (const QString error = add_strange_action(2, id, line.item_id, stored_header.total_sum); !error.isEmpty())
+        show_message(error);
     add_action_log(QStringLiteral("Отказ от позиции ") + line.item_name + QStringLiteral(", в количестве ")
                        + general_number(*q) + QStringLiteral(", в счете №") + QString::number(id) + QStringLiteral(" - ")
                        + app_state.employee_name,

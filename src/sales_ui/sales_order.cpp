@@ -5,15 +5,15 @@
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
-#include "data/employee_access.h"
 #include "data/local_settings.h"
 #include "data/shift.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales/customer_display.h"
 #include "sales/item_discount.h"
 #include "sales/stock.h"
+#include "ui/action_access.h"
 
 #include <QSqlQuery>
 
@@ -209,7 +209,8 @@ bool SalesOrder::add_to_order_table(const menu_struct& row, const complex_array_
     append_line(make_order_line(line_source(row), components, measure_name, measure_id, certificate_id, price, count,
                                 chosen_price, row.remain_count));
     recalc();
-    add_strange_action(6, order_header_.id, row.item_id, order_header_.total_sum);
+    if (const QString error = add_strange_action(6, order_header_.id, row.item_id, order_header_.total_sum); !error.isEmpty())
+        show_message(error);
     was_modyfied_t_ = true;
     line_added_to_display(order_table_.last());
     select_row(int(order_table_.size()) - 1);
@@ -403,7 +404,8 @@ bool SalesOrder::btn_deleteMouseUp()
     add_action_log(QStringLiteral("Удаление позиции ") + line.item_name + QStringLiteral(" в счете №")
                        + QString::number(order_header_.id) + QStringLiteral(" - ") + app_state.employee_name,
                    log_delete_row);
-    add_strange_action(7, order_header_.id, line.item_id, order_header_.total_sum);
+    if (const QString error = add_strange_action(7, order_header_.id, line.item_id, order_header_.total_sum); !error.isEmpty())
+        show_message(error);
     remove_line(row);
     was_modyfied_t_ = true;
     selected_ = -2;

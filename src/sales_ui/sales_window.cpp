@@ -7,9 +7,9 @@
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales/order_reader.h"
 #include "sales/order_request.h"
@@ -17,6 +17,7 @@
 #include "sales_ui/header_edits.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/table_list_dialog.h"
+#include "ui/data_errors.h"
 #include "ui/key_bindings.h"
 
 #include <QCheckBox>
@@ -326,12 +327,12 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
         order_table_type all_lines = lines;
         for (order_table_struct& line : all_lines)
             line.status = 0;
-        if (!begin_transaction())
+        if (!done_or_shown(begin_transaction()))
             return false;
         // Taken out in the same transaction: a deferred order billed at another workstation
         // meanwhile is not saved a second time.
         if (!deferred_.take_in_transaction(deferred_order_id())) {
-            rollback_transaction();
+            done_or_shown(rollback_transaction());
             show_message(QStringLiteral("Отложенный счет уже сохранен или удален на другом рабочем месте!"));
             return false;
         }
@@ -345,7 +346,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
             for (const order_table_struct& line : lines)
                 if (line.status == 0)
                     new_lines.append(line);
-        if (!begin_transaction())
+        if (!done_or_shown(begin_transaction()))
             return false;
         saved = true;
         written = TDM_WORK_BASE::instance().update_to_base(h, new_lines, OrderTables::saved, lines_changed ? 1 : 0);
@@ -353,7 +354,7 @@ bool TFM_SALES::write_order(int& order_id, bool& saved)
         const bool changed = header_changed || lines_changed;
         if (!(code == InterfaceCode::tariffs ? changed : changed && !lines.isEmpty()))
             return true;
-        if (!begin_transaction())
+        if (!done_or_shown(begin_transaction()))
             return false;
         saved = true;
         written = TDM_WORK_BASE::instance().save_to_base(h, lines);
@@ -416,11 +417,11 @@ bool TFM_SALES::save_order_of_btn(bool print)
     if (print) {
         if (order_id == 0)
             return false;  // nothing stored to print
-        if (!in_transaction() && !begin_transaction())
+        if (!in_transaction() && !done_or_shown(begin_transaction()))
             return false;
         const printed_mark mark = TDM_WORK_BASE::instance().set_printed_order(order_id);
         if (!mark.marked) {
-            rollback_transaction();
+            done_or_shown(rollback_transaction());
             show_message(mark.error);
             show_message(QStringLiteral("Ошибка сохранения счета при печати! "));
             return false;
@@ -443,7 +444,7 @@ bool TFM_SALES::save_order_of_btn(bool print)
 
     if (!saved)
         return true;
-    if (!commit_transaction())
+    if (!done_or_shown(commit_transaction()))
         return false;
     order_.order_saved(order_id, false);
     // Orders are put on the hall map's tables by the hall map itself, which is not part of this
@@ -496,7 +497,8 @@ void TFM_SALES::btn_printClick()
         enable_btn();
         return;
     }
-    add_strange_action(8, order_.order_header().id, 0, order_.order_header().total_sum);
+    if (const QString error = add_strange_action(8, order_.order_header().id, 0, order_.order_header().total_sum); !error.isEmpty())
+        show_message(error);
     close_form(result_leave);
 }
 

@@ -54,9 +54,11 @@ void TSyncThread::ThreadTerminate(QObject* sender)
     if (sender == nullptr || sender != app_state.sync_thread.data())
         return;
     app_state.sync_thread = nullptr;
-    if (SyncView* v = sync_view())
+    const ConfigLoadResult config = load_workplace_config();
+    if (SyncView* v = sync_view()) {
         v->set_sync_interval(sync_interval_ms);
-    load_workplace_config();
+        v->show_messages(config.warnings);
+    }
 }
 
 void TSyncThread::run()

@@ -47,6 +47,8 @@ public:
     virtual void set_last_sync(const QString& text) = 0;
     // Interval of the timer that starts the runs.
     virtual void set_sync_interval(int ms) = 0;
+    // Message boxes, one after the other: what reloading the configuration after a run found wrong.
+    virtual void show_messages(const QStringList& texts) = 0;
 };
 
 // Installs the view the runs report to (not owned); nullptr: runs show nothing.

@@ -5,8 +5,8 @@
 #include "core/clock.h"
 #include "core/formats.h"
 #include "core/program_log.h"
-#include "data/bound_query.h"
 #include "data/db_base.h"
+#include "data/sql.h"
 #include "sync/upload_rows.h"
 #include "sync/upload_wire.h"
 

@@ -1,6 +1,6 @@
 #include "sync/upload_json.h"
 
-#include "data/sql_text.h"
+#include "data/sql.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "sync/upload_rows.h"
 
-#include "data/bound_query.h"
+#include "data/sql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

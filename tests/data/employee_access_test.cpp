@@ -5,6 +5,7 @@
 #include "core/password_hash.h"
 #include "data/db_base.h"
 #include "data/employee_access.h"
+#include "ui/action_access.h"
 
 #include <QCryptographicHash>
 
@@ -122,7 +123,7 @@ struct RefusalCase {
     QString help;
 };
 
-TEST_P(EmployeeAccess, LoginRefusalsShowTheirHelp)
+TEST_P(EmployeeAccess, LoginRefusalsComeWithTheirHelp)
 {
     const QString not_a_user_help =
         "HELP: Для установки этой опции нужно:\r\n1) Зайти в личный кабинет;\r\n2) На рабочем столе выбрать "
@@ -145,30 +146,34 @@ TEST_P(EmployeeAccess, LoginRefusalsShowTheirHelp)
         {"6666", no_interfaces, no_interfaces_help},  // no interface at all
     };
     for (const RefusalCase& c : cases) {
-        const size_t before = prompts_.shown().size();
         const EmployeeLoginResult r = employee_login(c.code);
         EXPECT_EQ(r.outcome, Outcome::refused) << c.code;
         EXPECT_TRUE(r.interfaces.isEmpty()) << c.code;
-        ASSERT_EQ(prompts_.shown().size(), before + 1) << c.code;
-        EXPECT_EQ(prompts_.shown().back().kind, "message") << c.code;
-        EXPECT_EQ(prompts_.shown().back().text, c.message) << c.code;
-        EXPECT_EQ(prompts_.shown().back().mode, c.help) << c.code;
+        EXPECT_EQ(r.message, c.message) << c.code;
+        EXPECT_EQ(r.help, c.help) << c.code;
     }
+    EXPECT_TRUE(prompts_.shown().empty()) << "the main window shows them";
 }
 
 TEST_P(EmployeeAccess, UnknownCodeSaysSo)
 {
-    EXPECT_EQ(employee_login("12345").outcome, Outcome::no_employee);
+    const EmployeeLoginResult nobody = employee_login("12345");
     // An employee whose row went away with a synchronisation.
     run("DELETE FROM s_employee WHERE id=1");
-    EXPECT_EQ(employee_login("1111").outcome, Outcome::no_employee);
-    EXPECT_EQ(prompts_.messages(), (QStringList{"Неверный код сотрудника!", "Неверный код сотрудника!"}));
+    const EmployeeLoginResult gone = employee_login("1111");
+    EXPECT_EQ(nobody.outcome, Outcome::no_employee);
+    EXPECT_EQ(gone.outcome, Outcome::no_employee);
+    EXPECT_EQ((QStringList{nobody.message, gone.message}),
+              (QStringList{"Неверный код сотрудника!", "Неверный код сотрудника!"}));
+    EXPECT_TRUE(prompts_.shown().empty());
 }
 
 TEST_P(EmployeeAccess, QueryErrorIsLoggedNotShown)
 {
     run("DROP TABLE t_employee_workplace");
-    EXPECT_EQ(employee_login("1111").outcome, Outcome::failed);
+    const EmployeeLoginResult r = employee_login("1111");
+    EXPECT_EQ(r.outcome, Outcome::failed);
+    EXPECT_EQ(r.message, QString());
     EXPECT_EQ(db_test::log_lines_starting("Ошибка выполнения запроса ").size(), 1);
     EXPECT_TRUE(prompts_.shown().empty());
 }
@@ -180,16 +185,61 @@ TEST_P(EmployeeAccess, WithoutConfigurationTheKeypadAsksForASynchronisation)
     set_option("base_script_version", "30");
     QObject running_sync;
     app_state.sync_thread = &running_sync;
-    EXPECT_EQ(employee_login("1111").outcome, Outcome::sync_retry);
-    const QString retry = "Программа пытается сделать синхронизацию повторно, ожидайте!";
-    EXPECT_EQ(prompts_.messages(), QStringList{retry});
+    const EmployeeLoginResult retry = employee_login("1111");
+    EXPECT_EQ(retry.outcome, Outcome::sync_retry);
+    EXPECT_EQ(retry.message, "Программа пытается сделать синхронизацию повторно, ожидайте!");
     EXPECT_EQ(get_option("base_version", ""), "12") << "the running synchronisation is left alone";
 
     app_state.sync_thread = nullptr;
-    EXPECT_EQ(employee_login("1111").outcome, Outcome::sync_requested);
-    EXPECT_EQ(prompts_.messages(), (QStringList{retry, "Пожалуйста выполните синхронизацию еще раз..."}));
+    const EmployeeLoginResult again = employee_login("1111");
+    EXPECT_EQ(again.outcome, Outcome::sync_requested);
+    EXPECT_EQ(again.message, "Пожалуйста выполните синхронизацию еще раз...");
+    EXPECT_TRUE(prompts_.shown().empty()) << "the main window shows them";
     EXPECT_EQ(get_option("base_version", ""), "-1");
     EXPECT_EQ(get_option("base_script_version", ""), "-1");
+}
+
+TEST_P(EmployeeAccess, TheDatabaseDecidesAndTheWindowAsks)
+{
+    using Decision = ActionAccess::Decision;
+    app_state.employee_id = 1;
+    const QString no_rights = "Нет прав!";
+
+    // Without a rights row: the password when one is set, the required-password refusal, or free.
+    ActionAccess a = front_right_access("can_discount", "pwdDiscount", "\"Скидки\"");
+    EXPECT_EQ(a.decision, Decision::refused);
+    EXPECT_EQ(a.message, "Для скидки необходимо установить пароль!");
+    EXPECT_TRUE(a.help.startsWith("HELP: Для установки пароля нужно: "));
+    EXPECT_EQ(front_right_access("can_discount").decision, Decision::allowed);
+
+    set_password("pwdDiscount", back_office_password_hash("777"));
+    a = front_right_access("can_discount", "pwdDiscount", "\"Скидки\"");
+    EXPECT_EQ(a.decision, Decision::ask_password);
+    EXPECT_TRUE(a.accepts("777"));
+    EXPECT_FALSE(a.accepts("778"));
+    EXPECT_FALSE(a.accepts(""));
+
+    // A rights row decides alone.
+    set_right("can_discount", 0);
+    a = front_right_access("can_discount", "pwdDiscount", "\"Скидки\"");
+    EXPECT_EQ(a.decision, Decision::refused);
+    EXPECT_EQ(a.message, no_rights);
+    EXPECT_FALSE(a.accepts("777")) << "a refusal takes no password";
+    set_right("can_discount", 1);
+    EXPECT_EQ(front_right_access("can_discount", "pwdDiscount", "\"Скидки\"").decision, Decision::allowed);
+
+    // Unknown names: refused, a right with its message, a password column silently.
+    EXPECT_EQ(front_right_access("CAN_DISCOUNT").message, no_rights);
+    a = action_password_access("pwdnothing");
+    EXPECT_EQ(a.decision, Decision::refused);
+    EXPECT_EQ(a.message, QString());
+    EXPECT_FALSE(a.unreadable);
+
+    run("DROP TABLE s_automated_point");
+    a = action_password_access("pwdexit");
+    EXPECT_EQ(a.decision, Decision::refused);
+    EXPECT_TRUE(a.unreadable);
+    EXPECT_TRUE(prompts_.shown().empty()) << "nothing is asked or shown below the window";
 }
 
 TEST_P(EmployeeAccess, RightsRowDecidesEvenWithAPasswordSet)

@@ -3,9 +3,10 @@
 #include "core/app_state.h"
 #include "core/clock.h"
 #include "core/program_log.h"
+#include "data/action_journal.h"
 #include "data/db_base.h"
 #include "data/shift.h"
-#include "data/sql_text.h"
+#include "data/sql.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -116,10 +117,10 @@ TEST_P(Transactions, UncommittedRowsAreInvisibleToOtherConnections)
     TDM_BASE::release_connection(other);
 }
 
-TEST_P(Transactions, FailedStatementIsJournaledLoggedAndShown)
+TEST_P(Transactions, FailedStatementIsJournaledLoggedAndReturned)
 {
     struct Case {
-        bool (*run)();
+        TransactionStep (*run)();
         const char* journal;
         const char* log;
     };
@@ -132,8 +133,8 @@ TEST_P(Transactions, FailedStatementIsJournaledLoggedAndShown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.journal);
         ProgramLog::instance().clear();
-        const qsizetype shown_before = prompts_.messages().size();
-        EXPECT_FALSE(c.run());
+        const TransactionStep step = c.run();
+        EXPECT_FALSE(step);
 
         const QVariant text = scalar(TDM_BASE::instance().dbLogs(),
                                      "SELECT front_descr FROM z_logs WHERE type=0 ORDER BY id DESC LIMIT 1");
@@ -143,10 +144,10 @@ TEST_P(Transactions, FailedStatementIsJournaledLoggedAndShown)
 
         const QStringList logged = db_test::log_lines_starting(QString::fromUtf8(c.log));
         ASSERT_EQ(logged.size(), 1);
-        ASSERT_EQ(prompts_.messages().size(), shown_before + 1);
-        EXPECT_EQ(prompts_.messages().last(), logged.first());
+        EXPECT_EQ(step.error, logged.first()) << "the caller shows the text that was logged";
     }
     EXPECT_EQ(count(TDM_BASE::instance().dbLogs(), "z_logs"), 3);
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the caller shows it, not the transaction";
 }
 
 TEST_P(Transactions, AFailedCommitEndsTheTransaction)
@@ -159,8 +160,9 @@ TEST_P(Transactions, AFailedCommitEndsTheTransaction)
               QString());
     ASSERT_TRUE(begin_transaction());
     ASSERT_EQ(exec(db(), "INSERT INTO t_child (pid) VALUES (5)"), QString());
-    EXPECT_FALSE(commit_transaction());
-    EXPECT_FALSE(in_transaction());
+    const TransactionStep commit = commit_transaction();
+    EXPECT_TRUE(commit.error.startsWith("Ошибка выполнения запроса при Commit! ")) << commit.error.toStdString();
+    EXPECT_FALSE(in_transaction()) << "ended by the time the caller shows the error";
 
     // The connection is usable again and the failed rows never come back.
     ASSERT_TRUE(begin_transaction());
@@ -177,10 +179,13 @@ TEST_P(Transactions, CommitAfterTheConnectionWasReopenedFails)
     const ConnectionDefinition d = TDM_BASE::instance().definition();
     ASSERT_TRUE(TDM_BASE::instance().connectToDB(engine(), d.user, QString::number(d.port), d.server, d.database,
                                                  d.password));
-    EXPECT_FALSE(commit_transaction()) << "the first half of the transaction went with the old connection";
+    const TransactionStep commit = commit_transaction();
+    EXPECT_FALSE(commit) << "the first half of the transaction went with the old connection";
+    EXPECT_EQ(commit.error, "Ошибка выполнения запроса при Commit! "
+                            "соединение с базой данных было переустановлено, транзакция потеряна");
     EXPECT_EQ(count(db(), "t_pay"), 0);
     EXPECT_FALSE(in_transaction());
-    EXPECT_EQ(prompts_.messages().size(), 1);
+    EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,10 +232,10 @@ TEST_P(ShiftAndStrangeActions, UnlockIsAlwaysJournaledOtherActionsOnlyAfterIt)
     set_fixed_time(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
     ASSERT_EQ(exec(db(), "INSERT INTO d_changes (idautomated_point, closed) VALUES (5, 0)"), QString());
 
-    add_strange_action(3, 100, 7, 50.0);
+    EXPECT_EQ(add_strange_action(3, 100, 7, 50.0), QString());
     EXPECT_EQ(strange_count(100), 0) << "never unlocked";
 
-    add_strange_action(1, 100, 0, 123.45);
+    EXPECT_EQ(add_strange_action(1, 100, 0, 123.45), QString());
     ASSERT_EQ(strange_count(100), 1);
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec("SELECT descr, itemid, dt, order_value, action, change_id, empid FROM z_strange_actions"));
@@ -253,10 +258,10 @@ TEST_P(ShiftAndStrangeActions, UnlockIsAlwaysJournaledOtherActionsOnlyAfterIt)
     const char* const descriptions[] = {"Отказ", "Скидка", "Обслуживание", "Смена клиента", "Добавлена позиция",
                                         "Удалена позиция", "Печать счета", "Оплата счета", "Возврат счета"};
     for (int type = 2; type <= 10; ++type) {
-        add_strange_action(type, 100, type * 10, 1.5);
+        EXPECT_EQ(add_strange_action(type, 100, type * 10, 1.5), QString());
         EXPECT_EQ(scalar(db(), "SELECT descr FROM z_strange_actions WHERE orderid=100 AND action=?", {type}).toString(),
                   QString::fromUtf8(descriptions[type - 2]));
-        add_strange_action(type, 200, 1, 1.5);
+        EXPECT_EQ(add_strange_action(type, 200, 1, 1.5), QString());
     }
     EXPECT_EQ(strange_count(100), 10);
     EXPECT_EQ(strange_count(200), 0) << "order 200 was never unlocked";
@@ -281,11 +286,14 @@ TEST_P(ShiftAndStrangeActions, LocalDatabaseMayBeRecreatedOnlyWhenNothingWouldBe
     EXPECT_TRUE(base.can_reCreateBase());
 }
 
-TEST_P(ShiftAndStrangeActions, WriteErrorIsShown)
+TEST_P(ShiftAndStrangeActions, WriteErrorIsReturned)
 {
     ASSERT_EQ(exec(db(), "DROP TABLE z_strange_actions"), QString());
-    add_strange_action(1, 100, 0, 1.0);
-    EXPECT_EQ(prompts_.messages().size(), 1);
+    const QString error = add_strange_action(1, 100, 0, 1.0);
+    EXPECT_TRUE(error.contains("z_strange_actions")) << error.toStdString();
+    // Also when the unlock cannot be looked up.
+    EXPECT_FALSE(add_strange_action(3, 100, 0, 1.0).isEmpty());
+    EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

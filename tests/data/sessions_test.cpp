@@ -90,7 +90,7 @@ TEST_P(Sessions, WorkplaceSessionErrorsAreIgnored)
 
 TEST_P(Sessions, EmployeeSessionIsWrittenOnMysqlOnly)
 {
-    create_employee_session();
+    ASSERT_EQ(create_employee_session(), QString());
     if (mysql()) {
         EXPECT_EQ(employee_session(1), stamp(1, t0));
     } else {
@@ -99,21 +99,20 @@ TEST_P(Sessions, EmployeeSessionIsWrittenOnMysqlOnly)
     EXPECT_EQ(employee_session(2), stamp(0, 100));
 
     set_now(t0 + 30);
-    kill_employee_session();
+    ASSERT_EQ(kill_employee_session(), QString());
     EXPECT_EQ(employee_session(1), mysql() ? stamp(0, t0 + 30) : stamp(0, 100));
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
-TEST_P(Sessions, EmployeeSessionFailureIsShownOnMysql)
+TEST_P(Sessions, EmployeeSessionFailureIsReturnedOnMysql)
 {
     run("DROP TABLE s_employee");
-    create_employee_session();
+    const QString text = create_employee_session();
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the main window shows it";
     if (!mysql()) {
-        EXPECT_TRUE(prompts_.messages().isEmpty()) << "nothing is written on SQLite, so nothing can fail";
+        EXPECT_EQ(text, QString()) << "nothing is written on SQLite, so nothing can fail";
         return;
     }
-    ASSERT_EQ(prompts_.messages().size(), 1);
-    const QString text = prompts_.messages()[0];
     EXPECT_TRUE(text.endsWith(" Создание сессии официанта")) << text.toStdString();
     EXPECT_TRUE(text.contains("s_employee")) << "the database's own error text comes first: " << text.toStdString();
 }
@@ -222,7 +221,7 @@ TEST_P(SharedDatabase, SecondWorkstationSeesTheEmployeeBusy)
 {
     EXPECT_EQ(check_status_employee_session(other()), 0) << "nobody works yet";
 
-    create_employee_session();  // this workstation
+    ASSERT_EQ(create_employee_session(), QString());  // this workstation
     EXPECT_EQ(check_status_employee_session(other()), 1);
 
     server_at(t0 + 119);
@@ -231,9 +230,9 @@ TEST_P(SharedDatabase, SecondWorkstationSeesTheEmployeeBusy)
     EXPECT_EQ(check_status_employee_session(other()), 0) << "a heartbeat two minutes old no longer counts";
 
     // The other way round: the other workstation opens a session, ours sees it.
-    update_employee_session(other(), 1);
+    ASSERT_EQ(update_employee_session(other(), 1), QString());
     EXPECT_EQ(check_status_employee_session(), 1);
-    update_employee_session(other(), 0);
+    ASSERT_EQ(update_employee_session(other(), 0), QString());
     EXPECT_EQ(check_status_employee_session(), 0);
 
     // Employee 2 is untouched by either.
@@ -246,14 +245,14 @@ TEST_P(SharedDatabase, WorkstationClocksThreeMinutesApartAgreeOnTheServerClock)
 {
     // Our workstation logs the waiter in; the other one, three minutes ahead, must not.
     as_ours();
-    create_employee_session();
+    ASSERT_EQ(create_employee_session(), QString());
     for (const qint64 later : {0, 60, 119}) {
         server_at(t0 + later);
         as_other();
         EXPECT_EQ(check_status_employee_session(other()), 1) << later << " s later";
     }
     as_ours();
-    kill_employee_session();
+    ASSERT_EQ(kill_employee_session(), QString());
     as_other();
     EXPECT_EQ(check_status_employee_session(other()), 0) << "logged out";
 
@@ -262,7 +261,7 @@ TEST_P(SharedDatabase, WorkstationClocksThreeMinutesApartAgreeOnTheServerClock)
     const qint64 crash = t0 + 300;
     server_at(crash);
     as_other();
-    update_employee_session(other(), 1);
+    ASSERT_EQ(update_employee_session(other(), 1), QString());
     server_at(crash + 119);
     as_ours();
     EXPECT_EQ(check_status_employee_session(), 1);
@@ -288,6 +287,24 @@ TEST_P(Sessions, EmployeeHeartbeatWritesOnlyWhileAnInterfaceIsOpen)
     beats.tmr_upd_empTimer();
     EXPECT_EQ(employee_session(1), mysql() ? stamp(1, t0 + 120) : stamp(0, 100)) << "closed again";
     EXPECT_EQ(workplace_session(4), stamp(0, 100)) << "the employee heartbeat leaves the workplace alone";
+}
+
+TEST_P(Sessions, FailedEmployeeHeartbeatIsHandedToTheWindow)
+{
+    SessionHeartbeats beats;
+    QStringList failures;
+    QObject::connect(&beats, &SessionHeartbeats::employee_session_failed,
+                     [&](const QString& error) { failures << error; });
+    app_state.interface_code = 3;
+    run("DROP TABLE s_employee");
+    beats.tmr_upd_empTimer();
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the main window shows it";
+    if (!mysql()) {
+        EXPECT_TRUE(failures.isEmpty()) << "nothing is written on SQLite, so nothing can fail";
+        return;
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].endsWith(" Создание сессии официанта")) << failures[0].toStdString();
 }
 
 TEST(SessionHeartbeatTimers, RunAtTheirIntervalsUntilStopped)

@@ -1,4 +1,4 @@
-#include "data/sql_text.h"
+#include "data/sql.h"
 
 #include <gtest/gtest.h>
 

@@ -79,6 +79,14 @@ protected:
         // Column names come from this file only.
         run("UPDATE s_automated_point SET " + column + "=? WHERE id=7", {value});
     }
+    // Loads the configuration as the main window does, which shows the warnings (kept here).
+    QString load()
+    {
+        const ConfigLoadResult r = load_workplace_config();
+        warnings_ << r.warnings;
+        return r.error;
+    }
+    QStringList warnings_;
     std::vector<QString> driver_requests_;
     void record_drivers(const QString& failure = {})
     {
@@ -98,7 +106,7 @@ TEST_P(WorkplaceConfigLoad, EveryColumnLandsInItsOwnField)
     set_column("idpointurv", 0);
     run("INSERT INTO s_clients (id,name) VALUES (?,'Наличные')", {12});  // cashclientid got 12
 
-    EXPECT_EQ(load_workplace_config(), QString());
+    EXPECT_EQ(load(), QString());
     EXPECT_FALSE(app_state.no_config);
     value = 11;
     for (const ColumnField& cf : column_fields)
@@ -114,7 +122,7 @@ TEST_P(WorkplaceConfigLoad, TextsTimesAndDerivedFields)
     set_column("jTimeStart", "2026-12-14 08:30:00");
     set_column("jTimeEnd", "2026-12-14 23:15:00");
     set_column("sell_price_id", -1);
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.pwdexit, "a1b2");
     EXPECT_EQ(workplace_config.cash_client_name, "Гость");
     EXPECT_EQ(workplace_config.jTimeStart, QDateTime(QDate(2026, 12, 14), QTime(8, 30)));
@@ -124,7 +132,7 @@ TEST_P(WorkplaceConfigLoad, TextsTimesAndDerivedFields)
 
     set_column("menuid", 0);
     set_column("jTimeStart", QVariant());
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_TRUE(workplace_config.no_menu);
     EXPECT_FALSE(workplace_config.jTimeStart.isValid());
     EXPECT_EQ(workplace_config.jHourStart, 0);
@@ -147,7 +155,7 @@ TEST_P(WorkplaceConfigLoad, SwitchOffFromTheColumnOrTheSetting)
             set_local_setting("offComp", c.offComp);
         else
             remove_local_setting("offComp");
-        ASSERT_EQ(load_workplace_config(), QString());
+        ASSERT_EQ(load(), QString());
         EXPECT_EQ(workplace_config.switchOffCompAfterClose, c.expected)
             << "column " << c.column << ", offComp " << (c.offComp ? c.offComp : "unset");
     }
@@ -207,7 +215,7 @@ TEST_P(WorkplaceConfigLoad, NumericSettingsAndTheirFallbacks)
         ProgramLog::instance().clear();
         if (c.stored)
             set_local_setting(c.key, c.stored);
-        ASSERT_EQ(load_workplace_config(), QString());
+        ASSERT_EQ(load(), QString());
         const std::string what = std::string(c.key) + " = " + (c.stored ? c.stored : "unset");
         EXPECT_EQ(field(c.key), c.expected) << what;
         const QStringList lines = log_lines_starting("Не удалось загрузить флаг");
@@ -220,7 +228,7 @@ TEST_P(WorkplaceConfigLoad, NumericSettingsAndTheirFallbacks)
 
 TEST_P(WorkplaceConfigLoad, TextAndBooleanSettings)
 {
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.prefix_w, "22");
     EXPECT_EQ(workplace_config.prefix_c, "21");
     EXPECT_EQ(workplace_config.btn_font, QString()) << "an empty font setting stays empty";
@@ -238,7 +246,7 @@ TEST_P(WorkplaceConfigLoad, TextAndBooleanSettings)
     set_local_setting("HideDiscount", "1");
     set_local_setting("showModal", "1");
     set_local_setting("loyalty_plg", "true");
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.prefix_w, "29");
     EXPECT_EQ(workplace_config.prefix_c, "28");
     EXPECT_EQ(workplace_config.btn_font, "DejaVu Sans");
@@ -253,7 +261,7 @@ TEST_P(WorkplaceConfigLoad, TextAndBooleanSettings)
     EXPECT_TRUE(workplace_config.loyalty_plg);
 
     set_local_setting("loyalty_plg", "0");
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_FALSE(workplace_config.loyalty_plg);
 }
 
@@ -261,48 +269,48 @@ TEST_P(WorkplaceConfigLoad, WorkingTimePoint)
 {
     set_column("useURV", 1);
     set_column("idpointurv", 31);
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.urv_location, 0) << "no such point";
     EXPECT_EQ(workplace_config.urv_point_location, 0);
     EXPECT_EQ(workplace_config.useURV, 1) << "accounting stays on";
 
     run("INSERT INTO s_pointurv (id,name,id_location) VALUES (31,'Вход',6)");
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.urv_location, 6);
     EXPECT_EQ(workplace_config.urv_point_location, 31);
-    EXPECT_TRUE(prompts_.messages().isEmpty());
+    EXPECT_TRUE(warnings_.isEmpty());
 
     run("DROP TABLE s_pointurv");
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.urv_location, 0);
     EXPECT_EQ(workplace_config.urv_point_location, 0);
     EXPECT_EQ(workplace_config.useURV, 0) << "a point that cannot be read turns accounting off";
-    ASSERT_EQ(prompts_.messages().size(), 1);
-    EXPECT_TRUE(prompts_.messages()[0].startsWith("Ошибка при загрузке параметров учета рабочего времени. "));
+    ASSERT_EQ(warnings_.size(), 1);
+    EXPECT_TRUE(warnings_[0].startsWith("Ошибка при загрузке параметров учета рабочего времени. "));
 }
 
 TEST_P(WorkplaceConfigLoad, MissingRowKeepsThePreviousValues)
 {
     set_column("useTableDesign", 1);
     set_local_setting("btn_h", "90");
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     ASSERT_EQ(workplace_config.menu_id, 3);
 
     // A synchronisation removed the workplace row; the settings changed meanwhile.
     run("DELETE FROM s_automated_point WHERE id=7");
     set_local_setting("btn_h", "60");
-    EXPECT_EQ(load_workplace_config(), no_data);
+    EXPECT_EQ(load(), no_data);
     EXPECT_TRUE(app_state.no_config);
     EXPECT_EQ(workplace_config.menu_id, 3);
     EXPECT_EQ(workplace_config.useTableDesign, 1);
     EXPECT_EQ(workplace_config.cash_client_name, "Гость");
     EXPECT_EQ(workplace_config.btn_h, 90);
     EXPECT_TRUE(log_lines_starting("Ошибка загрузки конфигураций").isEmpty()) << "a missing row is no error";
-    EXPECT_TRUE(prompts_.messages().isEmpty());
+    EXPECT_TRUE(warnings_.isEmpty());
 
     // The row is back after the next synchronisation.
     run("INSERT INTO s_automated_point (id,menuid) VALUES (7,4)");
-    EXPECT_EQ(load_workplace_config(), QString());
+    EXPECT_EQ(load(), QString());
     EXPECT_FALSE(app_state.no_config);
     EXPECT_EQ(workplace_config.menu_id, 4);
     EXPECT_EQ(workplace_config.btn_h, 60);
@@ -311,40 +319,40 @@ TEST_P(WorkplaceConfigLoad, MissingRowKeepsThePreviousValues)
 TEST_P(WorkplaceConfigLoad, QueryFailureAsksForASynchronisation)
 {
     run("DROP TABLE s_automated_point");
-    EXPECT_EQ(load_workplace_config(), no_data);
+    EXPECT_EQ(load(), no_data);
     EXPECT_TRUE(app_state.no_config);
     EXPECT_EQ(log_lines_starting("Ошибка загрузки конфигураций программы. Возможна нужна синхронизация. ").size(), 1);
-    EXPECT_TRUE(prompts_.messages().isEmpty());
+    EXPECT_TRUE(warnings_.isEmpty());
 }
 
 TEST_P(WorkplaceConfigLoad, RecordsTheSynchronisingWorkplace)
 {
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_TRUE(workplace_config.sync_here);
     EXPECT_EQ(get_option("who_sync", "none"), "4");
     set_option("who_sync", "9");
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_FALSE(workplace_config.sync_here);
 }
 
 TEST_P(WorkplaceConfigLoad, OptionsOfTheLoad)
 {
     set_option("is_remains_actual", "1");
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.is_remains_actual, 1);
     EXPECT_EQ(workplace_config.web_kassa_domen, QString()) << "read only with a fiscal registrar";
 
     set_option("is_remains_actual", "yes");
     set_column("useFR", 1);
     set_local_setting("which_fr_use", "99");  // online fiscal service: no driver object
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.is_remains_actual, 0);
     const QStringList lines = log_lines_starting("Ошибка при загрузке флага актуальных остатков...\r\n");
     EXPECT_EQ(lines.size(), 1) << ProgramLog::instance().lines().join(" | ").toStdString();
     EXPECT_EQ(workplace_config.web_kassa_domen, web_kassa_default_domen);
 
     set_option("web_kassa_domen", "https://demo.kassa.example/");
-    ASSERT_EQ(load_workplace_config(), QString());
+    ASSERT_EQ(load(), QString());
     EXPECT_EQ(workplace_config.web_kassa_domen, "https://demo.kassa.example/");
 }
 
@@ -376,21 +384,22 @@ TEST_P(WorkplaceConfigLoad, DriversTheConfigurationAsksFor)
         set_local_setting("which_fr_use", c.which_fr_use);
         set_local_setting("slim_massa", c.slim_massa);
         set_option("useFRLikePrinter", c.like_printer);
-        ASSERT_EQ(load_workplace_config(), QString());
+        ASSERT_EQ(load(), QString());
         EXPECT_EQ(driver_requests_, c.expected)
             << "useFR " << c.use_fr << ", which_fr_use " << c.which_fr_use << ", like printer " << c.like_printer;
     }
-    EXPECT_TRUE(prompts_.messages().isEmpty());
+    EXPECT_TRUE(warnings_.isEmpty());
 }
 
-TEST_P(WorkplaceConfigLoad, DriverFailureIsShownAndTheLoadGoesOn)
+TEST_P(WorkplaceConfigLoad, DriverFailureIsAWarningAndTheLoadGoesOn)
 {
     record_drivers(QStringLiteral("нет порта"));
     set_column("useFR", 1);
     set_local_setting("which_fr_use", "2");
     set_local_setting("btn_w", "140");
-    EXPECT_EQ(load_workplace_config(), QString());
-    EXPECT_EQ(prompts_.messages(), QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"нет порта"});
+    EXPECT_EQ(load(), QString());
+    EXPECT_EQ(warnings_, QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"нет порта"});
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the window shows the warnings";
     EXPECT_EQ(log_lines_starting("Не удалось загрузить драйвер Штрих-Light-ФР-К, AddIn.DrvFR!нет порта").size(), 1);
     EXPECT_EQ(workplace_config.btn_w, 140);
     EXPECT_FALSE(app_state.no_config);
@@ -398,35 +407,35 @@ TEST_P(WorkplaceConfigLoad, DriverFailureIsShownAndTheLoadGoesOn)
     // Scales that cannot be set up are not worth a message.
     set_column("useFR", 0);
     set_local_setting("slim_massa", "1");
-    EXPECT_EQ(load_workplace_config(), QString());
-    EXPECT_EQ(prompts_.messages().size(), 1) << "no new message";
+    EXPECT_EQ(load(), QString());
+    EXPECT_EQ(warnings_.size(), 1) << "no new message";
     EXPECT_EQ(workplace_config.slim_massa, 1);
 }
 
-TEST_P(WorkplaceConfigLoad, WithoutDeviceLayersTheRegistrarFailsToLoadOnceShown)
+TEST_P(WorkplaceConfigLoad, WithoutDeviceLayersTheRegistrarFailsToLoadWarnedOnce)
 {
     const QString why = QStringLiteral(": драйвер AddIn.DrvFR недоступен в этой сборке программы");
     set_column("useFR", 1);
     set_local_setting("which_fr_use", "0");
-    EXPECT_EQ(load_workplace_config(), QString());
-    EXPECT_EQ(prompts_.messages(), QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"" + why});
+    EXPECT_EQ(load(), QString());
+    EXPECT_EQ(warnings_, QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"" + why});
     EXPECT_FALSE(app_state.no_config);
 
     // The load after each synchronisation logs the failure again but does not repeat the message.
-    EXPECT_EQ(load_workplace_config(), QString());
-    EXPECT_EQ(prompts_.messages().size(), 1);
+    EXPECT_EQ(load(), QString());
+    EXPECT_EQ(warnings_.size(), 1);
     EXPECT_EQ(log_lines_starting("Не удалось загрузить драйвер Штрих-Light-ФР-К, AddIn.DrvFR!" + why).size(), 2);
 
     // Another kind is another failure, also a kind without a driver object (the online fiscal
     // service); an unknown kind or no fiscal use asks for nothing.
     for (const char* kind : {"2", "99", "7"}) {
         set_local_setting("which_fr_use", kind);
-        EXPECT_EQ(load_workplace_config(), QString());
+        EXPECT_EQ(load(), QString());
     }
     set_local_setting("which_fr_use", "0");
     set_column("useFR", 0);
-    EXPECT_EQ(load_workplace_config(), QString());
-    EXPECT_EQ(prompts_.messages(),
+    EXPECT_EQ(load(), QString());
+    EXPECT_EQ(warnings_,
               (QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"" + why,
                            "Не удалось загрузить драйвер \"Штрих-Light-ФР-К\": драйвер AddIn.FprnM45 недоступен в этой "
                            "сборке программы",
@@ -447,7 +456,7 @@ TEST_P(DemoWorkplaceConfig, LoadsTheDemoPointRow)
     app_state.idap = a.point_id;
     app_state.wpid = a.workplaces.at(0).id;
 
-    EXPECT_EQ(load_workplace_config(), QString());
+    EXPECT_EQ(load_workplace_config().error, QString());
     EXPECT_FALSE(app_state.no_config);
     const WorkplaceConfig& c = workplace_config;
     EXPECT_EQ(c.menu_id, 1);

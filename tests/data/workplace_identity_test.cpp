@@ -26,13 +26,13 @@ TEST_P(WorkplaceIdentity, WriteStoresPointWorkplaceAndDatabaseNameFromTheLocalCo
     run("INSERT INTO t_workplace (workplaceid,login,password) VALUES (?,?,?)", {4, "kassa.cafe", "x"});
     set_local_setting("sqlite_base_name", "old");
 
-    write_IDAP_WPID(db(), 7, 4);
+    ASSERT_EQ(write_IDAP_WPID(db(), 7, 4), QString());
     EXPECT_EQ(get_option("idap", "none"), "7");
     EXPECT_EQ(get_local_setting("workplace"), "4");
     EXPECT_EQ(get_local_setting("sqlite_base_name"), "kassa.cafe");
 
     // The next report updates the one option row.
-    write_IDAP_WPID(db(), 8, 4);
+    ASSERT_EQ(write_IDAP_WPID(db(), 8, 4), QString());
     EXPECT_EQ(get_option("idap", "none"), "8");
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM c_base WHERE key_name='idap'").toInt(), 1);
     EXPECT_TRUE(prompts_.messages().isEmpty());
@@ -41,18 +41,18 @@ TEST_P(WorkplaceIdentity, WriteStoresPointWorkplaceAndDatabaseNameFromTheLocalCo
 TEST_P(WorkplaceIdentity, WriteWithoutLocalCopyEmptiesTheDatabaseName)
 {
     set_local_setting("sqlite_base_name", "kassa.cafe");
-    write_IDAP_WPID(db(), 7, 4);
+    ASSERT_EQ(write_IDAP_WPID(db(), 7, 4), QString());
     EXPECT_EQ(get_local_setting("sqlite_base_name", "<empty>"), "<empty>");
     EXPECT_EQ(get_local_setting("workplace"), "4");
     EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
-TEST_P(WorkplaceIdentity, WriteFailureIsShown)
+TEST_P(WorkplaceIdentity, WriteFailureIsReturned)
 {
     run("DROP TABLE c_base");
-    write_IDAP_WPID(db(), 7, 4);
-    ASSERT_EQ(prompts_.messages().size(), 1);
-    EXPECT_TRUE(prompts_.messages()[0].contains("c_base")) << prompts_.messages()[0].toStdString();
+    const QString error = write_IDAP_WPID(db(), 7, 4);
+    EXPECT_TRUE(error.contains("c_base")) << error.toStdString();
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the caller shows it";
     EXPECT_EQ(get_local_setting("workplace", "none"), "none") << "nothing after the failed step";
 }
 

@@ -3,7 +3,7 @@
 #include "order_store_fixture.h"
 #include "order_store_writer_state.h"
 
-#include "data/bound_query.h"
+#include "data/sql.h"
 
 #include <QDir>
 #include <QFile>

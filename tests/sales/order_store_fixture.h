@@ -105,7 +105,7 @@ protected:
         if (id == 0)
             return 0;
         if (tables == OrderTables::saved && !store().check_sum(id).isEmpty()) {
-            rollback_transaction();
+            EXPECT_TRUE(rollback_transaction());
             return 0;
         }
         if (!commit_transaction())

@@ -2,9 +2,8 @@
 #include "order_store_fixture.h"
 
 #include "core/program_log.h"
-#include "data/bound_query.h"
+#include "data/sql.h"
 #include "sales/barcode.h"
-#include "data/sql_text.h"
 #include "data/workplace_config.h"
 #include "schema/local_schema.h"
 
@@ -358,7 +357,7 @@ TEST_P(OrderStoreTest, RefusedSavesWriteNothingAndSayWhy)
         EXPECT_EQ(refused.id, 0);
         EXPECT_FALSE(in_transaction()) << "every refusal ends the transaction before the window shows it";
         if (in_transaction())
-            rollback_transaction();
+            EXPECT_TRUE(rollback_transaction());
         EXPECT_TRUE(refused.error.startsWith(c.message)) << refused.error.toStdString();
         if (!c.database_error) {
             EXPECT_EQ(refused.error, c.message);

@@ -89,7 +89,7 @@ bool save_one(QRandomGenerator& random, writer_state* state)
     if (id == 0)
         return false;
     if (!store.check_sum(id).isEmpty()) {
-        rollback_transaction();
+        static_cast<void>(rollback_transaction());  // the writer stops either way
         return false;
     }
     if (!commit_transaction())

@@ -3,6 +3,7 @@
 #include "sales_fixture.h"
 
 #include "core/app_state.h"
+#include "data/action_journal.h"
 #include "data/db_base.h"
 #include "data/workplace_config.h"
 #include "sales/order_reader.h"
@@ -137,7 +138,7 @@ TEST_P(RefusalTest, RefusingTwoOfFiveAddsALinkedNegativeLineAndNewTotalsAndTheRe
     sell_and_save(cappuccino, 5);
     sell_and_save(flatbread, 1);
     const int id = order_id();
-    add_strange_action(1, id, 0, 0);  // unlocked: refusals of this order are journaled as sensitive
+    ASSERT_EQ(add_strange_action(1, id, 0, 0), QString());  // unlocked: refusals of this order are journaled as sensitive
     const QList<int> saved_rows = row_ids();
     ASSERT_EQ(saved_rows.size(), 2);
     const double saved_total = stored_total();

@@ -35,7 +35,7 @@ void SalesFixture::SetUp()
     app_state.employee_name = "Анна Администратор";
     app_state.interface_code = 4;
     CustomerDisplay::instance().reset();
-    ASSERT_TRUE(open_change());
+    ASSERT_TRUE(open_change().changed);
 }
 
 void SalesFixture::run(const QString& sql, const QVariantList& values)

@@ -64,8 +64,8 @@ TEST_P(Shift, FirstShiftOfThePointIsOpenedOnce)
     EXPECT_EQ(get_change_id(), 0);
     EXPECT_EQ(get_change_status(), 1) << "no shift at all counts as closed";
 
-    EXPECT_TRUE(open_change());
-    EXPECT_FALSE(open_change()) << "an open shift is left alone";
+    EXPECT_TRUE(open_change().changed);
+    EXPECT_FALSE(open_change().changed) << "an open shift is left alone";
 
     EXPECT_EQ(shifts(), QStringList{"0/22/101/null"});
     EXPECT_EQ(get_change_status(), 0);
@@ -77,22 +77,22 @@ TEST_P(Shift, FirstShiftOfThePointIsOpenedOnce)
 
 TEST_P(Shift, ClosingClearsTheUploadMarkAndTheNextOpeningStartsANewShift)
 {
-    ASSERT_TRUE(open_change());
+    ASSERT_TRUE(open_change().changed);
     run("UPDATE d_changes SET idlink=555");
     // Another trading point's open shift on a shared database is not ours to close.
     run("INSERT INTO d_changes (dtopen,employeeid,idautomated_point,idworkplace,closed,idlink) VALUES (?,1,99,7,0,8)",
         {"2026-12-14 07:00:00"});
     ASSERT_EQ(db_test::set_database_time(db(), closed_at), QString());
 
-    EXPECT_TRUE(close_change());
-    EXPECT_FALSE(close_change()) << "a closed shift is not closed twice";
+    EXPECT_TRUE(close_change().changed);
+    EXPECT_FALSE(close_change().changed) << "a closed shift is not closed twice";
 
     EXPECT_EQ(shifts(), (QStringList{"1/22/101/null", "0/1/7/8"}));
     EXPECT_EQ(scalar(db(), "SELECT dtclosed FROM d_changes WHERE idautomated_point=12").toDateTime(), closed_at);
     EXPECT_EQ(get_change_status(), 1);
 
     const qint64 first = get_change_id();
-    EXPECT_TRUE(open_change());
+    EXPECT_TRUE(open_change().changed);
     EXPECT_GT(get_change_id(), first);
     EXPECT_EQ(get_change_status(), 0);
     EXPECT_EQ(journal(), (QStringList{"Открытие смены - Борис Кассир|13", "Закрытие смены - Борис Кассир|14",
@@ -101,30 +101,37 @@ TEST_P(Shift, ClosingClearsTheUploadMarkAndTheNextOpeningStartsANewShift)
 
 TEST_P(Shift, OrdersWithoutEmployeeKeepTheShiftOpen)
 {
-    ASSERT_TRUE(open_change());
+    ASSERT_TRUE(open_change().changed);
     const qint64 shift = get_change_id();
     run("INSERT INTO d_order (idout,changeid,employeeid) VALUES (5,?,0)", {shift});
     run("INSERT INTO d_order (idout,changeid,employeeid) VALUES (6,?,21)", {shift});
     run("INSERT INTO d_order (idout,changeid,employeeid) VALUES (7,?,0)", {shift});
     run("INSERT INTO d_order (idout,changeid,employeeid) VALUES (3,?,0)", {shift + 100});  // another shift
 
-    EXPECT_FALSE(close_change());
-    EXPECT_EQ(prompts_.messages(), QStringList{"В смене есть счета без сотрудников!\r\nНомера счетов № 5, 7"});
-    ASSERT_FALSE(prompts_.shown().empty());
-    EXPECT_TRUE(prompts_.shown().back().mode.startsWith("HELP: Для того, чтобы установить сотрудников к счетам:\r\n"));
+    const ShiftChange refused = close_change();
+    EXPECT_FALSE(refused.changed);
+    EXPECT_EQ(refused.error, "В смене есть счета без сотрудников!\r\nНомера счетов № 5, 7");
+    EXPECT_TRUE(refused.help.startsWith("HELP: Для того, чтобы установить сотрудников к счетам:\r\n"));
+    EXPECT_TRUE(prompts_.messages().isEmpty()) << "the cash desk shows it";
     EXPECT_EQ(get_change_status(), 0);
 
     run("UPDATE d_order SET employeeid=21");
-    EXPECT_TRUE(close_change());
+    const ShiftChange closed = close_change();
+    EXPECT_TRUE(closed.changed);
+    EXPECT_EQ(closed.error, QString());
 }
 
 TEST_P(Shift, UnreadableShiftAsksToTryAgain)
 {
     run("DROP TABLE d_changes");
     EXPECT_EQ(get_change_status(), -1);
-    EXPECT_FALSE(open_change());
-    EXPECT_FALSE(close_change());
-    EXPECT_EQ(prompts_.messages(), (QStringList{"Повторите попытку открытия смены!", "Повторите попытку закрытия смены!"}));
+    const ShiftChange open = open_change();
+    const ShiftChange close = close_change();
+    EXPECT_FALSE(open.changed);
+    EXPECT_FALSE(close.changed);
+    EXPECT_EQ((QStringList{open.error, close.error}),
+              (QStringList{"Повторите попытку открытия смены!", "Повторите попытку закрытия смены!"}));
+    EXPECT_TRUE(prompts_.messages().isEmpty());
     EXPECT_TRUE(journal().isEmpty());
 }
 
@@ -132,19 +139,20 @@ TEST_P(Shift, ClosingFreesTheTablesOfTheHallMap)
 {
     run("CREATE TABLE t_object_design_link (" + id_column() + ", objectid INTEGER, orderid INTEGER)");
     run("INSERT INTO t_object_design_link (objectid,orderid) VALUES (3,40)");
-    ASSERT_TRUE(open_change());
-    EXPECT_TRUE(close_change());
+    ASSERT_TRUE(open_change().changed);
+    EXPECT_TRUE(close_change().changed);
     EXPECT_EQ(db_test::count(db(), "t_object_design_link"), 0);
 }
 
-TEST_P(Shift, FailedCloseIsShownAndLogged)
+TEST_P(Shift, FailedCloseIsReturnedAndLogged)
 {
-    ASSERT_TRUE(open_change());
+    ASSERT_TRUE(open_change().changed);
     // The closing statement fails: the shift table lost its closing column.
     run("ALTER TABLE d_changes DROP COLUMN dtclosed");
-    EXPECT_FALSE(close_change());
-    ASSERT_EQ(prompts_.messages().size(), 1);
-    EXPECT_TRUE(prompts_.messages().first().startsWith("Ошибка при закрытии смены! "));
+    const ShiftChange close = close_change();
+    EXPECT_FALSE(close.changed);
+    EXPECT_TRUE(close.error.startsWith("Ошибка при закрытии смены! ")) << close.error.toStdString();
+    EXPECT_TRUE(prompts_.messages().isEmpty());
     EXPECT_EQ(db_test::log_lines_starting("Ошибка запроса при закрытии смены! ").size(), 1);
     EXPECT_EQ(get_change_status(), 0) << "the shift stays open";
 }

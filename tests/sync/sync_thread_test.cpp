@@ -61,6 +61,11 @@ public:
         record(QStringLiteral("last_sync"));
     }
     void set_sync_interval(int ms) override { record(QStringLiteral("interval:") + QString::number(ms)); }
+    void show_messages(const QStringList& texts) override
+    {
+        for (const QString& text : texts)
+            record(QStringLiteral("message:") + text);
+    }
 
     QString last_sync;
 

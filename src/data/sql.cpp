@@ -1,4 +1,4 @@
-#include "data/sql_text.h"
+#include "data/sql.h"
 
 namespace {
 QString format(const QDateTime& t, const char* date_format, bool midnight)

@@ -5,10 +5,8 @@
 #include "core/formats.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
-#include "data/action_journal.h"
 #include "data/local_settings.h"
-#include "data/shift.h"
-#include "data/sql_text.h"
+#include "data/sql.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -46,11 +44,8 @@ const QString lost_connection_question =
     QStringLiteral("\r\n") + QStringLiteral("Нажмите \"Да\" чтобы программа попыталась сама установить подключение.") +
     QStringLiteral("\r\n") + QStringLiteral("Нажмите \"Нет\", чтобы закрыть программу.");
 
-// Transaction state of the main connection (window thread only). The generation changes whenever
-// the main connection is opened anew: a COMMIT on a reopened connection would "succeed" in
-// autocommit mode although the statements before it were lost with the old connection.
-bool transaction_open = false;
-quint64 transaction_generation = 0;
+// Changes whenever the main connection is opened anew, so that a transaction begun on the old
+// one is known to be lost (see main_connection_serial).
 quint64 main_generation = 0;
 
 // Tracks the per-thread connections handed out, so DisconnectSync can give back all of a thread's.
@@ -311,26 +306,6 @@ QString account_part_of_login()
     return n;
 }
 
-bool run_transaction_statement(const QString& statement, const QString& journal_text, const QString& log_text,
-                               bool check_generation)
-{
-    QString err;
-    if (check_generation && transaction_open && transaction_generation != main_generation) {
-        err = QStringLiteral("соединение с базой данных было переустановлено, транзакция потеряна");
-    } else {
-        const QSqlDatabase db = QSqlDatabase::database(db_names::main, false);
-        QSqlQuery q(db);
-        if (q.exec(statement))
-            return true;
-        err = error_text(q.lastError());
-        if (err.isEmpty())
-            err = db.isOpen() ? QStringLiteral("неизвестная ошибка") : QStringLiteral("нет подключения к базе данных");
-    }
-    add_action_log(journal_text + err, log_system);
-    add_log(log_text + err);
-    show_message(log_text + err);
-    return false;
-}
 
 }  // namespace
 
@@ -617,7 +592,7 @@ void TDM_BASE::disconnectDB()
     if (QSqlDatabase::contains(db_names::logs))
         dbLogs().close();
     DisconnectSync();
-    transaction_open = false;
+    forget_transaction();
     QMutexLocker lock(&mutex_);
     definition_ = ConnectionDefinition();
     logs_path_.clear();
@@ -693,7 +668,7 @@ bool TDM_BASE::ping_main()
     }
     // Like a lost network link the server dropped us: open again quietly before asking anyone.
     // Never inside a transaction: its first half is gone with the old connection.
-    if (transaction_open)
+    if (in_transaction())
         return false;
     if (!open_main(d).isEmpty())
         return false;
@@ -709,7 +684,7 @@ void TDM_BASE::tmr_check_connTimer()
     tmr_check_conn_.stop();
     // The window thread may be pumping events in the middle of a payment; the connection is
     // not touched until that transaction ends.
-    if (transaction_open) {
+    if (in_transaction()) {
         tmr_check_conn_.start();
         return;
     }
@@ -804,137 +779,4 @@ bool is_plain_identifier(const QString& name)
     return plain.match(name).hasMatch();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Options
-
-QString get_option(const QString& key, const QString& default_value, const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT key_value FROM c_base WHERE key_name=?"));
-    q.addBindValue(key);
-    if (!q.exec()) {
-        add_log(QStringLiteral("Ошибка чтения настройки ") + key + QStringLiteral(": ") + error_text(q.lastError()));
-        return default_value;
-    }
-    return q.next() ? q.value(0).toString() : default_value;
-}
-
-QString get_option(const QString& key, const QString& default_value)
-{
-    return get_option(key, default_value, QSqlDatabase::database(db_names::main, false));
-}
-
-void set_option(const QString& key, const QString& value, const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT id FROM c_base WHERE key_name=?"));
-    q.addBindValue(key);
-    if (!q.exec()) {
-        add_log(error_text(q.lastError()));
-        return;
-    }
-    const bool exists = q.next();
-    q.finish();
-    QSqlQuery write(db);
-    if (exists) {
-        write.prepare(QStringLiteral("UPDATE c_base SET key_value=? WHERE key_name=?"));
-        write.addBindValue(value);
-        write.addBindValue(key);
-    } else {
-        write.prepare(QStringLiteral("INSERT INTO c_base (key_name,key_value) VALUES (?,?)"));
-        write.addBindValue(key);
-        write.addBindValue(value);
-    }
-    if (!write.exec())
-        add_log(error_text(write.lastError()));
-}
-
-void set_option(const QString& key, const QString& value)
-{
-    set_option(key, value, QSqlDatabase::database(db_names::main, false));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Transactions
-
-bool begin_transaction()
-{
-    QString statement;
-    if (app_state.base_type == QLatin1String("mysql"))
-        statement = QStringLiteral("START TRANSACTION");
-    else if (app_state.base_type == QLatin1String("sqlite"))
-        // IMMEDIATE takes the write lock now (waiting up to the busy timeout). A deferred
-        // transaction that read first fails at once on its first write when the sync thread
-        // committed in between.
-        statement = QStringLiteral("BEGIN IMMEDIATE TRANSACTION");
-    else
-        return false;
-    if (!run_transaction_statement(statement, QStringLiteral("ОШИБКА START ТРАНЗАКЦИИ "),
-                                   QStringLiteral("Ошибка выполнения запроса при START TRANSACTION! "), false))
-        return false;
-    transaction_open = true;
-    transaction_generation = main_generation;
-    return true;
-}
-
-bool commit_transaction()
-{
-    const bool ok = run_transaction_statement(QStringLiteral("COMMIT"), QStringLiteral("ОШИБКА COMMIT ТРАНЗАКЦИИ "),
-                                              QStringLiteral("Ошибка выполнения запроса при Commit! "), true);
-    // SQLite keeps a transaction open when its COMMIT fails (a deferred constraint, a busy
-    // database): end it here, or the next BEGIN fails and a later COMMIT would keep these rows.
-    if (!ok && transaction_generation == main_generation) {
-        QSqlQuery q(QSqlDatabase::database(db_names::main, false));
-        if (q.exec(QStringLiteral("ROLLBACK")))
-            add_log(QStringLiteral("Транзакция отменена после ошибки COMMIT"));
-    }
-    transaction_open = false;
-    return ok;
-}
-
-bool rollback_transaction()
-{
-    const bool ok = run_transaction_statement(QStringLiteral("ROLLBACK"), QStringLiteral("ОШИБКА ROLLBACK ТРАНЗАКЦИИ "),
-                                              QStringLiteral("Ошибка выполнения запроса при Rollback! "), false);
-    transaction_open = false;
-    return ok;
-}
-
-bool in_transaction() { return transaction_open; }
-
 quint64 main_connection_serial() { return main_generation; }
-
-// ---------------------------------------------------------------------------------------------
-
-void add_strange_action(int type, qint64 order_id, qint64 item_id, double order_value)
-{
-    QSqlDatabase db = QSqlDatabase::database(db_names::main, false);
-    if (type >= 2 && type <= 10) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT id FROM z_strange_actions WHERE orderid=? and action=1"));
-        q.addBindValue(order_id);
-        if (!q.exec()) {
-            show_message(error_text(q.lastError()));
-            return;
-        }
-        if (!q.next())
-            return;
-    }
-    static const char* const descriptions[] = {"",        "Разблокировка",     "Отказ",          "Скидка",
-                                               "Обслуживание", "Смена клиента", "Добавлена позиция", "Удалена позиция",
-                                               "Печать счета", "Оплата счета",  "Возврат счета"};
-    const QString descr = type >= 1 && type <= 10 ? QString::fromUtf8(descriptions[type]) : QString();
-
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO z_strange_actions (descr,orderid,itemid,dt,order_value,action,change_id,empid)"
-                             "VALUES(?,?,?,NOW(),?,?,?,?)"));
-    q.addBindValue(descr);
-    q.addBindValue(order_id);
-    q.addBindValue(item_id);
-    q.addBindValue(order_value);
-    q.addBindValue(type);
-    q.addBindValue(get_change_id(db));
-    q.addBindValue(app_state.employee_id);
-    if (!q.exec())
-        show_message(error_text(q.lastError()));
-}
