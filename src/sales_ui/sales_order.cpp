@@ -232,7 +232,7 @@ bool SalesOrder::add_menu_item(const menu_struct& tapped)
         }
     if (row.complex == 1 || row.certificate == 1) {
         // Combos are put together and certificates checked in windows of their own, which this
-        // workstation does not offer yet: say so instead of selling them half-made.
+        // workstation does not offer: say so instead of selling them half-made.
         show_message(QStringLiteral("\"") + row.name + QStringLiteral("\" нельзя продать в этом окне."));
         return false;
     }

@@ -51,7 +51,7 @@ QString name_by_id(const QString& sql, int id, const QString& fallback)
 bool setting_is_one(const char* key) { return get_local_setting(QString::fromLatin1(key)) == QLatin1String("1"); }
 
 // What an opening mode does to one control of the window, found by its name. Controls that this
-// window does not have (yet) are skipped.
+// window does not have are skipped.
 enum class control_change { hide, disable, read_only };
 struct control_rule {
     const char* name;
@@ -413,8 +413,6 @@ bool TFM_SALES::save_order_of_btn(bool print)
             return false;
         // The order has its id and its lines are saved only once the commit holds them.
         order_.order_saved(order_id, true);
-        // Time-tariff sessions mark their end in a table this database does not have yet;
-        // nothing is left to clear until it comes.
         print_after_save(order_id, true);
         return true;
     }
@@ -424,8 +422,7 @@ bool TFM_SALES::save_order_of_btn(bool print)
     if (!commit_transaction())
         return false;
     order_.order_saved(order_id, false);
-    // Orders are put on the hall map's tables by the hall map itself, which is not part of this
-    // workstation yet: the table stays in the order's header.
+    // The table stays in the order's header: this workstation has no hall map to put it on.
     print_after_save(order_id, false);
     return true;
 }
