@@ -23,5 +23,5 @@ using InterfaceScreen = std::function<void()>;
 void register_interface_screen(InterfaceCode code, InterfaceScreen screen);
 InterfaceScreen interface_screen(int code);
 
-// What the employee is told about an interface whose screen this workstation does not have yet.
+// What the employee is told about an interface whose screen this workstation does not have.
 QString interface_unavailable_text(const QString& name);

@@ -157,13 +157,13 @@ TFM_LOG_SHOW::TFM_LOG_SHOW(const ActionJournalRow& row, QWidget* parent) : QDial
     setObjectName(QStringLiteral("TFM_LOG_SHOW"));
     setWindowTitle(QStringLiteral("Журнал действий"));
     resize(800, 600);
-    Memo1_ = new QPlainTextEdit(this);
-    Memo1_->setObjectName(QStringLiteral("Memo1"));
-    Memo1_->setReadOnly(true);
-    Memo1_->setPlainText(row_time_text(row.dt) + QLatin1Char('\n') + QString(row.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    edt_row_text_ = new QPlainTextEdit(this);
+    edt_row_text_->setObjectName(QStringLiteral("Memo1"));
+    edt_row_text_->setReadOnly(true);
+    edt_row_text_->setPlainText(row_time_text(row.dt) + QLatin1Char('\n') + QString(row.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     auto* btn_close = make_button(QStringLiteral("btn_close"), QStringLiteral("Закрыть"), this);
     connect(btn_close, &QPushButton::clicked, this, &QDialog::accept);
     auto* root = new QVBoxLayout(this);
-    root->addWidget(Memo1_, 1);
+    root->addWidget(edt_row_text_, 1);
     root->addWidget(btn_close, 0, Qt::AlignRight);
 }

@@ -44,5 +44,5 @@ public:
     TFM_LOG_SHOW(const ActionJournalRow& row, QWidget* parent = nullptr);
 
 private:
-    QPlainTextEdit* Memo1_ = nullptr;
+    QPlainTextEdit* edt_row_text_ = nullptr;  // "Memo1"
 };

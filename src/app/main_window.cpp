@@ -98,20 +98,20 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     top->addWidget(img_logo);
     top->addStretch();
     auto* place = new QGridLayout;
-    auto* cap1 = lbl_ap_wp_cap1_ = new QLabel(QStringLiteral("Торговая точка"), this);
-    cap1->setObjectName(QStringLiteral("lbl_ap_wp_cap1"));
-    auto* cap2 = lbl_ap_wp_cap2_ = new QLabel(QStringLiteral("Рабочее место"), this);
-    cap2->setObjectName(QStringLiteral("lbl_ap_wp_cap2"));
-    cap1->setProperty("role", QStringLiteral("muted"));
-    cap2->setProperty("role", QStringLiteral("muted"));
-    lbl_ap_wp1_ = new QLabel(this);
-    lbl_ap_wp1_->setObjectName(QStringLiteral("lbl_ap_wp1"));
-    lbl_ap_wp2_ = new QLabel(this);
-    lbl_ap_wp2_->setObjectName(QStringLiteral("lbl_ap_wp2"));
-    place->addWidget(cap1, 0, 0);
-    place->addWidget(lbl_ap_wp1_, 0, 1);
-    place->addWidget(cap2, 1, 0);
-    place->addWidget(lbl_ap_wp2_, 1, 1);
+    lbl_point_caption_ = new QLabel(QStringLiteral("Торговая точка"), this);
+    lbl_point_caption_->setObjectName(QStringLiteral("lbl_ap_wp_cap1"));
+    lbl_workplace_caption_ = new QLabel(QStringLiteral("Рабочее место"), this);
+    lbl_workplace_caption_->setObjectName(QStringLiteral("lbl_ap_wp_cap2"));
+    lbl_point_caption_->setProperty("role", QStringLiteral("muted"));
+    lbl_workplace_caption_->setProperty("role", QStringLiteral("muted"));
+    lbl_point_ = new QLabel(this);
+    lbl_point_->setObjectName(QStringLiteral("lbl_ap_wp1"));
+    lbl_workplace_ = new QLabel(this);
+    lbl_workplace_->setObjectName(QStringLiteral("lbl_ap_wp2"));
+    place->addWidget(lbl_point_caption_, 0, 0);
+    place->addWidget(lbl_point_, 0, 1);
+    place->addWidget(lbl_workplace_caption_, 1, 0);
+    place->addWidget(lbl_workplace_, 1, 1);
     // The last run's times go under the names: the status row keeps its width for the
     // no-internet notice and the progress of a run, side by side at 1024 px.
     lbl_last_sync_ = new QLabel(this);
@@ -140,12 +140,12 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     status->layout()->setContentsMargins(0, 0, 0, 0);
     root->addWidget(status);
 
-    label2_ = new QLabel(QStringLiteral("Для входа проведите картой или введите пароль"), this);
-    label2_->setObjectName(QStringLiteral("label2"));
-    label2_->setProperty("role", QStringLiteral("title"));
-    label2_->setAlignment(Qt::AlignCenter);
-    label2_->setWordWrap(true);
-    root->addWidget(label2_);
+    lbl_login_hint_ = new QLabel(QStringLiteral("Для входа проведите картой или введите пароль"), this);
+    lbl_login_hint_->setObjectName(QStringLiteral("label2"));
+    lbl_login_hint_->setProperty("role", QStringLiteral("title"));
+    lbl_login_hint_->setAlignment(Qt::AlignCenter);
+    lbl_login_hint_->setWordWrap(true);
+    root->addWidget(lbl_login_hint_);
     build_keypad();
     // The keypad and the interface choice take turns in the middle, which takes what the rows
     // above and below leave: the keys grow on a large screen and stay whole on a small one.
@@ -180,9 +180,9 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     btn_interface_->setFixedSize(380, 64);
     btn_interface_->hide();
 
-    Memo1_ = new LogMemo(this);
-    Memo1_->setProperty(touch_overlay_property, true);  // for support staff, over the keypad
-    Memo1_->hide();
+    log_memo_ = new LogMemo(this);
+    log_memo_->setProperty(touch_overlay_property, true);  // for support staff, over the keypad
+    log_memo_->hide();
 
     connect(&WorkplaceSession::instance(), &WorkplaceSession::identity_shown, this, &TFM_MAIN::show_identity);
     connect(&WorkplaceSession::instance(), &WorkplaceSession::identity_failed, this, &TFM_MAIN::show_identity_failed);
@@ -198,11 +198,11 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
     qApp->installEventFilter(this);
 
     // Children of the window, so that they can be found by name like its controls.
-    Timer_.setParent(this);
+    tmr_sync_.setParent(this);
     tmr_pb_.setParent(this);
-    Timer_.setObjectName(QStringLiteral("Timer"));
-    Timer_.setInterval(sync_interval_ms);
-    connect(&Timer_, &QTimer::timeout, this, &TFM_MAIN::TimerTimer);
+    tmr_sync_.setObjectName(QStringLiteral("Timer"));
+    tmr_sync_.setInterval(sync_interval_ms);
+    connect(&tmr_sync_, &QTimer::timeout, this, &TFM_MAIN::start_sync_run);
     tmr_pb_.setObjectName(QStringLiteral("tmr_pb"));
     tmr_pb_.setInterval(1000);
     connect(&tmr_pb_, &QTimer::timeout, this, [this] {
@@ -229,15 +229,15 @@ void TFM_MAIN::build_keypad()
     auto* grid = new QGridLayout(pnl_calc_);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
-    edit1_ = new QLineEdit(pnl_calc_);
-    edit1_->setObjectName(QStringLiteral("edit1"));
-    edit1_->setEchoMode(QLineEdit::Password);
-    edit1_->setAlignment(Qt::AlignCenter);
-    edit1_->setMinimumHeight(64);
-    grid->addWidget(edit1_, 0, 0, 1, 4);
-    connect(edit1_, &QLineEdit::returnPressed, this, &TFM_MAIN::on_edit1_return);
+    edt_code_ = new QLineEdit(pnl_calc_);
+    edt_code_->setObjectName(QStringLiteral("edit1"));
+    edt_code_->setEchoMode(QLineEdit::Password);
+    edt_code_->setAlignment(Qt::AlignCenter);
+    edt_code_->setMinimumHeight(64);
+    grid->addWidget(edt_code_, 0, 0, 1, 4);
+    connect(edt_code_, &QLineEdit::returnPressed, this, &TFM_MAIN::submit_code);
     // Typing on the keypad brings the window back to a normal level under other windows.
-    connect(edit1_, &QLineEdit::textChanged, this, [this] {
+    connect(edt_code_, &QLineEdit::textChanged, this, [this] {
         if (windowFlags() & Qt::WindowStaysOnTopHint)
             setWindowFlag(Qt::WindowStaysOnTopHint, false);
     });
@@ -346,7 +346,7 @@ QHBoxLayout* TFM_MAIN::build_sync_status()
 
 void TFM_MAIN::calc_click(int key)
 {
-    QString text = edit1_->text();
+    QString text = edt_code_->text();
     if (key >= 0 && key <= 9)
         text += QString::number(key);
     else if (key == key_dot)
@@ -358,13 +358,13 @@ void TFM_MAIN::calc_click(int key)
 
     if (key == key_enter) {
         checkPassword(text);
-        edit1_->clear();
+        edt_code_->clear();
     } else {
-        edit1_->setText(text);
-        edit1_->setCursorPosition(int(text.size()));
+        edt_code_->setText(text);
+        edt_code_->setCursorPosition(int(text.size()));
     }
-    if (edit1_->isVisible())
-        edit1_->setFocus();
+    if (edt_code_->isVisible())
+        edt_code_->setFocus();
 }
 
 bool TFM_MAIN::checkPassword(const QString& code)
@@ -390,7 +390,7 @@ bool TFM_MAIN::checkPassword(const QString& code)
     if (!result.message.isEmpty())
         show_message(result.message, result.help);
     if (result.outcome == EmployeeLoginResult::Outcome::sync_retry)
-        TimerTimer();
+        start_sync_run();
     if (result.outcome != EmployeeLoginResult::Outcome::interfaces)
         return false;
     login_rows_ = result.interfaces;
@@ -424,7 +424,7 @@ void TFM_MAIN::construct_interface(const QList<EmployeeInterfaceRow>& rows)
     div_interface_btn_->show();
     div_interface_btn_->raise();
     pnl_calc_->hide();
-    label2_->hide();
+    lbl_login_hint_->hide();
     setFocus();
 }
 
@@ -468,10 +468,10 @@ void TFM_MAIN::open_Interface(const EmployeeInterfaceRow& row)
     app_state.employee_id = 0;
     app_state.employee_name.clear();
     app_state.interface_code = code_value(InterfaceCode::none);
-    label2_->show();
+    lbl_login_hint_->show();
     pnl_calc_->show();
-    if (edit1_->isVisible())
-        edit1_->setFocus();
+    if (edt_code_->isVisible())
+        edt_code_->setFocus();
 }
 
 void TFM_MAIN::start_sessions()
@@ -482,34 +482,34 @@ void TFM_MAIN::start_sessions()
 
 void TFM_MAIN::show_identity(const QString& point_name, const QString& workplace_name)
 {
-    lbl_ap_wp1_->setText(point_name);
-    lbl_ap_wp2_->setText(workplace_name);
-    lbl_ap_wp_cap1_->show();
-    lbl_ap_wp_cap2_->show();
+    lbl_point_->setText(point_name);
+    lbl_workplace_->setText(workplace_name);
+    lbl_point_caption_->show();
+    lbl_workplace_caption_->show();
 }
 
 void TFM_MAIN::show_identity_failed()
 {
-    lbl_ap_wp_cap1_->hide();
-    lbl_ap_wp_cap2_->hide();
-    lbl_ap_wp1_->setText(identity_failed_point_text);
-    lbl_ap_wp2_->setText(identity_failed_workplace_text);
+    lbl_point_caption_->hide();
+    lbl_workplace_caption_->hide();
+    lbl_point_->setText(identity_failed_point_text);
+    lbl_workplace_->setText(identity_failed_workplace_text);
 }
 
 void TFM_MAIN::show_keypad()
 {
     div_interface_btn_->hide();
-    label2_->show();
+    lbl_login_hint_->show();
     pnl_calc_->show();
-    if (edit1_->isVisible())
-        edit1_->setFocus();
+    if (edt_code_->isVisible())
+        edt_code_->setFocus();
 }
 
 void TFM_MAIN::toggle_log()
 {
-    Memo1_->setVisible(!Memo1_->isVisible());
-    if (Memo1_->isVisible())
-        Memo1_->raise();
+    log_memo_->setVisible(!log_memo_->isVisible());
+    if (log_memo_->isVisible())
+        log_memo_->raise();
 }
 
 void TFM_MAIN::set_disk_space_warning(const QString& text, bool visible)
@@ -528,20 +528,20 @@ void TFM_MAIN::set_https_visible(bool visible) { lblHTTPS_->setVisible(visible);
 
 void TFM_MAIN::btn_exitClick()
 {
-    edit1_->setFocus();
+    edt_code_->setFocus();
     if (app_state.sync_thread) {
         show_message(sync_texts::wait_for_end);
         return;
     }
     pnl_calc_->hide();
-    label2_->hide();
+    lbl_login_hint_->hide();
     // A workplace whose row cannot be read (no tables before the first synchronisation) has no
     // exit password to ask for; a failure on the way never keeps the program from ending.
     bool unreadable = false;
     if (!get_pwd_result(QStringLiteral("pwdexit"), QStringLiteral("\"Выход\""), &unreadable) && !unreadable) {
-        label2_->show();
+        lbl_login_hint_->show();
         pnl_calc_->show();
-        edit1_->setFocus();
+        edt_code_->setFocus();
         return;
     }
     exit_program();
@@ -572,25 +572,25 @@ void TFM_MAIN::btn_settingsClick()
 {
     div_interface_btn_->hide();
     pnl_calc_->hide();
-    label2_->hide();
+    lbl_login_hint_->hide();
     const QString typed = ask_keyboard_input(QString(), true, QStringLiteral("Введите пароль настроек"));
     const QString password = get_local_setting(QStringLiteral("settings_pwd"));
     // An empty entry (a cancelled prompt) never opens the settings, even without a stored password.
     if (!typed.isEmpty() && typed == password)
         emit settings_requested();
-    label2_->show();
+    lbl_login_hint_->show();
     pnl_calc_->show();
     lblHTTPS_->setVisible(app_state.use_https);
     update_sync_button();  // "Скрыть кнопку синхронизации" takes effect at once
     apply_window_mode(this);  // the settings may have switched the window mode
-    edit1_->setFocus();
+    edt_code_->setFocus();
 }
 
 void TFM_MAIN::start_sync_schedule(bool config_missing)
 {
     update_sync_button();
-    Timer_.setInterval(config_missing ? sync_first_interval_no_config_ms : sync_interval_ms);
-    Timer_.start();
+    tmr_sync_.setInterval(config_missing ? sync_first_interval_no_config_ms : sync_interval_ms);
+    tmr_sync_.start();
 }
 
 void TFM_MAIN::update_sync_button()
@@ -599,12 +599,12 @@ void TFM_MAIN::update_sync_button()
     btn_sync_mf_->setVisible(runs_here && app_state.off_sync == 0);
 }
 
-void TFM_MAIN::TimerTimer()
+void TFM_MAIN::start_sync_run()
 {
-    Timer_.stop();
+    tmr_sync_.stop();
     if (isVisible())
         TDM_SYNC::instance().start();
-    Timer_.start();
+    tmr_sync_.start();
 }
 
 void TFM_MAIN::btn_sync_mfClick()
@@ -619,7 +619,7 @@ void TFM_MAIN::btn_sync_mfClick()
     if (!ask_yes_no(sync_texts::ask_manual))
         return;
     manual_run_auth_failed_ = false;
-    TimerTimer();
+    start_sync_run();
     // The run cannot end before this returns: its first step waits for this thread.
     if (auto* run = qobject_cast<QThread*>(app_state.sync_thread.data()))
         connect(run, &QThread::finished, this, &TFM_MAIN::report_manual_sync);
@@ -673,24 +673,24 @@ void TFM_MAIN::show_messages(const QStringList& texts)
 void TFM_MAIN::set_sync_interval(int ms)
 {
     // A new interval counts from now, as the next run starts a full interval after this one ended.
-    Timer_.setInterval(ms);
-    if (Timer_.isActive())
-        Timer_.start();
+    tmr_sync_.setInterval(ms);
+    if (tmr_sync_.isActive())
+        tmr_sync_.start();
 }
 
-void TFM_MAIN::on_edit1_return()
+void TFM_MAIN::submit_code()
 {
-    const QString text = edit1_->text();
+    const QString text = edt_code_->text();
     if (app_state.typed_keys == build_info::hidden_log_code())
         toggle_log();
     else
         checkPassword(text);
-    edit1_->clear();
+    edt_code_->clear();
 }
 
 bool TFM_MAIN::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched == label2_) {
+    if (event->type() == QEvent::MouseButtonPress && watched == lbl_login_hint_) {
         show_keypad();
         return false;
     }
@@ -750,5 +750,5 @@ void TFM_MAIN::resizeEvent(QResizeEvent* event)
 void TFM_MAIN::place_panels()
 {
     const int memo_w = qMin(560, width() / 2);
-    Memo1_->setGeometry(width() - memo_w - 16, 80, memo_w, qMax(0, height() - 180));
+    log_memo_->setGeometry(width() - memo_w - 16, 80, memo_w, qMax(0, height() - 180));
 }

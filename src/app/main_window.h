@@ -59,8 +59,9 @@ public:
     // End of start-up: the synchronisation button is offered where this workplace synchronises,
     // and the timer starts (after one second when the configuration is missing).
     void start_sync_schedule(bool config_missing);
-    // The synchronisation timer's tick: starts a run while the window is visible.
-    void TimerTimer();
+    // Starts a synchronisation run while the window is visible (the timer's tick and the button)
+    // and counts the interval again from now.
+    void start_sync_run();
 
     // What a synchronisation run shows (called on the window thread).
     bool indicator_visible() const override;
@@ -96,7 +97,7 @@ private:
     QHBoxLayout* build_bottom_bar();
     QHBoxLayout* build_sync_status();
     void place_panels();
-    void on_edit1_return();
+    void submit_code();  // Enter in the code field: the hidden log code or an employee login
     bool handle_typed_key(QKeyEvent* event);
     void exit_program();
     // Offered where this workplace synchronises and runs are not switched off here.
@@ -104,9 +105,9 @@ private:
     // After a run started with the button: what it achieved.
     void report_manual_sync();
 
-    QLabel* label2_ = nullptr;
+    QLabel* lbl_login_hint_ = nullptr;  // "label2"
     QWidget* pnl_calc_ = nullptr;
-    QLineEdit* edit1_ = nullptr;
+    QLineEdit* edt_code_ = nullptr;     // "edit1": the typed or swiped personal code
     QWidget* div_interface_btn_ = nullptr;
     QPushButton* btn_interface_ = nullptr;
     QPushButton* btn_exit_ = nullptr;
@@ -118,12 +119,12 @@ private:
     QLabel* lbl_logo_inf_ = nullptr;
     SessionHeartbeats heartbeats_;
     QList<EmployeeInterfaceRow> login_rows_;  // the employee login's interfaces
-    QLabel* lbl_ap_wp_cap1_ = nullptr;
-    QLabel* lbl_ap_wp_cap2_ = nullptr;
-    QLabel* lbl_ap_wp1_ = nullptr;
-    QLabel* lbl_ap_wp2_ = nullptr;
-    LogMemo* Memo1_ = nullptr;
-    QTimer Timer_;                       // starts the synchronisation runs
+    QLabel* lbl_point_caption_ = nullptr;      // "lbl_ap_wp_cap1"
+    QLabel* lbl_workplace_caption_ = nullptr;  // "lbl_ap_wp_cap2"
+    QLabel* lbl_point_ = nullptr;              // "lbl_ap_wp1": the point's name
+    QLabel* lbl_workplace_ = nullptr;          // "lbl_ap_wp2": the workplace's name
+    LogMemo* log_memo_ = nullptr;              // "Memo1"
+    QTimer tmr_sync_;                    // "Timer": starts the synchronisation runs
     QTimer tmr_pb_;                      // moves the progress bar during a run
     QPushButton* btn_sync_mf_ = nullptr;
     QLabel* lbl_inf_download_ = nullptr;

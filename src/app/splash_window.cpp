@@ -13,13 +13,13 @@ TFM_LOGO::TFM_LOGO(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | 
     auto* picture = new QLabel(QStringLiteral("Quorelpos"), this);
     picture->setProperty("role", QStringLiteral("logo"));
     picture->setAlignment(Qt::AlignCenter);
-    Label1_ = new QLabel(QStringLiteral("Привет =)"), this);
-    Label1_->setObjectName(QStringLiteral("Label1"));
-    Label1_->setProperty("role", QStringLiteral("title"));
-    Label1_->setAlignment(Qt::AlignCenter);
+    lbl_step_ = new QLabel(QStringLiteral("Привет =)"), this);
+    lbl_step_->setObjectName(QStringLiteral("Label1"));
+    lbl_step_->setProperty("role", QStringLiteral("title"));
+    lbl_step_->setAlignment(Qt::AlignCenter);
     layout->addStretch();
     layout->addWidget(picture);
-    layout->addWidget(Label1_);
+    layout->addWidget(lbl_step_);
     layout->addStretch();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -27,7 +27,7 @@ TFM_LOGO::TFM_LOGO(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | 
 
 void TFM_LOGO::show_step(const QString& text)
 {
-    Label1_->setText(text);
+    lbl_step_->setText(text);
     show();
     raise();
     repaint();

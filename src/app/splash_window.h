@@ -13,5 +13,5 @@ public:
     void show_step(const QString& text);
 
 private:
-    QLabel* Label1_;
+    QLabel* lbl_step_;  // "Label1"
 };

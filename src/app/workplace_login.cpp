@@ -73,13 +73,13 @@ TFM_LOGIN::TFM_LOGIN(const QSqlDatabase& db, QWidget* parent) : QDialog(parent, 
     chkRememberAccount_ = new QCheckBox(QStringLiteral("Запомнить"), this);
     chkRememberAccount_->setObjectName(QStringLiteral("chkRememberAccount"));
     chkRememberAccount_->setChecked(true);
-    Button1_ = new QPushButton(QStringLiteral("Вход"), this);
-    Button1_->setObjectName(QStringLiteral("Button1"));
-    set_touch_role(Button1_, "primary");
-    set_touch_min_size(Button1_, 220, 64);
-    auto* button2 = new QPushButton(QStringLiteral("Выход"), this);
-    button2->setObjectName(QStringLiteral("button2"));
-    set_touch_min_size(button2, 220, 64);
+    btn_login_ = new QPushButton(QStringLiteral("Вход"), this);
+    btn_login_->setObjectName(QStringLiteral("Button1"));
+    set_touch_role(btn_login_, "primary");
+    set_touch_min_size(btn_login_, 220, 64);
+    auto* btn_exit = new QPushButton(QStringLiteral("Выход"), this);
+    btn_exit->setObjectName(QStringLiteral("button2"));
+    set_touch_min_size(btn_exit, 220, 64);
 
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Логин \"Рабочего места\":"), this), 0, 0);
@@ -90,8 +90,8 @@ TFM_LOGIN::TFM_LOGIN(const QSqlDatabase& db, QWidget* parent) : QDialog(parent, 
     form->addWidget(chkRememberAccount_, 3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1_);
-    buttons->addWidget(button2);
+    buttons->addWidget(btn_login_);
+    buttons->addWidget(btn_exit);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(32, 24, 32, 24);
     root->addWidget(title);
@@ -99,9 +99,9 @@ TFM_LOGIN::TFM_LOGIN(const QSqlDatabase& db, QWidget* parent) : QDialog(parent, 
     root->addStretch();
     root->addLayout(buttons);
 
-    connect(Button1_, &QPushButton::clicked, this, &TFM_LOGIN::Button1Click);
-    connect(edtPathword_, &QLineEdit::returnPressed, this, &TFM_LOGIN::Button1Click);
-    connect(button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btn_login_, &QPushButton::clicked, this, &TFM_LOGIN::log_in);
+    connect(edtPathword_, &QLineEdit::returnPressed, this, &TFM_LOGIN::log_in);
+    connect(btn_exit, &QPushButton::clicked, this, &QDialog::reject);
 
     // Remembered unless the user once chose not to: a first start offers to remember.
     chkRememberAccount_->setChecked(get_local_setting(QStringLiteral("saveLogin")) != QLatin1String("0"));
@@ -109,14 +109,14 @@ TFM_LOGIN::TFM_LOGIN(const QSqlDatabase& db, QWidget* parent) : QDialog(parent, 
     edtPathword_->setText(get_local_setting(QStringLiteral("pass")));
 }
 
-void TFM_LOGIN::Button1Click()
+void TFM_LOGIN::log_in()
 {
-    if (!Button1_->isEnabled())
+    if (!btn_login_->isEnabled())
         return;
-    Button1_->setEnabled(false);
+    btn_login_->setEnabled(false);
     const LoginAttempt attempt = try_workplace_login(db_, edtLogin_->text().trimmed(), edtPathword_->text(),
                                                      chkRememberAccount_->isChecked());
-    Button1_->setEnabled(true);
+    btn_login_->setEnabled(true);
     if (attempt.ok)
         accept();
     else if (!attempt.message.isEmpty())

@@ -25,14 +25,14 @@ class TFM_LOGIN : public QDialog {
     Q_OBJECT
 public:
     explicit TFM_LOGIN(const QSqlDatabase& db, QWidget* parent = nullptr);
-    void Button1Click();  // "Вход"
+    void log_in();  // "Вход"
 
 private:
     QSqlDatabase db_;
     QLineEdit* edtLogin_;
     QLineEdit* edtPathword_;
     QCheckBox* chkRememberAccount_;
-    QPushButton* Button1_;
+    QPushButton* btn_login_;  // "Button1": "Вход"
 };
 
 // Start-up gate: the remembered login (stored session, then stored password) silently; otherwise

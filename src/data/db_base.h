@@ -77,7 +77,7 @@ public:
 
     // Connection watchdog. start_watchdog() runs it once at once and then every 5 s; declining
     // to reconnect emits quit_requested() and leaves the timer stopped.
-    void tmr_check_connTimer();
+    void check_database_connection();
     void start_watchdog();
     void stop_watchdog();
     bool watchdog_active() const { return tmr_check_conn_.isActive(); }

@@ -323,7 +323,7 @@ TDM_BASE::TDM_BASE()
     if (QCoreApplication::instance())
         moveToThread(QCoreApplication::instance()->thread());
     tmr_check_conn_.setInterval(5000);
-    connect(&tmr_check_conn_, &QTimer::timeout, this, &TDM_BASE::tmr_check_connTimer);
+    connect(&tmr_check_conn_, &QTimer::timeout, this, &TDM_BASE::check_database_connection);
 }
 
 QSqlDatabase TDM_BASE::dbConnect() const { return QSqlDatabase::database(db_names::main, false); }
@@ -679,7 +679,7 @@ bool TDM_BASE::ping_main()
     return true;
 }
 
-void TDM_BASE::tmr_check_connTimer()
+void TDM_BASE::check_database_connection()
 {
     tmr_check_conn_.stop();
     // The window thread may be pumping events in the middle of a payment; the connection is
@@ -713,7 +713,7 @@ void TDM_BASE::tmr_check_connTimer()
 
 void TDM_BASE::start_watchdog()
 {
-    tmr_check_connTimer();
+    check_database_connection();
 }
 
 void TDM_BASE::stop_watchdog() { tmr_check_conn_.stop(); }

@@ -93,8 +93,8 @@ SessionHeartbeats::SessionHeartbeats(QObject* parent) : QObject(parent)
 {
     tmr_update_w_session_.setInterval(workplace_interval_ms);
     tmr_upd_emp_.setInterval(employee_interval_ms);
-    connect(&tmr_update_w_session_, &QTimer::timeout, this, &SessionHeartbeats::tmr_update_w_sessionTimer);
-    connect(&tmr_upd_emp_, &QTimer::timeout, this, &SessionHeartbeats::tmr_upd_empTimer);
+    connect(&tmr_update_w_session_, &QTimer::timeout, this, &SessionHeartbeats::beat_workplace);
+    connect(&tmr_upd_emp_, &QTimer::timeout, this, &SessionHeartbeats::beat_employee);
 }
 
 void SessionHeartbeats::start()
@@ -109,9 +109,9 @@ void SessionHeartbeats::stop()
     tmr_upd_emp_.stop();
 }
 
-void SessionHeartbeats::tmr_update_w_sessionTimer() { update_workplace_session(1); }
+void SessionHeartbeats::beat_workplace() { update_workplace_session(1); }
 
-void SessionHeartbeats::tmr_upd_empTimer()
+void SessionHeartbeats::beat_employee()
 {
     if (is(app_state.interface_code, InterfaceCode::none))
         return;

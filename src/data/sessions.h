@@ -57,10 +57,10 @@ public:
 
     // Timer slots, public so that the window (and tests) can run a heartbeat at once.
     // Workplace: marks this workplace online again.
-    void tmr_update_w_sessionTimer();
+    void beat_workplace();
     // Employee: marks the current employee online again while an interface is open
     // (app_state.interface_code above 0); a failure is reported by employee_session_failed.
-    void tmr_upd_empTimer();
+    void beat_employee();
 
     const QTimer& workplace_timer() const { return tmr_update_w_session_; }
     const QTimer& employee_timer() const { return tmr_upd_emp_; }

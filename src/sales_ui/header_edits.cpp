@@ -29,8 +29,8 @@ void put_on_given_table(SalesOrder& order, int object_id)
 
 bool choose_table(SalesOrder& order, const list_chooser& choose)
 {
-    // Tariff tables are chosen on the tariff map; the hall map of table design is not part of this
-    // workstation yet, so a workplace with table design picks from the list as well.
+    // Tariff tables are chosen on the tariff map; this workstation has no hall map of table
+    // design, so a workplace with table design picks from the list as well.
     if (is(app_state.interface_code, InterfaceCode::tariffs) || !choose)
         return false;
     const object_choices read = table_choices();

@@ -70,7 +70,7 @@ SalesOrder::SalesOrder(DeferredOrderStore& deferred, QObject* parent)
     round_sale_ = get_local_setting(QStringLiteral("round_sale")) == QLatin1String("1");
     tmr_clear_display_.setSingleShot(true);
     tmr_clear_display_.setInterval(clear_display_ms);
-    connect(&tmr_clear_display_, &QTimer::timeout, this, &SalesOrder::tmr_clear_displayTimer);
+    connect(&tmr_clear_display_, &QTimer::timeout, this, &SalesOrder::show_idle_display);
 }
 
 std::optional<double> SalesOrder::parse_quantity(const QString& text)
@@ -233,7 +233,7 @@ int SalesOrder::choose(const QStringList& names, const QList<double>& prices) co
     return chooser_ ? chooser_(names, prices) : -1;
 }
 
-bool SalesOrder::menu_item_click(const menu_struct& tapped)
+bool SalesOrder::add_menu_item(const menu_struct& tapped)
 {
     menu_struct row = tapped;
     if (row.isgroup == 1 || row.in_stop_list == 1)
@@ -245,7 +245,7 @@ bool SalesOrder::menu_item_click(const menu_struct& tapped)
         }
     if (row.complex == 1 || row.certificate == 1) {
         // Combos are put together and certificates checked in windows of their own, which this
-        // workstation does not offer yet: say so instead of selling them half-made.
+        // workstation does not offer: say so instead of selling them half-made.
         show_message(QStringLiteral("\"") + row.name + QStringLiteral("\" нельзя продать в этом окне."));
         return false;
     }
@@ -302,7 +302,7 @@ bool SalesOrder::item_bar_code(const QString& text, lookup_kind kind)
     return true;
 }
 
-bool SalesOrder::btn_change_quantityClick()
+bool SalesOrder::change_quantity()
 {
     if (selected_ < 0 || selected_ >= order_table_.size()) {
         show_message(not_selected_text());
@@ -340,7 +340,7 @@ bool SalesOrder::btn_change_quantityClick()
     return changed;
 }
 
-bool SalesOrder::btn_repeatMouseUp()
+bool SalesOrder::repeat_line()
 {
     const InterfaceCode code = interface_code_of(app_state.interface_code);
     if (code == InterfaceCode::cashier || code == InterfaceCode::hall_admin)
@@ -376,7 +376,7 @@ bool SalesOrder::btn_repeatMouseUp()
     return changed;
 }
 
-bool SalesOrder::btn_deleteMouseUp()
+bool SalesOrder::delete_line()
 {
     if (is(app_state.interface_code, InterfaceCode::cashier))
         return false;
@@ -423,7 +423,7 @@ void SalesOrder::line_added_to_display(const order_table_struct& line)
     tmr_clear_display_.stop();
 }
 
-void SalesOrder::tmr_clear_displayTimer()
+void SalesOrder::show_idle_display()
 {
     tmr_clear_display_.stop();
     const display_lines d = display_idle();

@@ -65,7 +65,7 @@ public:
                             int measure_id, int certificate_id, double price, double count);
     // A tap on an item of the menu: offers the item's units, asks the quantity where needed,
     // checks the stock, adds the line. Groups are opened by the menu itself and are ignored here.
-    bool menu_item_click(const menu_struct& tapped);
+    bool add_menu_item(const menu_struct& tapped);
     // Enter in the barcode field (or a typed item code): looks the text up and adds the line it
     // gives. Several items found, units and price types are offered through the chooser (the
     // window's pick list); without one every such choice counts as cancelled.
@@ -75,12 +75,13 @@ public:
     // The customer display returns to its idle text this long after the order became empty.
     static constexpr int clear_display_ms = 5000;
     const QTimer& clear_display_timer() const { return tmr_clear_display_; }
-    void tmr_clear_displayTimer();
+    // Puts the idle text on the customer display (the timer's end, or at once).
+    void show_idle_display();
 
     // The cashier's edit buttons on the selected line.
-    bool btn_change_quantityClick();  // "Изм. кол-во"
-    bool btn_repeatMouseUp();         // "Повторить"
-    bool btn_deleteMouseUp();         // "Удалить"
+    bool change_quantity();  // "Изм. кол-во"
+    bool repeat_line();      // "Повторить"
+    bool delete_line();      // "Удалить"
 
     // Deferred-order tabs.
     const QList<order_tab>& tabs() const { return tabs_; }

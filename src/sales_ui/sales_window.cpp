@@ -52,7 +52,7 @@ QString name_by_id(const QString& sql, int id, const QString& fallback)
 bool setting_is_one(const char* key) { return get_local_setting(QString::fromLatin1(key)) == QLatin1String("1"); }
 
 // What an opening mode does to one control of the window, found by its name. Controls that this
-// window does not have (yet) are skipped.
+// window does not have are skipped.
 enum class control_change { hide, disable, read_only };
 struct control_rule {
     const char* name;
@@ -270,7 +270,7 @@ void TFM_SALES::show_btns()
     btn_chat_->setVisible(workplace_config.chat);
     lbl_saving_->hide();
     if (workplace_config.displ_b == 1)
-        order_.tmr_clear_displayTimer();
+        order_.show_idle_display();
     if (workplace_config.few_orders != 1)
         div_tab_->hide();
 
@@ -436,8 +436,6 @@ bool TFM_SALES::save_order_of_btn(bool print)
         }
         // The order has its id and its lines are saved only once the commit holds them.
         order_.order_saved(order_id, true);
-        // Time-tariff sessions mark their end in a table this database does not have yet;
-        // nothing is left to clear until it comes.
         print_after_save(order_id, true);
         return true;
     }
@@ -447,8 +445,7 @@ bool TFM_SALES::save_order_of_btn(bool print)
     if (!done_or_shown(commit_transaction()))
         return false;
     order_.order_saved(order_id, false);
-    // Orders are put on the hall map's tables by the hall map itself, which is not part of this
-    // workstation yet: the table stays in the order's header.
+    // The table stays in the order's header: this workstation has no hall map to put it on.
     print_after_save(order_id, false);
     return true;
 }
@@ -689,14 +686,14 @@ void TFM_SALES::grid_row_selected()
         order_.select_row(current.row());
 }
 
-void TFM_SALES::Panel4MouseUp()
+void TFM_SALES::select_previous_line()
 {
     if (order_.selected_row() > 0)
         order_.select_row(order_.selected_row() - 1);
     focus_barcode();
 }
 
-void TFM_SALES::Panel1MouseUp()
+void TFM_SALES::select_next_line()
 {
     order_.select_row(order_.selected_row() + 1);
     focus_barcode();
@@ -730,14 +727,14 @@ void TFM_SALES::tmr_timeTimer() { lbl_time_->setText(long_time_text(current_time
 void TFM_SALES::btn_repeatMouseUp()
 {
     if (btn_repeat_->isVisible())
-        order_.btn_repeatMouseUp();
+        order_.repeat_line();
     focus_barcode();
 }
 
 void TFM_SALES::btn_deleteMouseUp()
 {
     if (btn_delete_->isVisible())
-        order_.btn_deleteMouseUp();
+        order_.delete_line();
     focus_barcode();
 }
 
@@ -757,7 +754,7 @@ bool TFM_SALES::search_offered() const
     return sells_from_menu() && search && search->isVisible() && search->isEnabled();
 }
 
-void TFM_SALES::Image2Click()
+void TFM_SALES::open_search_keyboard()
 {
     if (!search_offered())
         return;
@@ -851,9 +848,9 @@ void TFM_SALES::keyPressEvent(QKeyEvent* event)
         return;
     auto* list = menu_->findChild<QTableWidget*>(QStringLiteral("grid_list_menu"));
     if (key == Qt::Key_Up) {
-        Panel4MouseUp();
+        select_previous_line();
     } else if (key == Qt::Key_Down) {
-        Panel1MouseUp();
+        select_next_line();
     } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && menu_->view() == 1 && list) {
         const int row = list->currentRow() + (key == Qt::Key_Left ? -1 : 1);
         if (row >= 0 && row < list->rowCount())
@@ -871,13 +868,8 @@ void TFM_SALES::keyPressEvent(QKeyEvent* event)
 void TFM_SALES::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    FormResize();
-}
-
-// The table's service percent came with the table (when it was given or chosen): a resize keeps
-// whatever percent the order has now.
-void TFM_SALES::FormResize()
-{
+    // The table's service percent came with the table (when it was given or chosen): a resize
+    // keeps whatever percent the order has now.
     tmr_timeTimer();
     repaint_header();
 }

@@ -70,13 +70,13 @@ public slots:
     void btn_repeatMouseUp();      // "Повторить"
     void btn_deleteMouseUp();      // "Удалить"
     void edt_shtrihKeyPress();     // Enter in the barcode field
-    void Image2Click();            // the search field's on-screen keyboard
+    void open_search_keyboard();   // the search field's on-screen keyboard
     void btn_searchClick();        // "Х": the search is cleared
     void btn_shtrihClick();        // the barcode field's button
     void btn_code_searchClick();   // "Поиск по коду"
     void gridListMenuDblClickCell();  // sells the selected row of the menu list
-    void Panel4MouseUp();          // "↑"
-    void Panel1MouseUp();          // "↓"
+    void select_previous_line();   // "↑"
+    void select_next_line();       // "↓"
     void chk_normal_modeClick();
     void btn_more_editsClick();    // "..."
     void tmr_timeTimer();
@@ -87,6 +87,12 @@ public slots:
     void btn_employeeClick();      // the employee field (the salon's master)
     void edt_clientClick();        // the client field: a client card code
     void btn_journalClick();       // "Журнал"
+
+    // The designer's names of three handlers, kept because key bindings call handlers by name
+    // (the default F3 binding calls Image2Click).
+    void Image2Click() { open_search_keyboard(); }
+    void Panel4MouseUp() { select_previous_line(); }
+    void Panel1MouseUp() { select_next_line(); }
 
 public:
     // While a long action runs the working controls are hidden; enable_btn shows again exactly
@@ -117,7 +123,6 @@ private:
     void focus_barcode();
     void refresh_names();
     void refresh_caption();
-    void FormResize();
     void show_saving_notice();
     void not_available(const QString& what);
     bool write_order(int& order_id, bool& saved);

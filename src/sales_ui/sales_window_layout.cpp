@@ -109,9 +109,9 @@ TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent)
     connect(&order_, &SalesOrder::header_changed, this, &TFM_SALES::repaint_header);
     connect(&order_, &SalesOrder::selection_changed, this, &TFM_SALES::show_selection);
     connect(&order_, &SalesOrder::tabs_changed, this, &TFM_SALES::fill_tabs);
-    connect(menu_, &SalesMenuPanel::item_clicked, this, [this](const menu_struct& row) { order_.menu_item_click(row); });
+    connect(menu_, &SalesMenuPanel::item_clicked, this, [this](const menu_struct& row) { order_.add_menu_item(row); });
     connect(menu_, &SalesMenuPanel::done_with_tap, this, &TFM_SALES::focus_barcode);
-    connect(menu_, &SalesMenuPanel::keyboard_asked, this, &TFM_SALES::Image2Click);
+    connect(menu_, &SalesMenuPanel::keyboard_asked, this, &TFM_SALES::open_search_keyboard);
     // A refusal shows the stored order again, as it now stands.
     order_.set_saved_order_reload([this](int order_id) { return init_form_show(order_id, sales_mode_new); });
     order_.set_row_chooser([this](const QStringList& names, const QList<double>& prices) {
@@ -281,9 +281,9 @@ QWidget* TFM_SALES::build_edit_buttons()
     // The arrows need no more than a finger; the captions share the rest of the row.
     for (int c : {2, 3, 4})
         g->setColumnStretch(c, 1);
-    connect(up, &QPushButton::clicked, this, &TFM_SALES::Panel4MouseUp);
-    connect(down, &QPushButton::clicked, this, &TFM_SALES::Panel1MouseUp);
-    connect(btn_change_quantity_, &QPushButton::clicked, this, [this] { order_.btn_change_quantityClick(); focus_barcode(); });
+    connect(up, &QPushButton::clicked, this, &TFM_SALES::select_previous_line);
+    connect(down, &QPushButton::clicked, this, &TFM_SALES::select_next_line);
+    connect(btn_change_quantity_, &QPushButton::clicked, this, [this] { order_.change_quantity(); focus_barcode(); });
     connect(btn_repeat_, &QPushButton::clicked, this, &TFM_SALES::btn_repeatMouseUp);
     connect(btn_delete_, &QPushButton::clicked, this, &TFM_SALES::btn_deleteMouseUp);
     return w;

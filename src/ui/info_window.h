@@ -14,5 +14,5 @@ public:
     QString text() const;
 
 private:
-    QLabel* Label1 = nullptr;
+    QLabel* lbl_text_ = nullptr;  // "Label1"
 };

@@ -81,21 +81,21 @@ TFM_KEY_BOARD::TFM_KEY_BOARD(QWidget* parent) : QDialog(parent)
     caption_label_->setProperty(touch_role_property, QStringLiteral("title"));
     caption_label_->hide();
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFont(touch_font(26));
-    Edit1->setMinimumHeight(72);
-    Edit1->setAlignment(Qt::AlignCenter);
-    Edit1->setContextMenuPolicy(Qt::NoContextMenu);
+    edt_value_ = new QLineEdit(this);
+    edt_value_->setObjectName(QStringLiteral("Edit1"));
+    edt_value_->setFont(touch_font(26));
+    edt_value_->setMinimumHeight(72);
+    edt_value_->setAlignment(Qt::AlignCenter);
+    edt_value_->setContextMenuPolicy(Qt::NoContextMenu);
     // Masked characters are "*" whatever the style would pick. The field reads the mask character
     // only on a style change, so it is polished first and the change comes with the sheet.
-    Edit1->ensurePolished();
-    Edit1->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffff; lineedit-password-character: 42; }"));
-    Edit1->installEventFilter(this);
-    connect(Edit1, &QLineEdit::textChanged, this, &TFM_KEY_BOARD::refresh_keys);
+    edt_value_->ensurePolished();
+    edt_value_->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffff; lineedit-password-character: 42; }"));
+    edt_value_->installEventFilter(this);
+    connect(edt_value_, &QLineEdit::textChanged, this, &TFM_KEY_BOARD::refresh_keys);
 
-    AdvSmoothTouchKeyBoard1 = make_keypad(QStringLiteral("AdvSmoothTouchKeyBoard1"));
-    TouchKeyboard1 = make_keypad(QStringLiteral("TouchKeyboard1"));
+    password_pad_ = make_keypad(QStringLiteral("AdvSmoothTouchKeyBoard1"));
+    number_pad_ = make_keypad(QStringLiteral("TouchKeyboard1"));
 
     btn_close_ = new QPushButton(QStringLiteral("Закрыть"), this);
     btn_close_->setObjectName(QStringLiteral("btn_close"));
@@ -120,13 +120,13 @@ TFM_KEY_BOARD::TFM_KEY_BOARD(QWidget* parent) : QDialog(parent)
     main->setContentsMargins(16, 16, 16, 16);
     main->setSpacing(12);
     main->addWidget(caption_label_);
-    main->addWidget(Edit1);
-    main->addWidget(AdvSmoothTouchKeyBoard1, 0, Qt::AlignHCenter);
-    main->addWidget(TouchKeyboard1, 0, Qt::AlignHCenter);
+    main->addWidget(edt_value_);
+    main->addWidget(password_pad_, 0, Qt::AlignHCenter);
+    main->addWidget(number_pad_, 0, Qt::AlignHCenter);
     main->addLayout(actions);
 
-    AdvSmoothTouchKeyBoard1->hide();
-    TouchKeyboard1->hide();
+    password_pad_->hide();
+    number_pad_->hide();
 }
 
 QWidget* TFM_KEY_BOARD::make_keypad(const QString& name)
@@ -163,35 +163,35 @@ void TFM_KEY_BOARD::prepare(const QString& initial, bool password_mode, const QS
     initial_ = initial;
     password_mode_ = password_mode;
     fraction_mode_ = fraction_mode;
-    Edit1->clear();
-    AdvSmoothTouchKeyBoard1->hide();
-    TouchKeyboard1->hide();
+    edt_value_->clear();
+    password_pad_->hide();
+    number_pad_->hide();
     // The window is reused, so a prompt without a caption must not inherit the previous one.
     setWindowTitle(caption.isEmpty() ? default_caption : caption);
     caption_label_->setText(caption);
     caption_label_->setVisible(!caption.isEmpty());
 
     if (password_mode) {
-        Edit1->setEchoMode(QLineEdit::Password);
-        AdvSmoothTouchKeyBoard1->show();
+        edt_value_->setEchoMode(QLineEdit::Password);
+        password_pad_->show();
     } else {
-        Edit1->setEchoMode(QLineEdit::Normal);
-        TouchKeyboard1->show();
+        edt_value_->setEchoMode(QLineEdit::Normal);
+        number_pad_->show();
     }
     refresh_keys();
     adjustSize();
-    Edit1->setFocus();
+    edt_value_->setFocus();
 }
 
 QString TFM_KEY_BOARD::run()
 {
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    Edit1->setFocus();
+    edt_value_->setFocus();
     ScreenDimmer dim(this);
     if (exec() != QDialog::Accepted)
         return initial_;
-    return keypad_result(Edit1->text(), initial_, password_mode_);
+    return keypad_result(edt_value_->text(), initial_, password_mode_);
 }
 
 QString TFM_KEY_BOARD::ask(const QString& initial, bool password_mode, const QString& caption, bool fraction_mode)
@@ -210,24 +210,24 @@ void TFM_KEY_BOARD::paintEvent(QPaintEvent* e)
 void TFM_KEY_BOARD::press_key(QChar ch)
 {
     QKeyEvent press(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
-    QCoreApplication::sendEvent(Edit1, &press);
+    QCoreApplication::sendEvent(edt_value_, &press);
     QKeyEvent release(QEvent::KeyRelease, ch.unicode(), Qt::NoModifier, QString(ch));
-    QCoreApplication::sendEvent(Edit1, &release);
-    Edit1->setFocus();
+    QCoreApplication::sendEvent(edt_value_, &release);
+    edt_value_->setFocus();
 }
 
 void TFM_KEY_BOARD::press_backspace()
 {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QCoreApplication::sendEvent(Edit1, &press);
-    Edit1->setFocus();
+    QCoreApplication::sendEvent(edt_value_, &press);
+    edt_value_->setFocus();
 }
 
 // Keys the current mode would ignore are greyed out, so a tap that does nothing is not a surprise.
 void TFM_KEY_BOARD::refresh_keys()
 {
-    QWidget* pad = password_mode_ ? AdvSmoothTouchKeyBoard1 : TouchKeyboard1;
-    const QString text = Edit1->text();
+    QWidget* pad = password_mode_ ? password_pad_ : number_pad_;
+    const QString text = edt_value_->text();
     for (QPushButton* key : pad->findChildren<QPushButton*>()) {
         const QString name = key->objectName();
         if (name == QLatin1String("key_backspace"))
@@ -239,7 +239,7 @@ void TFM_KEY_BOARD::refresh_keys()
 
 bool TFM_KEY_BOARD::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched != Edit1 || e->type() != QEvent::KeyPress)
+    if (watched != edt_value_ || e->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, e);
 
     auto* k = static_cast<QKeyEvent*>(e);
@@ -264,11 +264,11 @@ bool TFM_KEY_BOARD::eventFilter(QObject* watched, QEvent* e)
     if (typed.isEmpty() || !typed.at(0).isPrint())
         return false;  // cursor movement and other editing keys
 
-    QString text = Edit1->text();
+    QString text = edt_value_->text();
     for (QChar ch : typed) {
         switch (keypad_action(ch, text, password_mode_, fraction_mode_)) {
         case KeypadAction::weight:
-            Edit1->setText(read_scale_weight());
+            edt_value_->setText(read_scale_weight());
             return true;
         case KeypadAction::drop:
             return true;

@@ -50,9 +50,9 @@ private:
     void refresh_keys();
 
     QLabel* caption_label_ = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QWidget* AdvSmoothTouchKeyBoard1 = nullptr;  // password entry
-    QWidget* TouchKeyboard1 = nullptr;           // numbers
+    QLineEdit* edt_value_ = nullptr;     // "Edit1"
+    QWidget* password_pad_ = nullptr;   // "AdvSmoothTouchKeyBoard1": password entry
+    QWidget* number_pad_ = nullptr;     // "TouchKeyboard1": numbers
     QPushButton* btn_accept_ = nullptr;
     QPushButton* btn_close_ = nullptr;
     QString initial_;

@@ -4,8 +4,8 @@
 #include "data/workplace_config.h"
 
 namespace {
-// No scale layer (the Штрих-СЛИМ automation object, the МАССА-К driver) exists on this platform
-// yet; a workplace that switches scales on must hear that rather than read a weight of nothing.
+// This build has no scale layer (the Штрих-СЛИМ automation object, the МАССА-К driver): a
+// workplace that switches scales on must hear that rather than read a weight of nothing.
 const QString no_scale_layer = QStringLiteral("драйвер весов недоступен в этой сборке программы");
 }  // namespace
 

@@ -32,15 +32,15 @@ TFM_VIRTUAL_BOARD::TFM_VIRTUAL_BOARD(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setModal(true);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFont(touch_font(22));
-    Edit1->setMinimumHeight(64);
+    edt_text_ = new QLineEdit(this);
+    edt_text_->setObjectName(QStringLiteral("Edit1"));
+    edt_text_->setFont(touch_font(22));
+    edt_text_->setMinimumHeight(64);
     // Masked characters are "*" whatever the style would pick, as on the keypad. The field reads
     // the mask character only on a style change, so it is polished first.
-    Edit1->ensurePolished();
-    Edit1->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    Edit1->installEventFilter(this);
+    edt_text_->ensurePolished();
+    edt_text_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    edt_text_->installEventFilter(this);
 
     ru_key = make_layout(QStringLiteral("ru_key"),
                          {QStringLiteral("ЙЦУКЕНГШЩЗХЪ"), QStringLiteral("ФЫВАПРОЛДЖЭЁ"), QStringLiteral("ЯЧСМИТЬБЮ")},
@@ -50,33 +50,33 @@ TFM_VIRTUAL_BOARD::TFM_VIRTUAL_BOARD(QWidget* parent) : QDialog(parent)
                          QStringLiteral(".,@"));
     en_key->hide();
 
-    Button1 = new QPushButton(caption_russian, this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Panel7 = new QPushButton(QStringLiteral("Принять"), this);
-    Panel7->setObjectName(QStringLiteral("Panel7"));
-    Panel7->setProperty(touch_role_property, QStringLiteral("primary"));
-    Panel4 = new QPushButton(QStringLiteral("Закрыть"), this);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    for (QPushButton* b : {Button1, Panel7, Panel4}) {
-        b->setFont(touch_font(16, b == Panel7));
-        set_touch_min_size(b, b == Button1 ? 300 : 200, key_height);
+    btn_language_ = new QPushButton(caption_russian, this);
+    btn_language_->setObjectName(QStringLiteral("Button1"));
+    btn_accept_ = new QPushButton(QStringLiteral("Принять"), this);
+    btn_accept_->setObjectName(QStringLiteral("Panel7"));
+    btn_accept_->setProperty(touch_role_property, QStringLiteral("primary"));
+    btn_close_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    btn_close_->setObjectName(QStringLiteral("Panel4"));
+    for (QPushButton* b : {btn_language_, btn_accept_, btn_close_}) {
+        b->setFont(touch_font(16, b == btn_accept_));
+        set_touch_min_size(b, b == btn_language_ ? 300 : 200, key_height);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
     }
-    connect(Button1, &QPushButton::clicked, this, &TFM_VIRTUAL_BOARD::swap_language);
-    connect(Panel7, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Panel4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btn_language_, &QPushButton::clicked, this, &TFM_VIRTUAL_BOARD::swap_language);
+    connect(btn_accept_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btn_close_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(key_spacing * 2);
-    bottom->addWidget(Button1, 1);
-    bottom->addWidget(Panel4);
-    bottom->addWidget(Panel7);
+    bottom->addWidget(btn_language_, 1);
+    bottom->addWidget(btn_close_);
+    bottom->addWidget(btn_accept_);
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(12, 12, 12, 12);
     main->setSpacing(10);
-    main->addWidget(Edit1);
+    main->addWidget(edt_text_);
     main->addWidget(ru_key);
     main->addWidget(en_key);
     main->addLayout(bottom);
@@ -128,8 +128,8 @@ QWidget* TFM_VIRTUAL_BOARD::make_layout(const QString& name, const QList<QString
     auto* backspace = make_key(pad, QStringLiteral("key_backspace"), QStringLiteral("⌫"));
     backspace->setAutoRepeat(true);
     connect(backspace, &QPushButton::clicked, this, [this] {
-        Edit1->backspace();
-        Edit1->setFocus();
+        edt_text_->backspace();
+        edt_text_->setFocus();
     });
     row << backspace;
     add_row(row);
@@ -164,8 +164,8 @@ QWidget* TFM_VIRTUAL_BOARD::make_layout(const QString& name, const QList<QString
 
 void TFM_VIRTUAL_BOARD::type_text(const QString& text)
 {
-    Edit1->insert(text);
-    Edit1->setFocus();
+    edt_text_->insert(text);
+    edt_text_->setFocus();
 }
 
 bool TFM_VIRTUAL_BOARD::russian_shown() const { return !ru_key->isHidden(); }
@@ -175,8 +175,8 @@ void TFM_VIRTUAL_BOARD::swap_language()
     const bool to_russian = !russian_shown();
     ru_key->setVisible(to_russian);
     en_key->setVisible(!to_russian);
-    Button1->setText(to_russian ? caption_russian : caption_english);
-    Edit1->setFocus();
+    btn_language_->setText(to_russian ? caption_russian : caption_english);
+    edt_text_->setFocus();
 }
 
 void TFM_VIRTUAL_BOARD::toggle_capitals()
@@ -186,21 +186,21 @@ void TFM_VIRTUAL_BOARD::toggle_capitals()
         k->setText(capitals_ ? k->text().toUpper() : k->text().toLower());
     for (QPushButton* s : std::as_const(shift_keys_))
         s->setChecked(capitals_);
-    Edit1->setFocus();
+    edt_text_->setFocus();
 }
 
 void TFM_VIRTUAL_BOARD::set_password_mode(bool password_mode)
 {
-    Edit1->setEchoMode(password_mode ? QLineEdit::Password : QLineEdit::Normal);
+    edt_text_->setEchoMode(password_mode ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 QString TFM_VIRTUAL_BOARD::run()
 {
     if (QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    Edit1->setFocus();
+    edt_text_->setFocus();
     ScreenDimmer dim(this);
-    return exec() == QDialog::Accepted ? Edit1->text() : QString();
+    return exec() == QDialog::Accepted ? edt_text_->text() : QString();
 }
 
 void TFM_VIRTUAL_BOARD::paintEvent(QPaintEvent* e)
@@ -218,7 +218,7 @@ QString TFM_VIRTUAL_BOARD::ask(bool password_mode)
 
 bool TFM_VIRTUAL_BOARD::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == Edit1 && e->type() == QEvent::KeyPress) {
+    if (watched == edt_text_ && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             accept();

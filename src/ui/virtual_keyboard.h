@@ -33,12 +33,12 @@ private:
     void swap_language();
     void toggle_capitals();
 
-    QLineEdit* Edit1 = nullptr;
+    QLineEdit* edt_text_ = nullptr;       // "Edit1"
     QWidget* en_key = nullptr;
     QWidget* ru_key = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Panel7 = nullptr;  // "Принять"
-    QPushButton* Panel4 = nullptr;  // "Закрыть"
+    QPushButton* btn_language_ = nullptr;  // "Button1": shows the other layout
+    QPushButton* btn_accept_ = nullptr;    // "Panel7": "Принять"
+    QPushButton* btn_close_ = nullptr;     // "Panel4": "Закрыть"
     QList<QPushButton*> letter_keys_;
     QList<QPushButton*> shift_keys_;
     bool capitals_ = true;

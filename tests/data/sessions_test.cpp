@@ -70,7 +70,7 @@ TEST_P(Sessions, WorkplaceSessionMarksOnlyThisWorkplace)
 
     set_now(t0 + 60);
     SessionHeartbeats beats;
-    beats.tmr_update_w_sessionTimer();
+    beats.beat_workplace();
     EXPECT_EQ(workplace_session(4), stamp(1, t0 + 60)) << "the heartbeat refreshes the stamp";
 
     set_now(t0 + 90);
@@ -274,17 +274,17 @@ TEST_P(SharedDatabase, WorkstationClocksThreeMinutesApartAgreeOnTheServerClock)
 TEST_P(Sessions, EmployeeHeartbeatWritesOnlyWhileAnInterfaceIsOpen)
 {
     SessionHeartbeats beats;
-    beats.tmr_upd_empTimer();
+    beats.beat_employee();
     EXPECT_EQ(employee_session(1), stamp(0, 100)) << "no interface open";
 
     app_state.interface_code = 3;
     set_now(t0 + 120);
-    beats.tmr_upd_empTimer();
+    beats.beat_employee();
     EXPECT_EQ(employee_session(1), mysql() ? stamp(1, t0 + 120) : stamp(0, 100));
 
     app_state.interface_code = 0;
     set_now(t0 + 240);
-    beats.tmr_upd_empTimer();
+    beats.beat_employee();
     EXPECT_EQ(employee_session(1), mysql() ? stamp(1, t0 + 120) : stamp(0, 100)) << "closed again";
     EXPECT_EQ(workplace_session(4), stamp(0, 100)) << "the employee heartbeat leaves the workplace alone";
 }
@@ -297,7 +297,7 @@ TEST_P(Sessions, FailedEmployeeHeartbeatIsHandedToTheWindow)
                      [&](const QString& error) { failures << error; });
     app_state.interface_code = 3;
     run("DROP TABLE s_employee");
-    beats.tmr_upd_empTimer();
+    beats.beat_employee();
     EXPECT_TRUE(prompts_.messages().isEmpty()) << "the main window shows it";
     if (!mysql()) {
         EXPECT_TRUE(failures.isEmpty()) << "nothing is written on SQLite, so nothing can fail";

@@ -99,7 +99,7 @@ TEST_F(Watchdog, ClosedConnectionIsReopenedQuietly)
     ScriptedPrompts prompts;
     ASSERT_EQ(db_test::exec(TDM_BASE::instance().dbConnect(), "CREATE TABLE t (v int)"), QString());
     TDM_BASE::instance().dbConnect().close();
-    TDM_BASE::instance().tmr_check_connTimer();
+    TDM_BASE::instance().check_database_connection();
     EXPECT_TRUE(prompts.shown().empty());
     EXPECT_TRUE(TDM_BASE::instance().dbConnect().isOpen());
     EXPECT_EQ(db_test::count(TDM_BASE::instance().dbConnect(), "t"), 0);
@@ -111,7 +111,7 @@ TEST_F(Watchdog, QuestionRepeatsUntilTheDatabaseIsBack)
     lose_database();
     ActingPrompts prompts({[] { return true; }, [this] { return restore(); }});
     QSignalSpy quit(&TDM_BASE::instance(), &TDM_BASE::quit_requested);
-    TDM_BASE::instance().tmr_check_connTimer();
+    TDM_BASE::instance().check_database_connection();
 
     EXPECT_EQ(prompts.questions, QStringList({lost_question, lost_question}));
     ASSERT_EQ(prompts.messages.size(), 1) << "the failed attempt in between is shown";
@@ -137,7 +137,7 @@ TEST_F(Watchdog, OpenTransactionIsNeverReconnectedUnderneath)
 {
     ScriptedPrompts prompts;
     ASSERT_TRUE(begin_transaction());
-    TDM_BASE::instance().tmr_check_connTimer();
+    TDM_BASE::instance().check_database_connection();
     EXPECT_TRUE(in_transaction());
     EXPECT_TRUE(TDM_BASE::instance().watchdog_active()) << "looks again later";
     EXPECT_TRUE(rollback_transaction());
@@ -159,7 +159,7 @@ TEST(WatchdogMysql, KilledServerConnectionIsRestoredQuietly)
     const qint64 id = scalar(base.dbConnect(), "SELECT CONNECTION_ID()").toLongLong();
     ASSERT_GT(id, 0);
     EXPECT_EQ(db_test::mysql_admin_exec(s, "KILL CONNECTION " + QString::number(id)), QString());
-    base.tmr_check_connTimer();
+    base.check_database_connection();
 
     EXPECT_TRUE(prompts.shown().empty());
     const qint64 new_id = scalar(base.dbConnect(), "SELECT CONNECTION_ID()").toLongLong();

@@ -42,7 +42,7 @@ protected:
         order->start_tabs(true);
     }
 
-    bool tap(int item_id) { return order->menu_item_click(menu_row(item_id)); }
+    bool tap(int item_id) { return order->add_menu_item(menu_row(item_id)); }
 
     qint64 count(const QString& sql, const QVariantList& values = {})
     {
@@ -122,7 +122,7 @@ TEST_P(DeferredOrdersTest, NewLinesOfARestoredOrderAreAddedOnceWhenTheTabIsLeft)
     // A repeat of a restored line is a new line of its own, stored once.
     order->select_row(0);
     prompts_.type("2");
-    ASSERT_TRUE(order->btn_repeatMouseUp());
+    ASSERT_TRUE(order->repeat_line());
     order->change_tab(1);
     EXPECT_EQ(stored_lines(first), 4);
     order->change_tab(0);
@@ -142,17 +142,17 @@ TEST_P(DeferredOrdersTest, StoredDeferredLinesKeepTheirQuantityAndAreRepeatedIns
                             "\"Повторить\", чтобы убрать - \"Удалить\".";
 
     order->select_row(0);  // Капучино, stored
-    EXPECT_FALSE(order->btn_change_quantityClick());
+    EXPECT_FALSE(order->change_quantity());
     EXPECT_EQ(prompts_.messages(), QStringList{refusal});
     EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x1 =900", "Лепёшка x1 =200"}));
 
     prompts_.type("2");
-    ASSERT_TRUE(order->btn_repeatMouseUp());
+    ASSERT_TRUE(order->repeat_line());
     EXPECT_EQ(lines_of(*order), (QStringList{"Капучино x1 =900", "Лепёшка x1 =200", "Капучино x2 =1800"}))
         << "the repeat is a line of its own";
     order->select_row(2);
     prompts_.type("3");
-    EXPECT_TRUE(order->btn_change_quantityClick()) << "a line not stored yet may still change";
+    EXPECT_TRUE(order->change_quantity()) << "a line not stored yet may still change";
     EXPECT_EQ(lines_of(*order).last(), "Капучино x3 =2700");
 
     order->change_tab(1);
@@ -163,7 +163,7 @@ TEST_P(DeferredOrdersTest, StoredDeferredLinesKeepTheirQuantityAndAreRepeatedIns
     EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(first, OrderTables::deferred), QString());
 
     order->select_row(0);  // now stored as well
-    EXPECT_FALSE(order->btn_change_quantityClick());
+    EXPECT_FALSE(order->change_quantity());
     EXPECT_EQ(prompts_.messages(), (QStringList{refusal, refusal}));
     order->change_tab(1);
     EXPECT_EQ(stored_lines(first), 3);
@@ -217,12 +217,12 @@ TEST_P(DeferredOrdersTest, DeletingAMergedLineDeletesOnlyTheRowsItStandsFor)
     ASSERT_EQ(lines_of(*order), (QStringList{"Капучино x2 =1800", "Лепёшка x1 =200", "Капучино x1 =850",
                                              "Капучино (без сахара)  x1 =900", "Капучино (Лепёшка)  x1 =900"}));
     order->select_row(0);
-    ASSERT_TRUE(order->btn_deleteMouseUp());
+    ASSERT_TRUE(order->delete_line());
     EXPECT_EQ(stored_lines(id), 5) << "both rows of the merged line are gone";
     EXPECT_EQ(count("SELECT COUNT(*) FROM t_order_temp WHERE orderid=? and itemid=146", {id}), 3);
 
     order->select_row(3);  // the combo: its component goes with it
-    ASSERT_TRUE(order->btn_deleteMouseUp());
+    ASSERT_TRUE(order->delete_line());
     EXPECT_EQ(stored_lines(id), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM t_order_temp WHERE parentid<>0"), 0);
 

@@ -147,7 +147,7 @@ TEST_P(RefusalTest, RefusingTwoOfFiveAddsALinkedNegativeLineAndNewTotalsAndTheRe
     prompts_.answer_yes();
     prompts_.type("2");
     order_.select_row(0);
-    ASSERT_TRUE(order_.btn_deleteMouseUp());
+    ASSERT_TRUE(order_.delete_line());
 
     EXPECT_EQ(stored_rows(), (QStringList{"146 x5 c0 line p0 900", "153 x1 c0 line p0 200",
                                           QString("146 x-2 c%1 line p0 900").arg(-saved_rows[0])}))
@@ -199,7 +199,7 @@ TEST_P(RefusalTest, QuantitiesThatCannotBeRefusedWriteNothing)
         prompts_.answer_yes();
         prompts_.type(c.typed);
         order_.select_row(0);
-        EXPECT_FALSE(order_.btn_deleteMouseUp());
+        EXPECT_FALSE(order_.delete_line());
         QStringList messages;
         for (size_t i = shown; i < prompts_.shown().size(); ++i)
             if (prompts_.shown()[i].kind == "message" && prompts_.shown()[i].mode != "dlg")
@@ -216,12 +216,12 @@ TEST_P(RefusalTest, ALineOfOneIsRefusedWithoutTheKeypadAndALineOfNothingCannotBe
     sell_and_save(flatbread, 1);
     prompts_.answer_yes();
     order_.select_row(0);
-    ASSERT_TRUE(order_.btn_deleteMouseUp());
+    ASSERT_TRUE(order_.delete_line());
     EXPECT_DOUBLE_EQ(order_.order_table()[0].count, 0);
 
     prompts_.answer_yes();
     order_.select_row(0);
-    EXPECT_FALSE(order_.btn_deleteMouseUp());
+    EXPECT_FALSE(order_.delete_line());
     EXPECT_EQ(prompts_.messages().last(), "Эту позицию невозможно отказать!");
     EXPECT_EQ(stored_rows().size(), 2);
     for (const auto& s : prompts_.shown())
@@ -239,7 +239,7 @@ TEST_P(RefusalTest, AMergedLineIsRefusedFromItsNewestRowsAndNoRowGoesBelowZero)
     prompts_.answer_yes();
     prompts_.type("4");
     order_.select_row(0);
-    ASSERT_TRUE(order_.btn_deleteMouseUp());
+    ASSERT_TRUE(order_.delete_line());
     EXPECT_EQ(stored_rows(), (QStringList{"146 x2 c0 line p0 900", "146 x3 c0 line p0 900",
                                           QString("146 x-3 c%1 line p0 900").arg(-rows[1]),
                                           QString("146 x-1 c%1 line p0 900").arg(-rows[0])}));
@@ -247,7 +247,7 @@ TEST_P(RefusalTest, AMergedLineIsRefusedFromItsNewestRowsAndNoRowGoesBelowZero)
 
     prompts_.answer_yes();
     order_.select_row(0);
-    ASSERT_TRUE(order_.btn_deleteMouseUp());
+    ASSERT_TRUE(order_.delete_line());
     EXPECT_EQ(stored_rows().last(), QString("146 x-1 c%1 line p0 900").arg(-rows[0]))
         << "the only row with something left";
     EXPECT_DOUBLE_EQ(stored_total(), 0);
@@ -264,7 +264,7 @@ TEST_P(RefusalTest, WhatAnotherWorkstationRefusedMeanwhileCannotBeRefusedAgain)
     prompts_.answer_yes();
     prompts_.type("4");
     order_.select_row(0);
-    EXPECT_FALSE(order_.btn_deleteMouseUp());
+    EXPECT_FALSE(order_.delete_line());
     EXPECT_EQ(prompts_.messages().last(), "Нельзя отказать большее количество товара чем есть на самом деле!");
     EXPECT_EQ(stored_rows().size(), 2);
 }
@@ -285,7 +285,7 @@ TEST_P(RefusalTest, ACombosComponentsAreRefusedWithIt)
     prompts_.answer_yes();
     prompts_.type("1");
     order_.select_row(0);
-    ASSERT_TRUE(order_.btn_deleteMouseUp());
+    ASSERT_TRUE(order_.delete_line());
     const QStringList rows = stored_rows();
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows.mid(3), (QStringList{QString("9100 x-1 c%1 line p0 1000").arg(-row), "146 x-1 c0 part p0 450.5",
@@ -301,7 +301,7 @@ TEST_P(RefusalTest, AFailedTicketIsShownAndLoggedAndTheRefusalStaysSaved)
     prompts_.answer_yes();
     prompts_.type("2");
     order_.select_row(0);
-    ASSERT_TRUE(order_.btn_deleteMouseUp());
+    ASSERT_TRUE(order_.delete_line());
     const QString text = "Отказ произошел, но не распечатался чек, предупредите повара! Принтер \"Кухня\" не отвечает";
     EXPECT_EQ(prompts_.messages().last(), text);
     EXPECT_EQ(db_test::log_lines_starting("Отказ произошел"), QStringList{text});
@@ -316,7 +316,7 @@ TEST_P(RefusalTest, LinesNotYetSavedStayInTheOrderAndOutOfTheStoredTotals)
     prompts_.answer_yes();
     prompts_.type("2");
     order_.select_row(0);
-    ASSERT_TRUE(order_.btn_deleteMouseUp());
+    ASSERT_TRUE(order_.delete_line());
     EXPECT_DOUBLE_EQ(stored_total(), 2700);
     EXPECT_EQ(TDM_WORK_BASE::instance().check_sum(order_id()), QString());
     ASSERT_EQ(order_.order_table().size(), 2);
@@ -331,7 +331,7 @@ TEST_P(RefusalTest, WithoutTheRightNothingIsAsked)
     sell_and_save(cappuccino, 5);
     run("UPDATE t_employee_front_rights SET can_refuse_row=0 WHERE empid=21");
     order_.select_row(0);
-    EXPECT_FALSE(order_.btn_deleteMouseUp());
+    EXPECT_FALSE(order_.delete_line());
     EXPECT_EQ(prompts_.messages(), QStringList{"Нет прав!"});
     EXPECT_EQ(stored_rows().size(), 1);
 }

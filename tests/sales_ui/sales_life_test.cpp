@@ -359,7 +359,7 @@ TEST_P(SalesLifeTest, CashDeskInterfacesAddNothingFromTheMenuOrByCode)
                     EXPECT_FALSE(control(w, off)->isEnabled()) << off;
                 for (const Qt::Key key : {Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
                     QTest::keyClick(w, key);
-                w->Image2Click();
+                w->open_search_keyboard();
                 w->btn_shtrihClick();
                 w->btn_code_searchClick();
                 w->gridListMenuDblClickCell();

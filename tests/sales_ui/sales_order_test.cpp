@@ -20,7 +20,7 @@ protected:
         order.start_tabs(false);
     }
     // Adds an item from the menu as a tap would.
-    bool tap(int item_id) { return order.menu_item_click(menu_row(item_id)); }
+    bool tap(int item_id) { return order.add_menu_item(menu_row(item_id)); }
 
     MemoryDeferredOrders deferred;
     SalesOrder order{deferred};
@@ -101,7 +101,7 @@ TEST_P(SalesOrderTest, StoppedItemsAndCombosAreNotSoldFromTheMenu)
     EXPECT_FALSE(tap(105)) << "a stopped item has no handler";
     menu_struct combo = menu_row(146);
     combo.complex = 1;
-    EXPECT_FALSE(order.menu_item_click(combo));
+    EXPECT_FALSE(order.add_menu_item(combo));
     EXPECT_EQ(prompts_.messages(), QStringList{"\"Капучино\" нельзя продать в этом окне."});
     EXPECT_TRUE(order.order_table().isEmpty());
 }
@@ -147,12 +147,12 @@ TEST_P(SalesOrderTest, UnitsAndPriceTypesAreOfferedAndTheChoiceGivesThePrice)
 
 TEST_P(SalesOrderTest, ChangeOfQuantity)
 {
-    EXPECT_FALSE(order.btn_change_quantityClick());
+    EXPECT_FALSE(order.change_quantity());
     EXPECT_EQ(prompts_.messages(), QStringList{"Не выбрана позиция!"});
 
     ASSERT_TRUE(tap(146));
     prompts_.type("3");
-    EXPECT_TRUE(order.btn_change_quantityClick());
+    EXPECT_TRUE(order.change_quantity());
     EXPECT_EQ(lines_of(order), QStringList{"Капучино x3 =2700"});
     EXPECT_DOUBLE_EQ(order.order_header().total_sum, 2700);
     EXPECT_EQ(order.grid_model().cell_text(0, OrderGridModel::col_count), "3");
@@ -160,14 +160,14 @@ TEST_P(SalesOrderTest, ChangeOfQuantity)
     for (const char* typed : {"abc", "0", "-2", "<cancel>"}) {
         SCOPED_TRACE(typed);
         prompts_.type(typed);
-        EXPECT_FALSE(order.btn_change_quantityClick());
+        EXPECT_FALSE(order.change_quantity());
         EXPECT_EQ(lines_of(order), QStringList{"Капучино x3 =2700"}) << "left unchanged";
     }
 
     menu_struct combo = menu_row(145);
     combo.complex = 1;
     ASSERT_TRUE(order.add_to_order_table(combo, {}, {}, 0, 0, 300, 1));
-    EXPECT_FALSE(order.btn_change_quantityClick());
+    EXPECT_FALSE(order.change_quantity());
     EXPECT_TRUE(prompts_.messages().last().startsWith("Нельзя изменять количество у комбо блюда!"));
 }
 
@@ -181,30 +181,30 @@ TEST_P(SalesOrderTest, StockIsCheckedWhenAQuantityGrows)
 
     prompts_.type("5");
     prompts_.answer_no();
-    EXPECT_FALSE(order.btn_change_quantityClick());
+    EXPECT_FALSE(order.change_quantity());
     EXPECT_EQ(prompts_.messages().last(), "Капучино выбрали (5) больше чем есть на складе (2) ... Хотите продолжить?");
     EXPECT_EQ(order.order_table().first().count, 1);
 
     workplace_config.not_allow_negative_remains_sale = 1;
     prompts_.type("2");
-    EXPECT_FALSE(order.btn_repeatMouseUp()) << "1 + 2 is more than the 2 in stock";
+    EXPECT_FALSE(order.repeat_line()) << "1 + 2 is more than the 2 in stock";
     EXPECT_EQ(prompts_.messages().last(), "Капучино нехватает на складе!");
     prompts_.type("1");
-    EXPECT_TRUE(order.btn_repeatMouseUp());
+    EXPECT_TRUE(order.repeat_line());
     EXPECT_EQ(lines_of(order), QStringList{"Капучино x2 =1800"});
 }
 
 TEST_P(SalesOrderTest, RepeatAddsToANewLineAndAppendsToADeferredOne)
 {
-    EXPECT_FALSE(order.btn_repeatMouseUp());
+    EXPECT_FALSE(order.repeat_line());
     EXPECT_EQ(prompts_.messages(), QStringList{"Не выбрана позиция!"});
 
     ASSERT_TRUE(tap(145));
     prompts_.type("2");
-    EXPECT_TRUE(order.btn_repeatMouseUp());
+    EXPECT_TRUE(order.repeat_line());
     EXPECT_EQ(lines_of(order), QStringList{"Кофе американо x3 =2100"});
     prompts_.type("0");
-    EXPECT_FALSE(order.btn_repeatMouseUp());
+    EXPECT_FALSE(order.repeat_line());
     EXPECT_EQ(lines_of(order), QStringList{"Кофе американо x3 =2100"});
 
     // Put aside and back: the line is deferred now, a repeat appends a line of its own.
@@ -216,38 +216,38 @@ TEST_P(SalesOrderTest, RepeatAddsToANewLineAndAppendsToADeferredOne)
     ASSERT_EQ(order.order_table().first().temp, 1);
     order.select_row(0);
     prompts_.type("2");
-    EXPECT_TRUE(order.btn_repeatMouseUp());
+    EXPECT_TRUE(order.repeat_line());
     EXPECT_EQ(lines_of(order), (QStringList{"Кофе американо x1 =700", "Кофе американо x2 =1400"}));
     EXPECT_EQ(order.order_table().last().temp, 0);
     EXPECT_EQ(journal().last(), "Повтор позиции Кофе американо в количестве 2 в счете №1 - Анна Администратор|5");
 
     app_state.interface_code = 5;
-    EXPECT_FALSE(order.btn_repeatMouseUp()) << "not in the hall administrator's interface";
+    EXPECT_FALSE(order.repeat_line()) << "not in the hall administrator's interface";
 }
 
 TEST_P(SalesOrderTest, DeleteKeepsTheSelectionInPlaceAndEmptyingRestartsTheDisplay)
 {
     workplace_config.displ_b = 1;
-    EXPECT_FALSE(order.btn_deleteMouseUp());
+    EXPECT_FALSE(order.delete_line());
     EXPECT_EQ(prompts_.messages(), QStringList{"Не выбрана позиция!"});
     for (int item : {146, 145, 153})
         ASSERT_TRUE(tap(item));
 
     order.select_row(1);
-    EXPECT_TRUE(order.btn_deleteMouseUp());
+    EXPECT_TRUE(order.delete_line());
     EXPECT_EQ(lines_of(order), (QStringList{"Капучино x1 =900", "Лепёшка x1 =200"}));
     EXPECT_EQ(order.selected_row(), 1) << "the same index, now the next line";
     EXPECT_EQ(order.grid_model().cell_text(1, OrderGridModel::col_no), "2");
-    EXPECT_TRUE(order.btn_deleteMouseUp());
+    EXPECT_TRUE(order.delete_line());
     EXPECT_EQ(order.selected_row(), 0) << "past the end: the last line";
     EXPECT_FALSE(order.clear_display_timer().isActive());
-    EXPECT_TRUE(order.btn_deleteMouseUp());
+    EXPECT_TRUE(order.delete_line());
     EXPECT_TRUE(order.order_table().isEmpty());
     EXPECT_EQ(order.selected_row(), -1);
     EXPECT_DOUBLE_EQ(order.order_header().total_sum, 0);
     EXPECT_TRUE(order.clear_display_timer().isActive()) << "the display returns to its idle text";
     set_local_setting("up_default_display", "Добро пожаловать");
-    order.tmr_clear_displayTimer();
+    order.show_idle_display();
     EXPECT_TRUE(CustomerDisplay::instance().upper_line().startsWith("Добро пожаловать"));
     EXPECT_EQ(journal().mid(1), (QStringList{"Удаление позиции Кофе американо в счете №0 - Анна Администратор|5",
                                              "Удаление позиции Лепёшка в счете №0 - Анна Администратор|5",
@@ -259,12 +259,12 @@ TEST_P(SalesOrderTest, DeleteNeedsTheRightAndIsOffInTheCashierInterface)
 {
     ASSERT_TRUE(tap(146));
     app_state.interface_code = 2;
-    EXPECT_FALSE(order.btn_deleteMouseUp());
+    EXPECT_FALSE(order.delete_line());
     EXPECT_TRUE(prompts_.messages().isEmpty());
 
     app_state.interface_code = 4;
     app_state.employee_id = 22;  // Борис: a rights row of zeros
-    EXPECT_FALSE(order.btn_deleteMouseUp());
+    EXPECT_FALSE(order.delete_line());
     EXPECT_EQ(prompts_.messages(), QStringList{"Нет прав!"});
     EXPECT_EQ(order.order_table().size(), 1);
 }
@@ -404,7 +404,7 @@ TEST_P(SalesOrderTest, DeletingADeferredLineRemovesItFromTheStoredOrder)
     order.change_tab(1);
     order.change_tab(0);
     order.select_row(0);
-    ASSERT_TRUE(order.btn_deleteMouseUp());
+    ASSERT_TRUE(order.delete_line());
     order_header_struct h;
     order_table_type stored;
     ASSERT_TRUE(deferred.load(1, h, stored).found);

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -549,3 +550,25 @@ TEST_P(SalesWindowTest, TheNameSearchIsTypedOnTheOnScreenKeyboard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesWindowTest, ::testing::Values("sqlite", "mysql"), EngineName());
+
+// Key bindings call the window's handlers by name, and a site may bind any of them: every name of
+// the default sales_form bindings, and the designer's names of the "↑" and "↓" handlers, stay
+// slots of the window whatever the handlers are called in the code.
+TEST(SalesWindowHandlers, BoundHandlerNamesStaySlotsOfTheWindow)
+{
+    QStringList names{"Panel4MouseUp", "Panel1MouseUp"};
+    for (const KeyBindingRow& row : default_key_bindings)
+        if (QLatin1String(row.form) == QLatin1String("sales_form"))
+            names << QString::fromLatin1(row.action);
+    const QMetaObject& meta = TFM_SALES::staticMetaObject;
+    QStringList missing;
+    for (const QString& name : names) {
+        const int index = meta.indexOfMethod(QMetaObject::normalizedSignature((name + "()").toLatin1().constData()));
+        if (index < 0)
+            missing << name;
+        else
+            EXPECT_EQ(meta.method(index).methodType(), QMetaMethod::Slot) << name.toStdString();
+    }
+    // F2's manual client choice has no window on this workstation: its binding is skipped.
+    EXPECT_EQ(missing, QStringList{"btn_clientClick"});
+}

@@ -331,7 +331,7 @@ TEST_P(SyncWindow, WindowAnswersAtOnceWhileARunWaitsOnASlowBackOffice)
     store_demo_login();
     ASSERT_TRUE(sim.set_latency(1500, endpoints::check_connection));
 
-    window.TimerTimer();
+    window.start_sync_run();
     ASSERT_TRUE(running());
     EXPECT_TRUE(indicator_shown());
     EXPECT_EQ(find<QLabel>("lbl_inf_download")->text(), "Синхронизация");
@@ -382,7 +382,7 @@ TEST_P(SyncWindow, WithoutInternetTheWindowShowsTheAuthorisationError)
 {
     point_nowhere();
     window.show_identity("Демо-кафе", "Касса 1");
-    window.TimerTimer();
+    window.start_sync_run();
     timer()->stop();
     ASSERT_TRUE(wait_for_run_end());
     EXPECT_EQ(find<QLabel>("lbl_ap_wp1")->text(), "ОШИБКА АВТОРИЗАЦИИ!");
@@ -420,7 +420,7 @@ TEST_P(SyncWindow, TimerTickStartsARunOnlyWhenTheWindowShowsAndRunsAreOn)
         SCOPED_TRACE(testing::Message() << "shown " << c.shown << " off_sync " << c.off_sync);
         window.setVisible(c.shown);
         app_state.off_sync = c.off_sync;
-        window.TimerTimer();
+        window.start_sync_run();
         EXPECT_EQ(running(), c.runs);
         EXPECT_TRUE(timer()->isActive());  // the tick always arms the timer again
         timer()->stop();
