@@ -264,8 +264,9 @@ TEST_P(DeferredOrdersTest, SaveKeepsNothingWhenTheTotalsDisagree)
         const qint64 before = count("SELECT COUNT(*) FROM t_order_temp");
         const order_write written = store->save(header, {line});
         EXPECT_EQ(written.id > 0, r.stored);
-        if (!r.stored)
+        if (!r.stored) {
             EXPECT_TRUE(written.error.startsWith("Сумма табличной части (900) и шапки (700)")) << written.error.toStdString();
+        }
         EXPECT_EQ(count("SELECT COUNT(*) FROM t_order_temp") - before, r.stored ? 1 : 0);
         EXPECT_FALSE(in_transaction());
     }
