@@ -2,7 +2,7 @@
 // "empty". Runs on both database engines because the check writes options and the offline copy.
 #include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
-#include "canned_server.h"
+#include "support/canned_server.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
