@@ -3,7 +3,7 @@
 #include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
 #include "backoffice/workplace_session.h"
-#include "canned_server.h"
+#include "support/canned_server.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/db_base.h"

@@ -2,7 +2,7 @@
 // stays silent. None needs a working back office.
 #include "backoffice/server_address.h"
 #include "backoffice/http_client.h"
-#include "canned_server.h"
+#include "support/canned_server.h"
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/local_settings.h"

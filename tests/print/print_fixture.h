@@ -4,7 +4,7 @@
 // soup and pilaf for the kitchen, a drink for the bar, a business lunch whose soup goes to the
 // kitchen and whose compote to the bar, and bread of a division without a printer. Every printer
 // setting points at a "pdf:" folder of the test, so each printed document is a file to read.
-#include "pdf_text.h"
+#include "support/pdf_text.h"
 #include "support/db_test_support.h"
 
 #include "core/app_state.h"

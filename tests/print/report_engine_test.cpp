@@ -1,5 +1,5 @@
 // The template engine: reading templates, filling them, laying them out and printing them to PDF.
-#include "pdf_text.h"
+#include "support/pdf_text.h"
 
 #include "print/print_target.h"
 #include "print/report.h"

@@ -3,7 +3,7 @@
 // printers are "pdf:" folders in the program folder, so every document is a file to read.
 #include "sales_fixture.h"
 
-#include "../print/pdf_text.h"
+#include "support/pdf_text.h"
 
 #include "core/app_state.h"
 #include "data/action_journal.h"

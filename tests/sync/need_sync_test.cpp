@@ -3,7 +3,7 @@
 // one and refused scripts end up in the action journal.
 #include "backoffice/http_client.h"
 #include "backoffice/server_address.h"
-#include "backoffice/canned_server.h"
+#include "support/canned_server.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"

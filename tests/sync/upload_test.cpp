@@ -6,7 +6,7 @@
 #include "data/workplace_config.h"
 #include "sync/upload_rows.h"
 
-#include "../backoffice/canned_server.h"
+#include "support/canned_server.h"
 
 using namespace upload_test;
 using db_test::log_lines_starting;
