@@ -129,10 +129,12 @@ private:
 // The kept statement of this text (made on first use, kept for the run).
 KeptStatement& kept(const QString& sql)
 {
-    static QHash<QString, KeptStatement*> statements;
-    KeptStatement*& statement = statements[sql];
+    // Never destroyed, like the connection it runs on: no statement outlives the driver at exit,
+    // and the statements stay reachable, so a leak checker does not count them.
+    static auto* const statements = new QHash<QString, KeptStatement*>;
+    KeptStatement*& statement = (*statements)[sql];
     if (!statement)
-        statement = new KeptStatement(sql);  // lives to the end of the process, like the connection
+        statement = new KeptStatement(sql);
     return *statement;
 }
 

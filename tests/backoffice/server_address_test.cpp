@@ -53,7 +53,7 @@ TEST_F(ServerAddress, DevelopServerIsPlainHttp)
 
 TEST_F(ServerAddress, ProxySplitsIntoUrlAndLastThreeCharacters)
 {
-    for (const QString proxy : {QStringLiteral("https://127.0.0.1:8443"), QStringLiteral("http://proxy.local:8080")}) {
+    for (const QString& proxy : {QStringLiteral("https://127.0.0.1:8443"), QStringLiteral("http://proxy.local:8080")}) {
         set_local_setting("develop_url", "1");  // the proxy wins over the developer server
         set_local_setting("proxy_url", proxy);
         resolve_server_address();

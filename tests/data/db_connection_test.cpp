@@ -58,8 +58,9 @@ void write_damaged_database(const QString& path, int unsent_orders, bool open_sh
         ASSERT_TRUE(db.open());
         ASSERT_EQ(schema::create_local_schema(db, "sqlite"), QString());
         ASSERT_EQ(exec(db, "INSERT INTO d_changes (closed,idlink) VALUES (1,5)"), QString());
-        if (open_shift)
+        if (open_shift) {
             ASSERT_EQ(exec(db, "INSERT INTO d_changes (closed) VALUES (0)"), QString());
+        }
         ASSERT_EQ(exec(db, "INSERT INTO d_order (idout,idlink) VALUES (1,77)"), QString());
         for (int i = 0; i < unsent_orders; ++i)
             ASSERT_EQ(exec(db, "INSERT INTO d_order (idout) VALUES (?)", {i + 2}), QString());

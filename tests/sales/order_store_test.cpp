@@ -356,8 +356,9 @@ TEST_P(OrderStoreTest, RefusedSavesWriteNothingAndSayWhy)
         const order_write refused = store().save_to_base(h, lines);
         EXPECT_EQ(refused.id, 0);
         EXPECT_FALSE(in_transaction()) << "every refusal ends the transaction before the window shows it";
-        if (in_transaction())
+        if (in_transaction()) {
             EXPECT_TRUE(rollback_transaction());
+        }
         EXPECT_TRUE(refused.error.startsWith(c.message)) << refused.error.toStdString();
         if (!c.database_error) {
             EXPECT_EQ(refused.error, c.message);

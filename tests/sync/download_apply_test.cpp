@@ -53,7 +53,7 @@ protected:
     }
     bool apply(const QString& table, const QStringList& lines)
     {
-        return TDM_SYNC::instance().insertToBase(lines, table, SyncConnections{db(), TDM_BASE::instance().dbLogs()});
+        return TDM_SYNC::instance().insertToBase(lines, table, SyncConnections{db(), TDM_BASE::instance().dbLogs(), {}});
     }
     QString date_of(const QString& table) { return get_option(table, "none", db()); }
 };

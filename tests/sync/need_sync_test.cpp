@@ -38,7 +38,7 @@ protected:
         resolve_server_address();
         ProgramLog::instance().clear();
     }
-    SyncConnections conn() const { return SyncConnections{db(), TDM_BASE::instance().dbLogs()}; }
+    SyncConnections conn() const { return SyncConnections{db(), TDM_BASE::instance().dbLogs(), {}}; }
     // The form fields of the one post to the path.
     QMap<QString, QString> posted(const QString& path)
     {

@@ -393,7 +393,7 @@ TEST_P(SyncDownload, RunsOnItsOwnThreadWithItsOwnConnection)
             const QSqlDatabase own = TDM_BASE::instance().ConnectSync();
             opened = own.isOpen();
             if (opened)
-                TDM_SYNC::instance().sync(SyncConnections{own, {}});
+                TDM_SYNC::instance().sync(SyncConnections{own, {}, {}});
         }
         TDM_BASE::instance().DisconnectSync();
     });
@@ -430,7 +430,7 @@ TEST_P(ExecScript, VersionIsRecordedWhenTheScriptTookOrWasAlreadyThere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         set_option("base_version", "1", db());
-        const SyncConnections conn{db(), TDM_BASE::instance().dbLogs()};
+        const SyncConnections conn{db(), TDM_BASE::instance().dbLogs(), {}};
         EXPECT_EQ(TDM_SYNC::instance().ExecBaseScript(c.text, QString::number(++version), "base_version", conn), c.recorded);
         EXPECT_EQ(get_option("base_version", "", db()), c.recorded ? QString::number(version) : QString("1"));
     }
@@ -442,7 +442,7 @@ TEST_P(ExecScript, ClosedConnectionIsToldToTheUser)
     QSqlDatabase closed;
     QSignalSpy told(&TDM_SYNC::instance(), &TDM_SYNC::error_found);
     EXPECT_FALSE(TDM_SYNC::instance().ExecBaseScript("UPDATE s_note SET a=1", "3", "base_version",
-                                                     SyncConnections{closed, {}}));
+                                                     SyncConnections{closed, {}, {}}));
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0][0].toString(), "Ошибка при подключние в потоке на выполнения скриптов базы...");
     EXPECT_TRUE(prompts_.messages().isEmpty()) << "the run's owner shows it, not the run";
