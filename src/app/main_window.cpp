@@ -549,22 +549,18 @@ void TFM_MAIN::btn_exitClick()
 
 void TFM_MAIN::exit_program()
 {
-    try {
-        TDM_HTTP& http = TDM_HTTP::instance();
-        if (http.check_internet_connection()) {
-            http.logout();
-            http.clear_stored_cookies();
-        }
-        heartbeats_.stop();
-        kill_workplace_session();
-        TDM_BASE::instance().stop_watchdog();
-        TDM_BASE::instance().disconnectDB();
-        resolve_base_file_name();
-        if (workplace_config.switchOffCompAfterClose)
-            QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
-    } catch (const std::exception& e) {
-        add_log(QStringLiteral("Ошибка при выходе из программы... ") + QString::fromUtf8(e.what()));
+    TDM_HTTP& http = TDM_HTTP::instance();
+    if (http.check_internet_connection()) {
+        http.logout();
+        http.clear_stored_cookies();
     }
+    heartbeats_.stop();
+    kill_workplace_session();
+    TDM_BASE::instance().stop_watchdog();
+    TDM_BASE::instance().disconnectDB();
+    resolve_base_file_name();
+    if (workplace_config.switchOffCompAfterClose)
+        QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("poweroff")});
     emit exit_requested();
 }
 

@@ -525,30 +525,24 @@ void TFM_SALES::btn_exitClick()
         return;  // a save is running: its end decides
     disable_btn();
     const InterfaceCode code = interface_code_of(app_state.interface_code);
-    try {
-        if (code == InterfaceCode::waiter || code == InterfaceCode::hall_admin || code == InterfaceCode::tariffs) {
-            if (order_.order_header().printed != 1) {
-                show_saving_notice();
-                const bool ok = save_order_of_btn(false);
-                lbl_saving_->hide();
-                if (!ok) {
-                    enable_btn();
-                    return;
-                }
-            }
-            close_form(setting_is_one("dont_close_waiter_form") ? result_close : result_leave);
-        } else if (code == InterfaceCode::fast_food || code == InterfaceCode::salon) {
-            if (order_.exit_order())
-                close_form(result_close);
-            else
+    if (code == InterfaceCode::waiter || code == InterfaceCode::hall_admin || code == InterfaceCode::tariffs) {
+        if (order_.order_header().printed != 1) {
+            show_saving_notice();
+            const bool ok = save_order_of_btn(false);
+            lbl_saving_->hide();
+            if (!ok) {
                 enable_btn();
-        } else {
-            close_form(result_close);
+                return;
+            }
         }
-    } catch (const std::exception& e) {
-        lbl_saving_->hide();
-        show_message(QString::fromUtf8(e.what()) + QStringLiteral(" btn_exitClick"));
-        enable_btn();
+        close_form(setting_is_one("dont_close_waiter_form") ? result_close : result_leave);
+    } else if (code == InterfaceCode::fast_food || code == InterfaceCode::salon) {
+        if (order_.exit_order())
+            close_form(result_close);
+        else
+            enable_btn();
+    } else {
+        close_form(result_close);
     }
 }
 
@@ -856,12 +850,7 @@ void TFM_SALES::keyPressEvent(QKeyEvent* event)
         if (row >= 0 && row < list->rowCount())
             list->selectRow(row);
     } else if (const int code = windows_key_code(key); code != 0) {
-        try {
-            run_key_binding(QStringLiteral("sales_form"), code);
-        } catch (const std::exception& e) {
-            add_log(QStringLiteral("Ошибка при нажатии клавиши с кодом \"") + QString::number(code)
-                    + QStringLiteral("\"...\r\n") + QString::fromUtf8(e.what()));
-        }
+        run_key_binding(QStringLiteral("sales_form"), code);
     }
 }
 

@@ -63,21 +63,17 @@ void unregister_key_binding_window(const QString& form) { windows().remove(form)
 
 QString run_key_binding(const QString& form, int key_code)
 {
-    QString action;
-    try {
-        QSqlQuery q(QSqlDatabase::database(db_names::main));
-        q.prepare(QStringLiteral("SELECT action FROM c_key_bindings WHERE form=? AND key_system=?"));
-        q.addBindValue(form);
-        q.addBindValue(QString::number(key_code));
-        if (!q.exec())
-            throw std::runtime_error(q.lastError().text().toStdString());
-        if (!q.next())
-            return {};
-        action = q.value(0).toString();
-    } catch (const std::exception& e) {
-        add_log(call_error_text(action, "(внешний вызов)", QString::fromUtf8(e.what())));
-        return action;
+    QSqlQuery q(QSqlDatabase::database(db_names::main));
+    q.prepare(QStringLiteral("SELECT action FROM c_key_bindings WHERE form=? AND key_system=?"));
+    q.addBindValue(form);
+    q.addBindValue(QString::number(key_code));
+    if (!q.exec()) {
+        add_log(call_error_text({}, "(внешний вызов)", q.lastError().text()));
+        return {};
     }
+    if (!q.next())
+        return {};
+    const QString action = q.value(0).toString();
 
     QObject* window = windows().value(form);
     if (!window)
@@ -86,6 +82,7 @@ QString run_key_binding(const QString& form, int key_code)
     const QMetaObject* meta = window->metaObject();
     if (meta->indexOfMethod(QMetaObject::normalizedSignature(method + "()")) < 0)
         return action;  // the window has no such handler: skipped
+    // A bound key runs whatever handler the site configured: the one place its failure is caught.
     try {
         QMetaObject::invokeMethod(window, method.constData(), Qt::DirectConnection);
     } catch (const std::exception& e) {
