@@ -25,7 +25,9 @@ namespace {
 
 
 // What a broken back office might send: not text, not JSON, none of the expected words.
-const QByteArray malformed_body = QByteArray("\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]", 24);
+constexpr char malformed_bytes[] = "\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]";
+// Counted by the compiler: the body holds a NUL, and a length written by hand read past the text.
+const QByteArray malformed_body = QByteArray(malformed_bytes, sizeof(malformed_bytes) - 1);
 
 QByteArray reason_phrase(int status)
 {
