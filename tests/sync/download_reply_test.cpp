@@ -12,7 +12,8 @@ namespace {
 
 QString garbage_text()
 {
-    return QString::fromUtf8(QByteArray("\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]", 24));
+    static constexpr char bytes[] = "\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]";
+    return QString::fromUtf8(QByteArray(bytes, sizeof(bytes) - 1));
 }
 
 }  // namespace
