@@ -408,7 +408,7 @@ void TFM_MAIN::construct_interface(const QList<EmployeeInterfaceRow>& rows)
         delete old;
     int n = 0;
     for (const EmployeeInterfaceRow& row : rows) {
-        if (row.interface_code <= 1)
+        if (!opens_work_window(row.interface_code))
             continue;
         ++n;
         auto* b = make_button(QStringLiteral("btn_interface_%1").arg(n),

@@ -22,3 +22,7 @@ enum class InterfaceCode : int {
 constexpr InterfaceCode interface_code_of(int value) { return static_cast<InterfaceCode>(value); }
 constexpr int code_value(InterfaceCode code) { return static_cast<int>(code); }
 constexpr bool is(int value, InterfaceCode code) { return value == code_value(code); }
+
+// Codes 0 and 1 name no working window: an employee's interface list may hold them, but they get no
+// button of their own on the main window.
+constexpr bool opens_work_window(int value) { return value > 1; }

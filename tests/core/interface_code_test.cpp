@@ -31,3 +31,11 @@ TEST(InterfaceCode, UnknownCodeKeepsItsNumber)
         EXPECT_FALSE(is(unknown, InterfaceCode::none));
     }
 }
+
+TEST(InterfaceCode, OnlyCodesAboveOneGetAWindowButton)
+{
+    for (int code : {-1, 0, 1})
+        EXPECT_FALSE(opens_work_window(code)) << code;
+    for (int code : {2, 3, 14, 42})
+        EXPECT_TRUE(opens_work_window(code)) << code;
+}
