@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+
+#include <optional>
 #include <QVariant>
 
 #include <optional>
@@ -275,6 +277,23 @@ bool parse_port(const QString& text, int* port)
     return true;
 }
 
+// A server connection from the answers of the connection window; an unusable port is told to the
+// user and gives nothing.
+std::optional<ConnectionDefinition> server_definition(const QString& user, const QString& password,
+                                                      const QString& port, const QString& server)
+{
+    ConnectionDefinition d;
+    d.base_type = QStringLiteral("mysql");
+    if (!parse_port(port, &d.port)) {
+        show_message(QStringLiteral("Ошибка при подключении к БД: неверный номер порта \"") + port + '"');
+        return std::nullopt;
+    }
+    d.user = user;
+    d.password = password;
+    d.server = server;
+    return d;
+}
+
 bool rename_if_free(const QString& from, const QString& to)
 {
     if (!QFile::exists(from) || QFile::exists(to))
@@ -363,8 +382,8 @@ bool TDM_BASE::connectToDB(const QString& base_type, const QString& user, const 
     }
 
     ConnectionDefinition d;
-    d.base_type = type;
     if (type == QLatin1String("sqlite")) {
+        d.base_type = type;
         if (app_state.program_dir.isEmpty()) {
             show_message(QStringLiteral("Ошибка при подключении к БД: не задана папка программы"));
             return false;
@@ -373,13 +392,11 @@ bool TDM_BASE::connectToDB(const QString& base_type, const QString& user, const 
             app_state.base_file_name = default_base_file_name;
         d.file_path = app_state.program_dir + '/' + app_state.base_file_name;
     } else {
-        if (!parse_port(port, &d.port)) {
-            show_message(QStringLiteral("Ошибка при подключении к БД: неверный номер порта \"") + port + '"');
+        const std::optional<ConnectionDefinition> on_server = server_definition(user, password, port, server);
+        if (!on_server)
             return false;
-        }
-        d.user = user;
-        d.password = password;
-        d.server = server;
+        d = *on_server;
+        d.base_type = type;
         d.database = name;
     }
 
@@ -419,16 +436,10 @@ bool TDM_BASE::connectToDB(const QString& base_type, const QString& user, const 
 
 bool TDM_BASE::connectToServer(const QString& user, const QString& password, const QString& port, const QString& server)
 {
-    ConnectionDefinition d;
-    d.base_type = QStringLiteral("mysql");
-    if (!parse_port(port, &d.port)) {
-        show_message(QStringLiteral("Ошибка при подключении к БД: неверный номер порта \"") + port + '"');
+    const std::optional<ConnectionDefinition> d = server_definition(user, password, port, server);
+    if (!d)
         return false;
-    }
-    d.user = user;
-    d.password = password;
-    d.server = server;
-    const QString err = open_main(d);
+    const QString err = open_main(*d);
     if (err.isEmpty())
         return true;
     show_message(QStringLiteral("Ошибка при подключении к БД: ") + err);

@@ -49,7 +49,7 @@ void press_login(TFM_LOGIN* w, const QString& login, const QString& password)
 
 }  // namespace
 
-class WorkplaceLogin : public LocalSchemaTest {
+class WorkplaceLoginWindow : public LocalSchemaTest {
 protected:
     void SetUp() override
     {
@@ -81,7 +81,7 @@ protected:
     ModalWatchdog watchdog{20000};
 };
 
-TEST_P(WorkplaceLogin, FirstStartAsksShowsTheRefusalAndLogsIn)
+TEST_P(WorkplaceLoginWindow, FirstStartAsksShowsTheRefusalAndLogsIn)
 {
     ASSERT_TRUE(first_login());
     ASSERT_EQ(prompts_.messages().size(), 1);
@@ -99,7 +99,7 @@ TEST_P(WorkplaceLogin, FirstStartAsksShowsTheRefusalAndLogsIn)
               kassa().password);
 }
 
-TEST_P(WorkplaceLogin, NextStartLogsInSilentlyWithTheStoredSession)
+TEST_P(WorkplaceLoginWindow, NextStartLogsInSilentlyWithTheStoredSession)
 {
     ASSERT_TRUE(first_login());
     restart_program();
@@ -107,7 +107,7 @@ TEST_P(WorkplaceLogin, NextStartLogsInSilentlyWithTheStoredSession)
     EXPECT_EQ(app_state.wpid, kassa().id);
 }
 
-TEST_P(WorkplaceLogin, BackOfficeDownStartsOffline)
+TEST_P(WorkplaceLoginWindow, BackOfficeDownStartsOffline)
 {
     ASSERT_TRUE(first_login());
     sim.stop();
@@ -119,7 +119,7 @@ TEST_P(WorkplaceLogin, BackOfficeDownStartsOffline)
     EXPECT_FALSE(named<QLabel>(&window, "lbl_ap_wp_cap1")->isVisible());
 }
 
-TEST_P(WorkplaceLogin, CopyInTheClearFromAnEarlierVersionStillStartsOffline)
+TEST_P(WorkplaceLoginWindow, CopyInTheClearFromAnEarlierVersionStillStartsOffline)
 {
     ASSERT_TRUE(first_login());
     // The local copy as an earlier version of the program kept it: the password itself.
@@ -140,7 +140,7 @@ TEST_P(WorkplaceLogin, CopyInTheClearFromAnEarlierVersionStillStartsOffline)
     EXPECT_EQ(app_state.wpid, kassa().id);
 }
 
-TEST_P(WorkplaceLogin, NeverOnlineAndNoBackOfficeCannotStart)
+TEST_P(WorkplaceLoginWindow, NeverOnlineAndNoBackOfficeCannotStart)
 {
     sim.stop();
     when_modal<TFM_LOGIN>([](TFM_LOGIN* w) {
@@ -151,7 +151,7 @@ TEST_P(WorkplaceLogin, NeverOnlineAndNoBackOfficeCannotStart)
     EXPECT_EQ(prompts_.messages(), QStringList{"Для первого запуска программы необходимо подключение к интернету!"});
 }
 
-TEST_P(WorkplaceLogin, LoginWithoutAccountPartIsRefusedBeforeAnyRequest)
+TEST_P(WorkplaceLoginWindow, LoginWithoutAccountPartIsRefusedBeforeAnyRequest)
 {
     sim.clear_requests();
     const LoginAttempt attempt = try_workplace_login(db(), "kassa", kassa().password, true);
@@ -185,4 +185,4 @@ TEST(WorkplaceLoginWindow, ThePasswordTypedOnTheKeyboardIsMasked)
     EXPECT_TRUE(prompts.all_answers_used());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WorkplaceLogin, ::testing::Values("sqlite", "mysql"), EngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, WorkplaceLoginWindow, ::testing::Values("sqlite", "mysql"), EngineName());
