@@ -45,10 +45,10 @@ QString PrintOrderDocuments::print_sub_ord(int order_id, const QSqlDatabase& db,
     });
 }
 
-QString PrintOrderDocuments::print_order(int order_id, const QSqlDatabase& db, int copy)
+QString PrintOrderDocuments::print_order(int order_id, const QSqlDatabase& db)
 {
-    return run(db, [order_id, copy](const QSqlDatabase& con) {
-        return TDM_PRINT::instance().print_order(order_id, con, copy != 0);
+    return run(db, [order_id](const QSqlDatabase& con) {
+        return TDM_PRINT::instance().print_order(order_id, con);
     });
 }
 

@@ -15,7 +15,7 @@
 class PrintOrderDocuments : public OrderDocuments {
 public:
     QString print_sub_ord(int order_id, const QSqlDatabase& db, const QString& kind) override;
-    QString print_order(int order_id, const QSqlDatabase& db, int copy) override;
+    QString print_order(int order_id, const QSqlDatabase& db) override;
     QString printPrepay(int order_id, const QSqlDatabase& db) override;
 
 private:

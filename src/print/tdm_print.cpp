@@ -232,7 +232,7 @@ bool TDM_PRINT::load(report::Report& r, const QString& name, QString& error) con
     return r.load(reports_dir() + '/' + name + QStringLiteral(".tpl"), error);
 }
 
-QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con, bool)
+QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con)
 {
     if (is(app_state.interface_code, InterfaceCode::fast_food) && config().not_print_precheck_ff)
         return {};
@@ -273,7 +273,7 @@ QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con, bool)
     return {};
 }
 
-QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QString& point_inf, bool)
+QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QString& point_inf)
 {
     if (plain_mode_on(con))
         return plain_mode_print(order_id, con, QStringLiteral("post"));

@@ -49,8 +49,8 @@ public:
     // "pre", "final", "sub": the configured printer, else the system default.
     QString resolve_printer(const QString& kind) const;
 
-    QString print_order(int order_id, const QSqlDatabase& con, bool print_note = false);
-    QString print_ord_pay(int order_id, const QSqlDatabase& con, const QString& point_inf, bool print_note = false);
+    QString print_order(int order_id, const QSqlDatabase& con);
+    QString print_ord_pay(int order_id, const QSqlDatabase& con, const QString& point_inf);
     // type_ "sub": new items; anything else ("unsub", "refuse"): refused items.
     QString print_sub_ord(int order_id, const QSqlDatabase& con, const QString& type_);
     QString printPrepay(int order_id, const QSqlDatabase& con);

@@ -183,7 +183,7 @@ OrderStoreHooks installed_hooks;
 }  // namespace
 
 QString OrderDocuments::print_sub_ord(int, const QSqlDatabase&, const QString&) { return {}; }
-QString OrderDocuments::print_order(int, const QSqlDatabase&, int) { return {}; }
+QString OrderDocuments::print_order(int, const QSqlDatabase&) { return {}; }
 QString OrderDocuments::printPrepay(int, const QSqlDatabase&) { return {}; }
 
 void set_order_documents(OrderDocuments* documents) { installed_documents = documents; }

@@ -21,8 +21,8 @@ public:
     virtual ~OrderDocuments() = default;
     // Kitchen tickets: "sub" for the order's new lines, any other kind for its refused lines.
     virtual QString print_sub_ord(int order_id, const QSqlDatabase& db, const QString& kind);
-    // The pre-bill (copy 0) of the order.
-    virtual QString print_order(int order_id, const QSqlDatabase& db, int copy);
+    // The pre-bill of the order.
+    virtual QString print_order(int order_id, const QSqlDatabase& db);
     // The receipt of a prepayment.
     virtual QString printPrepay(int order_id, const QSqlDatabase& db);
 };

@@ -384,7 +384,7 @@ void TFM_SALES::print_after_save(int order_id, bool pre_bill)
         show_message(QStringLiteral("Счет был сохранен, но произошла ошибка при печати подзаказника!"));
     }
     const QString bill_error =
-        pre_bill && workplace_config.printorder == 1 ? order_documents().print_order(order_id, db, 0) : QString();
+        pre_bill && workplace_config.printorder == 1 ? order_documents().print_order(order_id, db) : QString();
     if (!bill_error.isEmpty()) {
         show_message(bill_error);
         add_log(QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета! #") + id);

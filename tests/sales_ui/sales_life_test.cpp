@@ -38,9 +38,9 @@ public:
             on_print();
         return sub_error;
     }
-    QString print_order(int order_id, const QSqlDatabase&, int copy) override
+    QString print_order(int order_id, const QSqlDatabase&) override
     {
-        calls << "order " + QString::number(order_id) + " copy " + QString::number(copy);
+        calls << "order " + QString::number(order_id);
         return order_error;
     }
 
@@ -265,7 +265,7 @@ TEST_P(SalesLifeTest, WaiterSavesReopensAddsAndPreBillsAnOrder)
               id);
     EXPECT_TRUE(leave);
     EXPECT_EQ(db_test::scalar(db(), "SELECT printed FROM d_order WHERE id=?", {id}).toInt(), 1);
-    EXPECT_EQ(documents_.calls.mid(2), (QStringList{"sub " + QString::number(id), "order " + QString::number(id) + " copy 0"}));
+    EXPECT_EQ(documents_.calls.mid(2), (QStringList{"sub " + QString::number(id), "order " + QString::number(id)}));
     EXPECT_TRUE(prompts_.messages().isEmpty()) << prompts_.messages().join(" / ").toStdString();
 
     // The printed order is locked for the waiter; "Выход" leaves it as it is.

@@ -187,7 +187,7 @@ TEST_P(SalesPrint, PreBillOfAPrintedOrder)
     ASSERT_TRUE(TDM_WORK_BASE::instance().set_printed_order(id).marked);
     ASSERT_TRUE(commit_transaction());
 
-    EXPECT_EQ(docs().print_order(id, db(), 0), "");
+    EXPECT_EQ(docs().print_order(id, db()), "");
     const QStringList bills = documents(demo::bill_printer);
     ASSERT_EQ(bills.size(), 1);
     for (const char* s : {"Счет №: 1", "Лагман", "Самса", "Капучино", "Итого: 6750"})
@@ -294,7 +294,7 @@ TEST_P(SalesPrint, PrinterFailuresGiveTheReasonAndTheOrderStaysSaved)
         const int id = save(cafe_lines());
         const QStringList messages_before = prompts_.messages();
         c.break_it();
-        const QString reason = c.kitchen ? docs().print_sub_ord(id, db(), "sub") : docs().print_order(id, db(), 0);
+        const QString reason = c.kitchen ? docs().print_sub_ord(id, db(), "sub") : docs().print_order(id, db());
         if (c.reason.isEmpty())
             EXPECT_TRUE(reason.startsWith(bill_stop) && reason.size() > bill_stop.size()) << reason.toStdString();
         else
