@@ -225,7 +225,7 @@ void TFM_SALES::show_btns()
     const InterfaceCode code = interface_code_of(app_state.interface_code);
     const order_header_struct& h = order_.order_header();
     const bool open_order = h.printed != 1 && h.closed != 1;
-    btn_gift_->hide();
+    btn_client_->setVisible(code != InterfaceCode::cashier);
 
     if (code == InterfaceCode::fast_food || code == InterfaceCode::salon) {
         if (workplace_config.few_orders == 1) {
@@ -770,7 +770,9 @@ void TFM_SALES::edt_shtrihKeyPress()
     if (!edt_shtrih_->isEnabled() || edt_shtrih_->isReadOnly())
         return;
     const QString text = edt_shtrih_->text().trimmed();
-    if (!text.isEmpty())
+    if (!text.isEmpty() && setting_is_one("search_client_by_bc"))
+        client_card_scanned(text);
+    else if (!text.isEmpty())
         order_.item_bar_code(text, lookup_kind::barcode);
     edt_shtrih_->clear();
     focus_barcode();
@@ -781,9 +783,15 @@ void TFM_SALES::btn_shtrihClick()
     if (!btn_shtrih_->isEnabled() || edt_shtrih_->isReadOnly())
         return;
     QString text = edt_shtrih_->text().trimmed();
+    const bool client_card = setting_is_one("search_client_by_bc");
     if (text.isEmpty())
-        text = ask_keyboard_input(QString(), false, QStringLiteral("Введите штрих-код товара"), false).trimmed();
-    if (!text.isEmpty())
+        text = ask_keyboard_input(QString(), false,
+                                  client_card ? QStringLiteral("Введите штрих-код клиента")
+                                              : QStringLiteral("Введите штрих-код товара"),
+                                  false).trimmed();
+    if (!text.isEmpty() && client_card)
+        client_card_scanned(text);
+    else if (!text.isEmpty())
         order_.item_bar_code(text, lookup_kind::barcode);
     edt_shtrih_->clear();
     focus_barcode();

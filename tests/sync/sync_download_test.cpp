@@ -184,6 +184,22 @@ TEST_P(SyncDownload, NextRunBringsOnlyWhatChanged)
     EXPECT_EQ(db_test::count(db(), "s_employee"), demo::account().employees.size());
 }
 
+TEST_P(SyncDownload, ClientBalancesCardsAndSchemesComeDownAndFollowTheServer)
+{
+    run();
+    for (const char* t : {"d_balance", "s_discount", "t_discount_clients", "t_discount_ap", "s_prices_types_link"}) {
+        EXPECT_GT(db_test::count(db(), t), 0) << t;
+        expect_same_rows(t);
+    }
+    EXPECT_EQ(scalar(db(), "SELECT shtrih FROM s_clients WHERE id=42").toString(), "7700001");
+
+    sim.sql("UPDATE d_balance SET points=150 WHERE clientid=42");
+    ASSERT_TRUE(sim.clear_requests());
+    run();
+    EXPECT_EQ(calls(endpoints::data_to_local, "type"), QStringList{"d_balance"});
+    EXPECT_EQ(scalar(db(), "SELECT SUM(points) FROM d_balance WHERE clientid=42").toDouble(), 150);
+}
+
 TEST_P(SyncDownload, RowsDeletedThereDisappearHereBeforeTheDownloads)
 {
     run();
