@@ -10,6 +10,7 @@
 #include "sales_ui/discount_edits.h"
 #include "sales_ui/sales_window.h"
 #include "support/ui_test_support.h"
+#include "ui/key_bindings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -122,7 +123,9 @@ TEST_P(DiscountsTest, AClientCardScannedIntoTheBarcodeFieldBindsTheClientInstead
     add(w.get(), flatbread);
     auto* field = named<QLineEdit>(w.get(), "edt_shtrih");
     QTest::keyClicks(field, "7700005");  // a fixed 1000 over the order
+    EXPECT_EQ(field->text(), "7700005");
     QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(prompts_.messages(), QStringList{});
     const order_header_struct& h = header(w.get());
     EXPECT_EQ(h.client_id, 46);
     EXPECT_EQ(w->order().order_table().size(), 2) << "no item looked up";
@@ -163,8 +166,8 @@ TEST_P(DiscountsTest, AClientOfAnotherPriceTypeIsBoundOnlyWhenTheCashierAgreesAn
         add(w.get(), pie);
         tap_on_row(w.get(), 0, "btn_hand_discount", {"20"});
         const QString total_before = QString::number(header(w.get()).total_sum);
-        agree ? prompts_.answer_yes() : prompts_.answer_no();
         prompts_.type("7700002");
+        agree ? prompts_.answer_yes() : prompts_.answer_no();
         tap(button(w.get(), "edt_client"));
         EXPECT_TRUE(prompts_.all_answers_used()) << "the price type question was asked";
         const order_header_struct& h = header(w.get());
@@ -336,11 +339,14 @@ TEST_P(DiscountsTest, ThePriceOfALineChangesBehindItsPassword)
 
 TEST_P(DiscountsTest, TheClientButtonChecksTheRightAndSaysTheClientListIsMissing)
 {
+    seed_key_bindings(db());
     {
         auto w = open_window();
         tap(button(w.get(), "btn_client"));
-        EXPECT_EQ(prompts_.messages(), QStringList{"Список клиентов на этом рабочем месте пока недоступен. Клиента можно "
-                                                   "выбрать по коду карты."});
+        QTest::keyClick(w.get(), Qt::Key_F2);  // "Выбор клиента вручную"
+        const QString missing =
+            "Список клиентов на этом рабочем месте пока недоступен. Клиента можно выбрать по коду карты.";
+        EXPECT_EQ(prompts_.messages(), (QStringList{missing, missing}));
         EXPECT_EQ(header(w.get()).client_id, 41);
     }
     app_state.employee_id = 22;  // a rights row without the right
@@ -348,7 +354,7 @@ TEST_P(DiscountsTest, TheClientButtonChecksTheRightAndSaysTheClientListIsMissing
         auto w = open_window();
         tap(button(w.get(), "btn_client"));
         tap(button(w.get(), "btn_discount"));
-        EXPECT_EQ(prompts_.messages().mid(1), (QStringList{"Нет прав!", "Нет прав!"}));
+        EXPECT_EQ(prompts_.messages().mid(2), (QStringList{"Нет прав!", "Нет прав!"}));
         EXPECT_TRUE(keypads(prompts_).isEmpty());
     }
     app_state.interface_code = 2;
