@@ -12,6 +12,7 @@
 #include "data/local_settings.h"
 #include "data/reference_data.h"
 #include "data/workplace_config.h"
+#include "demo/demo_clients.h"
 #include "demo/demo_data.h"
 #include "sales/menu.h"
 #include "support/backoffice_sim_fixture.h"
@@ -215,7 +216,8 @@ TEST_P(SyncDownload, RowsDeletedThereDisappearHereBeforeTheDownloads)
 
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM s_interfaces WHERE id=214").toInt(), 0);
     EXPECT_EQ(db_test::count(db(), "s_interfaces"), demo::account().interfaces.size() - 1);
-    EXPECT_EQ(db_test::count(db(), "s_clients"), 0);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM s_clients WHERE id=41").toInt(), 0);
+    EXPECT_EQ(db_test::count(db(), "s_clients"), demo::demo_clients().size()) << "the regular clients stay";
     EXPECT_EQ(scalar(db(), "SELECT isuser FROM s_employee WHERE id=21").toInt(), 0);
     const QStringList checked = calls(endpoints::delete_rows, "table");
     EXPECT_EQ(QSet<QString>(checked.begin(), checked.end()), (QSet<QString>{"s_interfaces", "s_clients"}));
