@@ -302,9 +302,11 @@ QWidget* TFM_SALES::build_more_edits()
     btn_gift_ = action_button(QStringLiteral("btn_gift"), QStringLiteral("Подарок"), w);
     h->addWidget(btn_change_price_);
     h->addWidget(btn_gift_);
+    QWidget* discount_edits = build_discount_edits(w);
+    h->addWidget(btn_client_);  // the order's row below has no room for a fifth button at 1024 px
     h->addStretch(1);
     v->addLayout(h);
-    v->addWidget(build_discount_edits(w));
+    v->addWidget(discount_edits);
     btn_gift_->hide();  // offered by the client's scheme
     connect(btn_change_price_, &QPushButton::clicked, this, &TFM_SALES::btn_change_priceClick);
     connect(btn_gift_, &QPushButton::clicked, this, &TFM_SALES::btn_giftClick);
@@ -407,7 +409,8 @@ QWidget* TFM_SALES::build_action_row()
     return w;
 }
 
-// The order's client, its discount and service, and a line's own percentages, under "...".
+// The order's client, its discount and service, and a line's own percentages, under "...". The
+// client button goes to the row above (the caller places it).
 QWidget* TFM_SALES::build_discount_edits(QWidget* parent)
 {
     auto* w = new QWidget(parent);
@@ -419,9 +422,8 @@ QWidget* TFM_SALES::build_discount_edits(QWidget* parent)
     btn_service_ = action_button(QStringLiteral("btn_service"), QStringLiteral("Сервис на счет"), w);
     btn_hand_discount_ = action_button(QStringLiteral("btn_hand_discount"), QStringLiteral("Скидка"), w);
     btn_hand_service_ = action_button(QStringLiteral("btn_hand_service"), QStringLiteral("Сервис"), w);
-    for (QPushButton* b : {btn_client_, btn_discount_, btn_service_, btn_hand_discount_, btn_hand_service_})
+    for (QPushButton* b : {btn_discount_, btn_service_, btn_hand_discount_, btn_hand_service_})
         h->addWidget(b);
-    h->addStretch(1);
     connect(btn_client_, &QPushButton::clicked, this, &TFM_SALES::btn_clientClick);
     connect(btn_discount_, &QPushButton::clicked, this, &TFM_SALES::btn_discountClick);
     connect(btn_service_, &QPushButton::clicked, this, &TFM_SALES::btn_serviceClick);
