@@ -187,9 +187,9 @@ bool TFM_SALES::init_form_request(int client_id, int request_id, const QString& 
                                   const request_items& items)
 {
     repaint_header();
-    order_header_struct header = order_.order_header();
-    header.client_id = client_id;
-    order_.change_header(header, true);
+    // The request's client comes with its scheme, as the default client of any new order.
+    if (client_id > 0)
+        order_.get_client(client_id, {}, false);
     // A waiter puts the delivered order on a table and counts its guests like a new order.
     if (is(app_state.interface_code, InterfaceCode::waiter)) {
         if (workplace_config.use_choose_table == 1)
@@ -197,7 +197,7 @@ bool TFM_SALES::init_form_request(int client_id, int request_id, const QString& 
         if (workplace_config.ask_guset_count == 1)
             btn_guest_countClick();
     }
-    header = order_.order_header();
+    order_header_struct header = order_.order_header();
     header.note = request_note_text(request_id, request_note);
     order_.load_order(header, request_lines(items));
     // The request is not stored yet: leaving the window saves it.

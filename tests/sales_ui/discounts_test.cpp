@@ -8,6 +8,7 @@
 #include "data/workplace_config.h"
 #include "sales/client_lookup.h"
 #include "sales_ui/discount_edits.h"
+#include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/sales_window.h"
 #include "support/ui_test_support.h"
 #include "ui/key_bindings.h"
@@ -157,6 +158,18 @@ TEST_P(DiscountsTest, ANewOrderTakesTheDefaultClientsSchemeAsItIsNowWithoutAJour
     EXPECT_DOUBLE_EQ(h.total_sum, 855);
 }
 
+TEST_P(DiscountsTest, ARequestsClientBringsItsScheme)
+{
+    TFM_SALES w(deferred_);
+    w.set_on_request(-1);
+    w.order().nil_header_body();
+    ASSERT_TRUE(w.init_form_request(42, 19, "", {{cappuccino, 1}}));
+    EXPECT_EQ(header(&w).client_id, 42);
+    EXPECT_EQ(header(&w).discount_percent, 10);
+    EXPECT_DOUBLE_EQ(header(&w).total_sum, 855);
+    EXPECT_TRUE(w.order().was_modyfied_h());
+}
+
 TEST_P(DiscountsTest, AClientOfAnotherPriceTypeIsBoundOnlyWhenTheCashierAgreesAndThenRepricesTheLines)
 {
     for (const bool agree : {false, true}) {
@@ -179,6 +192,12 @@ TEST_P(DiscountsTest, AClientOfAnotherPriceTypeIsBoundOnlyWhenTheCashierAgreesAn
         EXPECT_EQ(named<QLabel>(w.get(), "lbl_price_type")->text(), agree ? "Тип цены: Оптовая" : "Тип цены: [Карточка товаров]");
         if (!agree)
             EXPECT_EQ(QString::number(h.total_sum), total_before);
+        w->menu_panel().load_level(5);  // "Напитки": the menu sells at the order's price type
+        double menu_price = 0;
+        for (const menu_struct& r : w->menu_panel().rows())
+            if (r.item_id == black_tea)
+                menu_price = r.price;
+        EXPECT_DOUBLE_EQ(menu_price, agree ? 250 : 300);
     }
 }
 
