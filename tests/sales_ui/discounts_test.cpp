@@ -252,6 +252,12 @@ TEST_P(DiscountsTest, AnOrderWideChangeOfASavedOrderIsJournaled)
     EXPECT_EQ(journal().mid(journal().size() - 2),
               (QStringList{"Изменение скидки\r\nСтарая: 0\r\nНовая: 15 Сумма: 810|2",
                            "Изменение обслуживания\r\nСтарый: 5\r\nНовый: 10 Сумма:855|2"}));
+    add(w.get(), flatbread);  // a new line of the saved order takes its own percentages
+    tap_on_row(w.get(), 1, "btn_hand_discount", {"20"});
+    tap_on_row(w.get(), 1, "btn_hand_service", {"0"});
+    EXPECT_EQ(journal().mid(journal().size() - 2),
+              (QStringList{"Изменение скидки: Лепёшка\r\nСтарое: 15\r\nНовое: 20 Сумма: 1035|2",
+                           "Изменение сервиса: Лепёшка\r\nСтарое: 10\r\nНовое: 0 Сумма: 1015|2"}));
 }
 
 TEST_P(DiscountsTest, AHandSetLinePercentSurvivesAQuantityChangeUntilTheNextOrderWideEntry)
