@@ -1,4 +1,5 @@
 #include "demo/demo_data.h"
+#include "demo/demo_clients.h"
 #include "demo/demo_menu.h"
 #include "demo/demo_printers.h"
 
@@ -212,6 +213,7 @@ QList<Row> reference_rows()
         }
     }
     rows.append(menu_rows(a.point_id));
+    rows.append(client_rows(a.point_id));
     rows.append(printer_rows());
     return rows;
 }
@@ -302,6 +304,8 @@ QString description()
     for (auto it = a.action_passwords.cbegin(); it != a.action_passwords.cend(); ++it)
         lines << QStringLiteral("  пароль действия %1: %2")
                      .arg(it.key(), it.value().isEmpty() ? QStringLiteral("(пустой — не спрашивается)") : it.value());
+    for (const DemoClient& c : demo_clients())
+        lines << QStringLiteral("  карта клиента %1: %2 — %3").arg(c.card, c.name, c.scheme);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -90,6 +90,35 @@ QList<Table> build_tables()
         text("search_client_name", 255),
         text("search_client_phone", 100),
         text("search_client_address", 255),
+        text("shtrih", 100).added_in(80),   // card barcode
+        integer("parentid").def("0").added_in(81),  // client group
+        flag("isgroup").added_in(82),
+        flag("mark_deleted").added_in(83),
+    }});
+
+    // Bonus points and deposit of clients, as the back office counts them; a client's balance is
+    // the sum of its rows.
+    t.append({QStringLiteral("d_balance"), 84, Key::ServerId, {
+        integer("clientid").def("0"),
+        real("points").def("0"),
+        real("deposit").def("0"),
+    }});
+
+    // The price types a client buys at.
+    t.append({QStringLiteral("s_prices_types_link"), 85, Key::ServerId, {
+        integer("clientid").def("0"),
+        integer("pricetypeid").def("0"),
+    }});
+
+    // Which clients a discount scheme is for (clientid -1: everybody; a group id: its clients) and
+    // at which trading points it applies.
+    t.append({QStringLiteral("t_discount_clients"), 86, Key::ServerId, {
+        integer("discountid").def("0"),
+        integer("clientid").def("0"),
+    }});
+    t.append({QStringLiteral("t_discount_ap"), 87, Key::ServerId, {
+        integer("discountid").def("0"),
+        integer("apid").def("0"),
     }});
 
     // password: salted hash of the personal code; isonline/lastaction: employee session

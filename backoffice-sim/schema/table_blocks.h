@@ -12,7 +12,8 @@
 // A workstation receives only the scripts above the version it has, and databases at version 64
 // exist. So from now on every new table or added column takes the next number above the highest
 // one in use (70: s_objects.servicepercent, 71: s_discount), whatever its area; numbers are never
-// reused or renumbered once shipped.
+// reused or renumbered once shipped. 80-87 are the clients' card, group and balance columns and
+// tables (local_schema.cpp).
 namespace schema {
 
 inline Column col(const QString& name, ColumnType type, int length = 0, int scale = 0)

@@ -10,7 +10,6 @@
 
 namespace {
 
-client_card_lookup installed_client_lookup;
 stock_journal_opener installed_journal_opener;
 
 }  // namespace
@@ -101,11 +100,7 @@ bool enter_client_code(SalesOrder& order)
     const QString code = ask_keyboard_input(QString(), true, QStringLiteral("Введите код клиента"), false).trimmed();
     if (code.isEmpty())
         return false;
-    if (!installed_client_lookup) {
-        show_message(QStringLiteral("Карты клиентов на этом рабочем месте пока недоступны."));
-        return false;
-    }
-    return installed_client_lookup(order, code);
+    return order.get_client(0, code);
 }
 
 bool open_stock_journal(QWidget* parent)
@@ -120,5 +115,4 @@ bool open_stock_journal(QWidget* parent)
     return true;
 }
 
-void set_client_card_lookup(client_card_lookup lookup) { installed_client_lookup = std::move(lookup); }
 void set_stock_journal_opener(stock_journal_opener opener) { installed_journal_opener = std::move(opener); }

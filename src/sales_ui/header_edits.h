@@ -27,14 +27,10 @@ using list_chooser = std::function<int(const QString& caption, const QStringList
 bool choose_table(SalesOrder& order, const list_chooser& choose);
 bool change_guest_count(SalesOrder& order);
 bool choose_order_employee(SalesOrder& order, const list_chooser& choose);
+// The client card code typed on the keypad binds that client (SalesOrder::get_client).
 bool enter_client_code(SalesOrder& order);
 // Opens the stock journal after its password; false when refused or not available here.
 bool open_stock_journal(QWidget* parent);
-
-// Finds the client of a card code and binds it to the order; installed by the client choice.
-// Without it the cashier is told that client cards are not available at this workstation.
-using client_card_lookup = std::function<bool(SalesOrder& order, const QString& code)>;
-void set_client_card_lookup(client_card_lookup lookup);
 
 // Opens the journal window of the stock subsystem in the mode ("bs"); installed by that window.
 using stock_journal_opener = std::function<void(QWidget* parent, const QString& mode)>;

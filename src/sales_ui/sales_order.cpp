@@ -146,6 +146,9 @@ void SalesOrder::nil_header_body()
     order_header_struct header;
     init_order_header(header, s);
     load_order(header, {});
+    // The default client brings the scheme it has at this moment.
+    if (s.cash_client_id > 0)
+        get_client(s.cash_client_id, {}, false);
 }
 
 void SalesOrder::change_header(const order_header_struct& header, bool changed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/barcode.h"
+#include "sales/client_scheme.h"
 #include "sales/deferred_orders.h"
 #include "sales/menu.h"
 #include "sales/order_model.h"
@@ -108,7 +109,32 @@ public:
     // order counts as changed in its lines.
     void append_unsaved_lines(const order_table_type& lines);
 
+    // Clients, discounts, service and prices (order_discounts.cpp) ------------------------------
+    // Binds the client of the id (> 0) or card code, or the one chosen from the client list, with
+    // its discount scheme (get_client). A client of another price type is bound only when the
+    // cashier agrees, and every unsaved line then takes the new type's price. False when nothing
+    // was chosen or the cashier declined: the order stays as it was. journal: the change is
+    // written to the journals (not for the default client of a new order).
+    bool get_client(int client_id, const QString& code, bool journal = true);
+    const client_struct& client() const { return client_; }
+    const discount_struct& discount() const { return discount_; }
+    // Percentages typed on lines give way to the order's again at the next recalculation.
+    void reset_manual_discount_service();
+    // The order-wide discount and service percent typed on the keypad after the right is checked.
+    bool change_order_discount();  // the discount field
+    bool change_order_service();   // the service field
+    // The selected unsaved line's discount, service percent and price.
+    bool change_line_discount();   // "Скидка"
+    bool change_line_service();    // "Сервис"
+    bool change_line_price();      // "Изм. цену"
+    // Lines that would be lost if the order were dropped now.
+    bool has_unsaved_lines() const;
+
 signals:
+    // The gift button is offered (with its caption) or withdrawn with the client's scheme.
+    void gift_offer_changed(bool offered, const QString& caption);
+    // The order's price type changed: the menu shows that type's prices.
+    void price_type_changed(int price_type_id);
     // Header, totals or the selection changed: the window redraws its header and total.
     void header_changed();
     void selection_changed(int row);
@@ -124,6 +150,11 @@ private:
     int save_order_to_temp();
     QString deferred_caption(int id) const;
     void enter_tab(int index);
+    enum class order_percent { discount, service };
+    bool change_order_percent(order_percent which);
+    bool change_line_percent(order_percent which);
+    order_table_struct* editable_line(const QString& saved_refusal);
+    void offer_gift();
 
     DeferredOrderStore& deferred_;
     order_header_struct order_header_;
@@ -138,4 +169,6 @@ private:
     bool round_sale_ = false;  // local setting round_sale: whole-number totals
     QTimer tmr_clear_display_;
     std::function<bool(int order_id)> saved_order_reload_;  // refusals
+    client_struct client_;      // the client last chosen and its scheme
+    discount_struct discount_;
 };

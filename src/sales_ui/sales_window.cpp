@@ -187,9 +187,9 @@ bool TFM_SALES::init_form_request(int client_id, int request_id, const QString& 
                                   const request_items& items)
 {
     repaint_header();
-    order_header_struct header = order_.order_header();
-    header.client_id = client_id;
-    order_.change_header(header, true);
+    // The request's client comes with its scheme, as the default client of any new order.
+    if (client_id > 0)
+        order_.get_client(client_id, {}, false);
     // A waiter puts the delivered order on a table and counts its guests like a new order.
     if (is(app_state.interface_code, InterfaceCode::waiter)) {
         if (workplace_config.use_choose_table == 1)
@@ -197,7 +197,7 @@ bool TFM_SALES::init_form_request(int client_id, int request_id, const QString& 
         if (workplace_config.ask_guset_count == 1)
             btn_guest_countClick();
     }
-    header = order_.order_header();
+    order_header_struct header = order_.order_header();
     header.note = request_note_text(request_id, request_note);
     order_.load_order(header, request_lines(items));
     // The request is not stored yet: leaving the window saves it.
@@ -225,7 +225,7 @@ void TFM_SALES::show_btns()
     const InterfaceCode code = interface_code_of(app_state.interface_code);
     const order_header_struct& h = order_.order_header();
     const bool open_order = h.printed != 1 && h.closed != 1;
-    btn_gift_->hide();
+    btn_client_->setVisible(code != InterfaceCode::cashier);
 
     if (code == InterfaceCode::fast_food || code == InterfaceCode::salon) {
         if (workplace_config.few_orders == 1) {
@@ -770,7 +770,9 @@ void TFM_SALES::edt_shtrihKeyPress()
     if (!edt_shtrih_->isEnabled() || edt_shtrih_->isReadOnly())
         return;
     const QString text = edt_shtrih_->text().trimmed();
-    if (!text.isEmpty())
+    if (!text.isEmpty() && setting_is_one("search_client_by_bc"))
+        client_card_scanned(text);
+    else if (!text.isEmpty())
         order_.item_bar_code(text, lookup_kind::barcode);
     edt_shtrih_->clear();
     focus_barcode();
@@ -781,9 +783,15 @@ void TFM_SALES::btn_shtrihClick()
     if (!btn_shtrih_->isEnabled() || edt_shtrih_->isReadOnly())
         return;
     QString text = edt_shtrih_->text().trimmed();
+    const bool client_card = setting_is_one("search_client_by_bc");
     if (text.isEmpty())
-        text = ask_keyboard_input(QString(), false, QStringLiteral("Введите штрих-код товара"), false).trimmed();
-    if (!text.isEmpty())
+        text = ask_keyboard_input(QString(), false,
+                                  client_card ? QStringLiteral("Введите штрих-код клиента")
+                                              : QStringLiteral("Введите штрих-код товара"),
+                                  false).trimmed();
+    if (!text.isEmpty() && client_card)
+        client_card_scanned(text);
+    else if (!text.isEmpty())
         order_.item_bar_code(text, lookup_kind::barcode);
     edt_shtrih_->clear();
     focus_barcode();

@@ -88,6 +88,17 @@ public slots:
     void edt_clientClick();        // the client field: a client card code
     void btn_journalClick();       // "Журнал"
 
+    // Client, discounts, service and prices (sales_window_discounts.cpp) ------------------------
+    void btn_clientClick();        // "Клиент" (F2)
+    void btn_discountClick();      // "Скидка на счет"
+    void btn_serviceClick();       // "Сервис на счет"
+    void btn_manual_discountClick();  // "Скидка" of the selected line
+    void btn_manual_serviceClick();   // "Сервис" of the selected line
+    void btn_change_priceClick();  // "Изм. цену"
+    void btn_giftClick();          // "Подарок"
+    // A client card scanned into the barcode field (the workplace reads client cards there).
+    void client_card_scanned(const QString& code);
+
     // The designer's names of three handlers, kept because key bindings call handlers by name
     // (the default F3 binding calls Image2Click).
     void Image2Click() { open_search_keyboard(); }
@@ -112,6 +123,7 @@ private:
     QWidget* build_edit_buttons();
     QWidget* build_more_edits();
     QWidget* build_barcode_row();
+    QWidget* build_discount_edits(QWidget* parent);
     QWidget* build_action_row();
     void show_mode_buttons(int mode);
     bool sells_from_menu() const;
@@ -169,6 +181,11 @@ private:
     QPushButton* btn_more_edits_ = nullptr;
     QPushButton* btn_change_price_ = nullptr;
     QPushButton* btn_gift_ = nullptr;
+    QPushButton* btn_client_ = nullptr;
+    QPushButton* btn_discount_ = nullptr;
+    QPushButton* btn_service_ = nullptr;
+    QPushButton* btn_hand_discount_ = nullptr;
+    QPushButton* btn_hand_service_ = nullptr;
     QPushButton* btn_exit_ = nullptr;
     QPushButton* btn_back_ = nullptr;
     QPushButton* btn_print_ = nullptr;

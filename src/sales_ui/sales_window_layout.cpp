@@ -294,15 +294,22 @@ QWidget* TFM_SALES::build_more_edits()
 {
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("pnl_more_edits"));
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto* h = new QHBoxLayout;
     btn_change_price_ = action_button(QStringLiteral("btn_change_price"), QStringLiteral("Изм. цену"), w);
     btn_gift_ = action_button(QStringLiteral("btn_gift"), QStringLiteral("Подарок"), w);
     h->addWidget(btn_change_price_);
     h->addWidget(btn_gift_);
+    QWidget* discount_edits = build_discount_edits(w);
+    h->addWidget(btn_client_);  // the order's row below has no room for a fifth button at 1024 px
     h->addStretch(1);
-    connect(btn_change_price_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Изменение цены")); });
-    connect(btn_gift_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Подарки")); });
+    v->addLayout(h);
+    v->addWidget(discount_edits);
+    btn_gift_->hide();  // offered by the client's scheme
+    connect(btn_change_price_, &QPushButton::clicked, this, &TFM_SALES::btn_change_priceClick);
+    connect(btn_gift_, &QPushButton::clicked, this, &TFM_SALES::btn_giftClick);
     w->hide();
     return w;
 }
@@ -399,5 +406,38 @@ QWidget* TFM_SALES::build_action_row()
                        static_cast<QWidget*>(btn_print_), static_cast<QWidget*>(btn_pay_),
                        static_cast<QWidget*>(btn_pay_off_)})
         b->hide();
+    return w;
+}
+
+// The order's client, its discount and service, and a line's own percentages, under "...". The
+// client button goes to the row above (the caller places it).
+QWidget* TFM_SALES::build_discount_edits(QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("pnl_discount_edits"));
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    btn_client_ = action_button(QStringLiteral("btn_client"), QStringLiteral("Клиент"), w);
+    btn_discount_ = action_button(QStringLiteral("btn_discount"), QStringLiteral("Скидка на счет"), w);
+    btn_service_ = action_button(QStringLiteral("btn_service"), QStringLiteral("Сервис на счет"), w);
+    btn_hand_discount_ = action_button(QStringLiteral("btn_hand_discount"), QStringLiteral("Скидка"), w);
+    btn_hand_service_ = action_button(QStringLiteral("btn_hand_service"), QStringLiteral("Сервис"), w);
+    for (QPushButton* b : {btn_discount_, btn_service_, btn_hand_discount_, btn_hand_service_})
+        h->addWidget(b);
+    connect(btn_client_, &QPushButton::clicked, this, &TFM_SALES::btn_clientClick);
+    connect(btn_discount_, &QPushButton::clicked, this, &TFM_SALES::btn_discountClick);
+    connect(btn_service_, &QPushButton::clicked, this, &TFM_SALES::btn_serviceClick);
+    connect(btn_hand_discount_, &QPushButton::clicked, this, &TFM_SALES::btn_manual_discountClick);
+    connect(btn_hand_service_, &QPushButton::clicked, this, &TFM_SALES::btn_manual_serviceClick);
+    // The client's price type shows in the menu; its gift button comes and goes with its scheme.
+    connect(&order_, &SalesOrder::price_type_changed, this, [this](int price_type_id) {
+        menu_->set_price_type(price_type_id);
+        if (sells_from_menu())
+            menu_->load_level(menu_->cur_parent_id());
+    });
+    connect(&order_, &SalesOrder::gift_offer_changed, this, [this](bool offered, const QString& caption) {
+        btn_gift_->setText(caption.isEmpty() ? QStringLiteral("Подарок") : caption);
+        btn_gift_->setVisible(offered);
+    });
     return w;
 }

@@ -154,6 +154,13 @@ protected:
              }},
             {"sales_fast_food", Placement::full_screen, [this] { return sales_window(4, 1); }},
             {"sales_waiter", Placement::full_screen, [this] { return sales_window(3); }},
+            {"sales_waiter_more_edits", Placement::full_screen,
+             [this] {
+                 workplace_config.useChangePrice = 1;
+                 auto w = sales_window(3);
+                 static_cast<TFM_SALES*>(w.get())->btn_more_editsClick();
+                 return w;
+             }},
             {"sales_salon", Placement::full_screen, [this] { return sales_window(6); }},
             {"sales_waiter_printed", Placement::full_screen,
              [this] { return stored_sales_window(3, sales_mode_show, true); }},

@@ -59,7 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        set_client_card_lookup({});
         set_stock_journal_opener({});
         SalesFixture::TearDown();
     }
@@ -229,25 +228,21 @@ TEST_P(HeaderEditsTest, TheStockJournalAsksItsPassword)
     }
 }
 
-TEST_P(HeaderEditsTest, AClientCodeGoesToTheClientCardsOrTheCashierIsToldTheyAreMissing)
+TEST_P(HeaderEditsTest, AClientCodeBindsTheClientOfThatCardOrTheCashierIsToldThereIsNone)
 {
     {
         auto w = open_window();
         prompts_.type("77001");
         tap(button(w.get(), "edt_client"));
         EXPECT_EQ(keypads(prompts_), QStringList{"Введите код клиента|password"});
-        EXPECT_EQ(prompts_.messages(), QStringList{"Карты клиентов на этом рабочем месте пока недоступны."});
+        EXPECT_EQ(prompts_.messages(), QStringList{"Клиент с кодом карты \"77001\" не найден!"});
+        EXPECT_EQ(w->order().order_header().client_id, 41);
     }
-    QString looked_up;
-    set_client_card_lookup([&](SalesOrder&, const QString& code) {
-        looked_up = code;
-        return true;
-    });
     {
         auto w = open_window();
-        prompts_.type(" 77002 ");
+        prompts_.type(" 7700001 ");
         tap(button(w.get(), "edt_client"));
-        EXPECT_EQ(looked_up, "77002");
+        EXPECT_EQ(w->order().order_header().client_id, 42);
     }
     app_state.interface_code = 2;  // the cashier binds clients at payment
     auto w = open_window();

@@ -569,6 +569,5 @@ TEST(SalesWindowHandlers, BoundHandlerNamesStaySlotsOfTheWindow)
         else
             EXPECT_EQ(meta.method(index).methodType(), QMetaMethod::Slot) << name.toStdString();
     }
-    // F2's manual client choice has no window on this workstation: its binding is skipped.
-    EXPECT_EQ(missing, QStringList{"btn_clientClick"});
+    EXPECT_EQ(missing, QStringList{});
 }

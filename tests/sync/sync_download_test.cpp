@@ -12,6 +12,7 @@
 #include "data/local_settings.h"
 #include "data/reference_data.h"
 #include "data/workplace_config.h"
+#include "demo/demo_clients.h"
 #include "demo/demo_data.h"
 #include "sales/menu.h"
 #include "support/backoffice_sim_fixture.h"
@@ -184,6 +185,22 @@ TEST_P(SyncDownload, NextRunBringsOnlyWhatChanged)
     EXPECT_EQ(db_test::count(db(), "s_employee"), demo::account().employees.size());
 }
 
+TEST_P(SyncDownload, ClientBalancesCardsAndSchemesComeDownAndFollowTheServer)
+{
+    run();
+    for (const char* t : {"d_balance", "s_discount", "t_discount_clients", "t_discount_ap", "s_prices_types_link"}) {
+        EXPECT_GT(db_test::count(db(), t), 0) << t;
+        expect_same_rows(t);
+    }
+    EXPECT_EQ(scalar(db(), "SELECT shtrih FROM s_clients WHERE id=42").toString(), "7700001");
+
+    sim.sql("UPDATE d_balance SET points=150 WHERE clientid=42");
+    ASSERT_TRUE(sim.clear_requests());
+    run();
+    EXPECT_EQ(calls(endpoints::data_to_local, "type"), QStringList{"d_balance"});
+    EXPECT_EQ(scalar(db(), "SELECT SUM(points) FROM d_balance WHERE clientid=42").toDouble(), 150);
+}
+
 TEST_P(SyncDownload, RowsDeletedThereDisappearHereBeforeTheDownloads)
 {
     run();
@@ -199,7 +216,8 @@ TEST_P(SyncDownload, RowsDeletedThereDisappearHereBeforeTheDownloads)
 
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM s_interfaces WHERE id=214").toInt(), 0);
     EXPECT_EQ(db_test::count(db(), "s_interfaces"), demo::account().interfaces.size() - 1);
-    EXPECT_EQ(db_test::count(db(), "s_clients"), 0);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM s_clients WHERE id=41").toInt(), 0);
+    EXPECT_EQ(db_test::count(db(), "s_clients"), demo::demo_clients().size()) << "the regular clients stay";
     EXPECT_EQ(scalar(db(), "SELECT isuser FROM s_employee WHERE id=21").toInt(), 0);
     const QStringList checked = calls(endpoints::delete_rows, "table");
     EXPECT_EQ(QSet<QString>(checked.begin(), checked.end()), (QSet<QString>{"s_interfaces", "s_clients"}));
