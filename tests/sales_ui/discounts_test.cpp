@@ -190,8 +190,9 @@ TEST_P(DiscountsTest, AClientOfAnotherPriceTypeIsBoundOnlyWhenTheCashierAgreesAn
                                               : (QStringList{"Чай чёрный x1 =300", "Пирожок с картошкой x1 =250"}));
         EXPECT_EQ(line(w.get(), 0).discount_percent, agree ? 0 : 20) << "a new client clears the lines' own percents";
         EXPECT_EQ(named<QLabel>(w.get(), "lbl_price_type")->text(), agree ? "Тип цены: Оптовая" : "Тип цены: [Карточка товаров]");
-        if (!agree)
+        if (!agree) {
             EXPECT_EQ(QString::number(h.total_sum), total_before);
+        }
         w->menu_panel().load_level(5);  // "Напитки": the menu sells at the order's price type
         double menu_price = 0;
         for (const menu_struct& r : w->menu_panel().rows())
