@@ -4,6 +4,7 @@
 #include "sales/deferred_orders.h"
 #include "sales/menu.h"
 #include "sales/order_model.h"
+#include "sales/record_set.h"
 #include "sales_ui/order_grid_model.h"
 
 #include <QList>
@@ -108,6 +109,25 @@ public:
     // order counts as changed in its lines.
     void append_unsaved_lines(const order_table_type& lines);
 
+    // Combos and notes (order_notes.cpp) ---------------------------------------------------------
+    // Puts a combo together (the combo window): true with its components, the price of one combo
+    // and the quantity. Without one every combo counts as cancelled.
+    using combo_opener = std::function<bool(int item_id, const QString& item_name, complex_array_type& components,
+                                            double& price, double& quantity)>;
+    void set_combo_window(combo_opener opener) { combo_window_ = std::move(opener); }
+    // The pick list of prepared notes (the window's choose_record); without one the choice is cancelled.
+    void set_record_chooser(record_chooser chooser) { record_chooser_ = std::move(chooser); }
+    // A combo tapped in the menu or scanned: put together in the combo window, added as one line.
+    bool sell_combo(const menu_struct& row);
+    // The prepared-note choice for one line: a note is added, or "Убрать примечания" takes them off.
+    bool choose_row_note(int row);
+    bool note_line();         // "Примечание" on the selected line
+    bool manual_note_line();  // "Прим. ручные": a note typed on the on-screen keyboard
+    // The order's comment ("Прим. к счету"); a changed comment (a cleared one too) is saved next time.
+    void set_order_note(const QString& note);
+    // "Материалы": why the selected line takes no materials, empty when it may.
+    QString materials_refusal() const;
+
 signals:
     // Header, totals or the selection changed: the window redraws its header and total.
     void header_changed();
@@ -138,4 +158,6 @@ private:
     bool round_sale_ = false;  // local setting round_sale: whole-number totals
     QTimer tmr_clear_display_;
     std::function<bool(int order_id)> saved_order_reload_;  // refusals
+    combo_opener combo_window_;
+    record_chooser record_chooser_;
 };
