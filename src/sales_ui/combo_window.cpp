@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int choice_columns = 3;
+// Two columns leave a long dish name room at 1024×768.
+constexpr int choice_columns = 2;
 // A quantity above this is a slip of the finger, never a real order of combos.
 constexpr int max_combos = 1000;
 
@@ -38,7 +39,7 @@ QLabel* counter_label(const QString& name, QWidget* parent)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    l->setFont(touch_font(16, true));
+    l->setFont(touch_font(14, true));
     return l;
 }
 
@@ -62,23 +63,30 @@ TFM_COMBO::TFM_COMBO(const QString& item_name, QList<combo_group> groups, ComboP
     root->addLayout(body, 1);
 
     // Groups and the current group's counters.
-    auto* left = new QVBoxLayout;
+    auto* left_panel = new QWidget(this);
+    auto* left = new QVBoxLayout(left_panel);
+    left->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < picks_.groups().size(); ++i) {
-        auto* b = big_button(QStringLiteral("btn_group_%1").arg(i), picks_.groups().at(i).group_name, this);
+        auto* b = big_button(QStringLiteral("btn_group_%1").arg(i), picks_.groups().at(i).group_name, left_panel);
         b->setCheckable(true);
         connect(b, &QPushButton::clicked, this, [this, i] { tap_group(i); });
         group_buttons_ << b;
         left->addWidget(b);
     }
+    left->addStretch(1);
+    left_panel->setMinimumWidth(140);
+    body->addWidget(left_panel, 2);
+
+    // The current group's counters above its choices; a long group scrolls.
+    auto* middle = new QVBoxLayout;
+    auto* counters = new QHBoxLayout;
     lbl_need_ = counter_label(QStringLiteral("lbl_need"), this);
     lbl_may_ = counter_label(QStringLiteral("lbl_may"), this);
     lbl_chosen_ = counter_label(QStringLiteral("lbl_chosen"), this);
     for (QLabel* l : {lbl_need_, lbl_may_, lbl_chosen_})
-        left->addWidget(l);
-    left->addStretch(1);
-    body->addLayout(left, 2);
-
-    // The current group's choices; a long group scrolls.
+        counters->addWidget(l);
+    counters->addStretch(1);
+    middle->addLayout(counters);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -87,11 +95,16 @@ TFM_COMBO::TFM_COMBO(const QString& item_name, QList<combo_group> groups, ComboP
     choices_grid_ = new QGridLayout(pnl_choices_);
     choices_grid_->setSpacing(6);
     scroll->setWidget(pnl_choices_);
-    body->addWidget(scroll, 5);
+    middle->addWidget(scroll, 1);
+    body->addLayout(middle, 6);
 
-    // The picks, their total and what can be done with them.
-    auto* right = new QVBoxLayout;
-    grid_chosen_ = new QTableWidget(0, 2, this);
+    // The picks, their total and what can be done with them; wide enough for the captions of its
+    // buttons two a row.
+    auto* right_panel = new QWidget(this);
+    right_panel->setMinimumWidth(350);
+    auto* right = new QVBoxLayout(right_panel);
+    right->setContentsMargins(0, 0, 0, 0);
+    grid_chosen_ = new QTableWidget(0, 2, right_panel);
     grid_chosen_->setObjectName(QStringLiteral("grid_chosen"));
     grid_chosen_->setHorizontalHeaderLabels({QStringLiteral("Наименование"), QStringLiteral("Цена")});
     grid_chosen_->verticalHeader()->hide();
@@ -103,27 +116,28 @@ TFM_COMBO::TFM_COMBO(const QString& item_name, QList<combo_group> groups, ComboP
     grid_chosen_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grid_chosen_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     grid_chosen_->setColumnWidth(1, 80);
-    grid_chosen_->setMinimumWidth(300);
     right->addWidget(grid_chosen_, 1);
-    lbl_total_ = counter_label(QStringLiteral("lbl_total"), this);
+    lbl_total_ = counter_label(QStringLiteral("lbl_total"), right_panel);
     lbl_total_->setFont(touch_font(20, true));
     right->addWidget(lbl_total_);
-    auto* edits = new QHBoxLayout;
-    auto* btn_delete = big_button(QStringLiteral("btn_delete"), QStringLiteral("Удалить"), this);
-    auto* btn_note = big_button(QStringLiteral("btn_note"), QStringLiteral("Примечание"), this);
-    auto* btn_count = big_button(QStringLiteral("btn_count"), QStringLiteral("Количество"), this);
-    for (QPushButton* b : {btn_delete, btn_note, btn_count})
-        edits->addWidget(b);
-    right->addLayout(edits);
-    auto* finish = new QHBoxLayout;
-    auto* btn_accept = big_button(QStringLiteral("btn_accept"), QStringLiteral("Принять"), this);
-    set_touch_role(btn_accept, "primary");
-    auto* btn_cancel = big_button(QStringLiteral("btn_cancel"), QStringLiteral("Отмена"), this);
+    // Two buttons a row: each caption whole in the narrow column of a 1024×768 screen.
+    auto* actions = new QGridLayout;
+    auto* btn_delete = big_button(QStringLiteral("btn_delete"), QStringLiteral("Удалить"), right_panel);
+    auto* btn_note = big_button(QStringLiteral("btn_note"), QStringLiteral("Примечание"), right_panel);
+    auto* btn_count = big_button(QStringLiteral("btn_count"), QStringLiteral("Количество"), right_panel);
+    auto* btn_cancel = big_button(QStringLiteral("btn_cancel"), QStringLiteral("Отмена"), right_panel);
     set_touch_role(btn_cancel, "danger");
-    finish->addWidget(btn_accept);
-    finish->addWidget(btn_cancel);
-    right->addLayout(finish);
-    body->addLayout(right, 4);
+    auto* btn_accept = big_button(QStringLiteral("btn_accept"), QStringLiteral("Принять"), right_panel);
+    set_touch_role(btn_accept, "primary");
+    for (QPushButton* b : {btn_delete, btn_note, btn_count, btn_cancel, btn_accept})
+        b->setFont(touch_font(14, true));
+    actions->addWidget(btn_delete, 0, 0);
+    actions->addWidget(btn_note, 0, 1);
+    actions->addWidget(btn_count, 1, 0);
+    actions->addWidget(btn_cancel, 1, 1);
+    actions->addWidget(btn_accept, 2, 0, 1, 2);
+    right->addLayout(actions);
+    body->addWidget(right_panel, 4);
 
     connect(btn_delete, &QPushButton::clicked, this, &TFM_COMBO::delete_pick);
     connect(btn_note, &QPushButton::clicked, this, &TFM_COMBO::note_pick);
@@ -154,6 +168,7 @@ void TFM_COMBO::show_group()
         const combo_choice& c = group.choices.at(i);
         auto* b = big_button(QStringLiteral("btn_choice_%1").arg(i),
                              c.item_name + QStringLiteral("\n") + general_number(c.price + group.price), pnl_choices_);
+        b->setFont(touch_font(12, true));
         b->setMinimumHeight(80);
         connect(b, &QPushButton::clicked, this, [this, i] { tap_choice(i); });
         choices_grid_->addWidget(b, i / choice_columns, i % choice_columns);

@@ -56,7 +56,7 @@ TFM_ORDER_NOTE::TFM_ORDER_NOTE(const QString& caption, const QString& text, QWid
     root->addWidget(en_key_);
 
     auto* bottom = new QHBoxLayout;
-    btn_language_ = key(this, QStringLiteral("btn_language"), caption_russian, 300);
+    btn_language_ = key(this, QStringLiteral("btn_language"), caption_russian, 440);
     auto* add = key(this, QStringLiteral("btn_add"), QStringLiteral("Добавить"), 180);
     set_touch_role(add, "primary");
     auto* cancel = key(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"), 180);
@@ -69,6 +69,7 @@ TFM_ORDER_NOTE::TFM_ORDER_NOTE(const QString& caption, const QString& text, QWid
     connect(add, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     memo_->setFocus();
+    resize(1000, 700);  // the keyboard's rows and a memo of several lines, inside a 1024×768 screen
 }
 
 QWidget* TFM_ORDER_NOTE::make_pad(const QString& name, const QStringList& letter_rows)
@@ -134,7 +135,6 @@ void TFM_ORDER_NOTE::swap_language()
 std::optional<QString> ask_note_text(const QString& caption, const QString& text, QWidget* parent)
 {
     TFM_ORDER_NOTE window(caption, text, parent);
-    window.resize(1000, 700);
     if (window.exec() != QDialog::Accepted)
         return std::nullopt;
     return window.text();

@@ -202,6 +202,11 @@ TEST_P(ComboNotesTest, StoppedPicksAndUnreadableQuantitiesKeepTheComboWindowOpen
         tap_in(combo, "btn_count");
         EXPECT_EQ(prompts_.messages().value(2), "\"два\" не является целым числом!");
         EXPECT_TRUE(combo->isVisible());
+        prompts_.type("0");  // the keypad closed without a number: the picks stay
+        tap_in(combo, "btn_count");
+        EXPECT_TRUE(combo->isVisible());
+        EXPECT_EQ(prompts_.messages().size(), 3);
+        EXPECT_EQ(chosen(combo), (QStringList{"Шашлык=2000", "Айран=300", "Винегрет=600"}));
         tap_in(combo, "btn_cancel");
         closed_by_cancel = true;
     });
