@@ -12,6 +12,11 @@
 #include "data/workplace_config.h"
 #include "demo/demo_data.h"
 #include "demo/demo_menu.h"
+#include "sales/combo_picks.h"
+#include "sales/line_notes.h"
+#include "sales_ui/choose_record_dialog.h"
+#include "sales_ui/combo_window.h"
+#include "sales_ui/order_note_window.h"
 #include "sales_ui/sales_window.h"
 #include "schema/local_schema.h"
 #include "tools/demo_windows.h"
@@ -19,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -36,6 +42,27 @@ void save(QWidget* w, const QString& name, QSize size = {})
     if (!w->grab().save(file))
         qWarning("cannot write %s", qPrintable(file));
     w->hide();
+}
+
+// The demo's "Комбо обед" with a pastry picked, the soups' notes in the pick list and an order
+// comment being typed.
+void save_combo_and_note_windows(const QSqlDatabase& db)
+{
+    QList<combo_group> groups;
+    load_combo_groups(db, 181, groups);
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        TFM_COMBO combo(QStringLiteral("Комбо обед"), groups, {});
+        combo.findChild<QPushButton*>(QStringLiteral("btn_group_1"))->click();
+        combo.findChild<QPushButton*>(QStringLiteral("btn_choice_0"))->click();
+        save(&combo, QStringLiteral("combo_%1x%2").arg(size.width()).arg(size.height()), size);
+    }
+    record_set notes;
+    read_prepared_notes(db, 131, true, notes);
+    TFM_MULTIPLE_CHOOSE_DISC_ITEM list(notes, {QStringLiteral("name"), QStringLiteral("id"), QStringLiteral("Примечание"),
+                                               QStringLiteral("№"), {}, {}});
+    save(&list, QStringLiteral("pick_list_notes"));
+    TFM_ORDER_NOTE note(QStringLiteral("Комментарий к счету"), QStringLiteral("Курьер к 18:00\r\nбез звонка"));
+    save(&note, QStringLiteral("order_note"), QSize(1000, 700));
 }
 
 // The sales window of the demo cafe with an order of a few lines, one of them put aside.
@@ -84,6 +111,7 @@ void save_sales_windows()
             w.order().item_bar_code(QString::fromLatin1(code), lookup_kind::code);
         save(&w, QStringLiteral("sales_waiter_%1x%2").arg(size.width()).arg(size.height()), size);
     }
+    save_combo_and_note_windows(db);
     TDM_BASE::instance().disconnectDB();
 }
 

@@ -18,6 +18,7 @@ struct Good {
     int weight = 0;       // sold by weight (kilograms)
     int isservice = 0;
     const char* barcode = "";
+    int complex = 0;      // a combo: sold as picks from its groups
 };
 
 // Folders first, then the goods of each folder. Item codes (idout) are the ids, so a scale label
@@ -25,7 +26,7 @@ struct Good {
 const Good folders[] = {
     {1, 0, "Горячие блюда", 0, kitchen}, {2, 1, "Шашлыки", 0, kitchen}, {3, 0, "Салаты", 0, kitchen},
     {4, 0, "Супы", 0, kitchen},          {5, 0, "Напитки", 0, bar},     {6, 0, "Выпечка", 0, kitchen},
-    {7, 0, "На развес", 0, bar},
+    {7, 0, "На развес", 0, bar},         {8, 0, "Комбо", 0, kitchen},
 };
 
 const Good goods[] = {
@@ -70,6 +71,49 @@ const Good goods[] = {
     {171, 0, "Доставка", 1000, kitchen, 0, 1},
     {172, 0, "Упаковка с собой", 100, kitchen, 0, 1},
     {173, 0, "Подарочный сертификат 10000", 10000, bar},
+    {181, 8, "Комбо обед", 750, kitchen, 0, 0, "", 1},
+    {182, 8, "Шашлык-сет", 2700, kitchen, 0, 0, "", 1},
+};
+
+// The combos' groups: a drink (exactly one, a default given) and sides or a salad (one or two,
+// each with a surcharge). The set's grill group offers the beef that is on the stop list.
+struct ComboGroup {
+    int id;
+    int combo;
+    const char* name;
+    double surcharge;
+    int min;
+    int max;
+    int default_choice;  // 0: none
+};
+const ComboGroup combo_groups[] = {
+    {1, 181, "Напиток", 0, 1, 1, 1},  {2, 181, "Выпечка", 50, 1, 2, 0},
+    {3, 182, "Шашлык", 0, 1, 1, 7},   {4, 182, "Напиток", 0, 1, 1, 10}, {5, 182, "Салат", 100, 1, 2, 0},
+};
+struct ComboChoice {
+    int id;
+    int group;
+    int item;
+    double price;
+    int printer;
+};
+const ComboChoice combo_choices[] = {
+    {1, 1, 148, 400, bar},      {2, 1, 147, 300, bar},      {3, 1, 143, 200, bar},
+    {4, 2, 152, 300, kitchen},  {5, 2, 151, 250, kitchen},  {6, 2, 153, 150, kitchen},
+    {7, 3, 101, 2000, kitchen}, {8, 3, 103, 1600, kitchen}, {9, 3, 105, 2100, kitchen},
+    {10, 4, 147, 300, bar},     {11, 4, 148, 400, bar},
+    {12, 5, 123, 500, kitchen}, {13, 5, 125, 500, kitchen},
+};
+
+// Prepared notes: for the soups' group, for one soup, for the drinks' group and for every item.
+struct Note {
+    int id;
+    int item;  // an item, a group, or 0 / -2 for every item
+    const char* name;
+};
+const Note notes[] = {
+    {1, 4, "без лука"}, {2, 4, "острый"}, {3, 131, "без сметаны"}, {4, 5, "без льда"},
+    {5, 0, "с собой"},  {6, -2, "срочно"},
 };
 
 constexpr int menu_id = 1;
@@ -91,7 +135,7 @@ Row catalogue_row(const Good& g, int isgroup)
              {"price", g.price},
              {"i_printer", g.printer},
              {"weight", g.weight},
-             {"complex", 0},
+             {"complex", g.complex},
              {"isservice", g.isservice},
              {"i_useInMenu", 1},
              {"mark_deleted", 0},
@@ -128,6 +172,15 @@ QList<Row> menu_rows(int point_id)
         rows.append(catalogue_row(g, 0));
         rows.append(menu_row(g, 0));
     }
+    for (const ComboGroup& g : combo_groups)
+        rows.append({QStringLiteral("s_combo_groups"),
+                     {{"id", g.id}, {"itemid", g.combo}, {"name", QString::fromUtf8(g.name)}, {"price", g.surcharge},
+                      {"mincount", g.min}, {"maxcount", g.max}, {"defaultitem", g.default_choice}}});
+    for (const ComboChoice& c : combo_choices)
+        rows.append({QStringLiteral("s_combo_items"),
+                     {{"id", c.id}, {"idcombogroup", c.group}, {"itemid", c.item}, {"price", c.price}, {"printer", c.printer}}});
+    for (const Note& n : notes)
+        rows.append({QStringLiteral("s_note"), {{"id", n.id}, {"name", QString::fromUtf8(n.name)}, {"itemid", n.item}}});
     rows.append({QStringLiteral("s_certificates"),
                  {{"id", 1}, {"itemid", certificate_item}, {"name", QStringLiteral("Сертификат 10000")}, {"sum", 10000}}});
 

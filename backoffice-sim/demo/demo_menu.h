@@ -6,8 +6,9 @@
 #include <QString>
 
 // The demo cafe's goods: folders of dishes and drinks, weighed sweets sold by scale labels, a
-// service, a gift certificate, barcodes, a unit with its own price, a lunch-time price and one
-// dish on the stop list; the trading point's menu (menu 1) mirrors the catalogue.
+// service, a gift certificate, barcodes, a unit with its own price, a lunch-time price, one dish
+// on the stop list, two combos ("Комбо обед", "Шашлык-сет") and prepared notes for the kitchen;
+// the trading point's menu (menu 1) mirrors the catalogue.
 namespace demo {
 
 // Rows of s_items, t_menu_items and the price and barcode tables of the demo point.

@@ -152,6 +152,33 @@ void append_menu_tables(QList<Table>& t)
         flag("useCumulativeSystemInFastFood"),
         flag("useCumulativeSystemInCafe"),
     }});
+
+    // Combo items: an item flagged complex is sold as picks from its groups. Each group asks for
+    // mincount to maxcount picks, adds its surcharge (price) to every pick and may name a default
+    // pick (an s_combo_items id). Added after 87 was taken, at 90 and up.
+    t.append({QStringLiteral("s_combo_groups"), 90, Key::ServerId, {
+        integer("itemid").def("0"),
+        text("name", 255),
+        real("price").def("0"),
+        integer("mincount").def("0"),
+        integer("maxcount").def("0"),
+        integer("defaultitem").def("0"),
+    }});
+
+    // What a combo group offers: an item at its price inside the combo, cooked by a kitchen division.
+    t.append({QStringLiteral("s_combo_items"), 91, Key::ServerId, {
+        integer("idcombogroup").def("0"),
+        integer("itemid").def("0"),
+        real("price").def("0"),
+        integer("printer").def("0"),
+    }});
+
+    // Prepared notes for the kitchen: for one item (itemid = the item), for the items of a group
+    // (itemid = the group) or for every item (itemid 0 or -2).
+    t.append({QStringLiteral("s_note"), 92, Key::ServerId, {
+        text("name", 255),
+        integer("itemid").def("0"),
+    }});
 }
 
 }  // namespace schema

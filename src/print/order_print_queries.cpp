@@ -96,7 +96,8 @@ QString kitchen_lines_query(const QSqlDatabase& con, bool sub)
 {
     const QString with_parent = concat(con, {QStringLiteral("i.name"), QStringLiteral("' ('"), QStringLiteral("pi.name"),
                                              QStringLiteral("')'")});
-    const QString note = concat(con, {QStringLiteral("' ('"), QStringLiteral("t.note"), QStringLiteral("')'")});
+    // The notes follow the name as the sales window shows them: "Суп(без лука, острый)".
+    const QString note = concat(con, {QStringLiteral("'('"), QStringLiteral("t.note"), QStringLiteral("')'")});
     return QStringLiteral("SELECT (CASE WHEN t.parentid<>0 AND pi.name IS NOT NULL THEN ") + with_parent +
            QStringLiteral(" ELSE i.name END) AS item_name, MAX(t.price) AS price, SUM(t.quantity) AS count, "
                           "MAX(sd.name) AS dvs_name, sd.id AS dvs_id, MAX(t.dt) AS dt, "

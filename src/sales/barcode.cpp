@@ -191,6 +191,18 @@ found_line add_found_item(const menu_context& ctx, const found_item& row, const 
 {
     if (row.is_stop_list == 1)
         return {std::nullopt, QStringLiteral("Товар находится в стоп-листе!"), sound_warning};
+    if (row.complex == 1) {
+        // A combo is put together from its groups before it is sold: the caller opens the combo
+        // window for this line's item instead of adding it bare.
+        order_table_struct combo;
+        combo.pos_id = row.pos_id;
+        combo.item_id = row.item_id;
+        combo.item_name = row.name;
+        combo.prot_item_name = row.name;
+        combo.division_id = row.division_id;
+        combo.complex = 1;
+        return {combo, {}, sound_none};
+    }
     double count = 1;
     if (label.kind != scale_label_kind::none) {
         count = label.quantity;

@@ -92,7 +92,8 @@ struct [[nodiscard]] found_line {
 };
 
 // The line a found row gives: asks the quantity when needed (keypad), checks the stop list and the
-// stock, picks the price (price types). The line is not recalculated.
+// stock, picks the price (price types). The line is not recalculated. A combo comes back at once
+// as a line with complex 1 and no components: it is to be put together in the combo window.
 found_line add_found_item(const menu_context& ctx, const found_item& row, const scale_label& label,
                           const found_item_rules& rules, const found_item_questions& ask);
 

@@ -211,6 +211,8 @@ bool SalesOrder::add_to_order_table(const menu_struct& row, const complex_array_
     }
     append_line(make_order_line(line_source(row), components, measure_name, measure_id, certificate_id, price, count,
                                 chosen_price, row.remain_count));
+    if (workplace_config.alwaysUseNote == 1 && row.complex != 1 && certificate_id == 0)
+        choose_row_note(int(order_table_.size()) - 1);
     recalc();
     if (const QString error = add_strange_action(6, order_header_.id, row.item_id, order_header_.total_sum); !error.isEmpty())
         show_message(error);
@@ -246,9 +248,11 @@ bool SalesOrder::add_menu_item(const menu_struct& tapped)
             show_message(QStringLiteral("В счете можно продать только один сертификат..."));
             return false;
         }
-    if (row.complex == 1 || row.certificate == 1) {
-        // Combos are put together and certificates checked in windows of their own, which this
-        // workstation does not offer: say so instead of selling them half-made.
+    if (row.complex == 1)
+        return sell_combo(row);
+    if (row.certificate == 1) {
+        // Certificates are checked in a window of their own, which this workstation does not offer:
+        // say so instead of selling one unchecked.
         show_message(QStringLiteral("\"") + row.name + QStringLiteral("\" нельзя продать в этом окне."));
         return false;
     }
@@ -297,6 +301,15 @@ bool SalesOrder::item_bar_code(const QString& text, lookup_kind kind)
     const std::optional<order_table_struct>& line = found.line;
     if (!line)
         return false;
+    if (line->complex == 1) {
+        menu_struct combo;
+        combo.pos_id = line->pos_id;
+        combo.item_id = line->item_id;
+        combo.name = line->prot_item_name;
+        combo.division_id = line->division_id;
+        combo.complex = 1;
+        return sell_combo(combo);
+    }
     append_line(*line);
     recalc();
     was_modyfied_t_ = true;

@@ -5,6 +5,7 @@
 #include "sales/deferred_orders.h"
 #include "sales/menu.h"
 #include "sales/order_model.h"
+#include "sales/record_set.h"
 #include "sales_ui/order_grid_model.h"
 
 #include <QList>
@@ -130,6 +131,25 @@ public:
     // Lines that would be lost if the order were dropped now.
     bool has_unsaved_lines() const;
 
+    // Combos and notes (order_notes.cpp) ---------------------------------------------------------
+    // Puts a combo together (the combo window): true with its components, the price of one combo
+    // and the quantity. Without one every combo counts as cancelled.
+    using combo_opener = std::function<bool(int item_id, const QString& item_name, complex_array_type& components,
+                                            double& price, double& quantity)>;
+    void set_combo_window(combo_opener opener) { combo_window_ = std::move(opener); }
+    // The pick list of prepared notes (the window's choose_record); without one the choice is cancelled.
+    void set_record_chooser(record_chooser chooser) { record_chooser_ = std::move(chooser); }
+    // A combo tapped in the menu or scanned: put together in the combo window, added as one line.
+    bool sell_combo(const menu_struct& row);
+    // The prepared-note choice for one line: a note is added, or "Убрать примечания" takes them off.
+    bool choose_row_note(int row);
+    bool note_line();         // "Примечание" on the selected line
+    bool manual_note_line();  // "Прим. ручные": a note typed on the on-screen keyboard
+    // The order's comment ("Прим. к счету"); a changed comment (a cleared one too) is saved next time.
+    void set_order_note(const QString& note);
+    // "Материалы": why the selected line takes no materials, empty when it may.
+    QString materials_refusal() const;
+
 signals:
     // The gift button is offered (with its caption) or withdrawn with the client's scheme.
     void gift_offer_changed(bool offered, const QString& caption);
@@ -171,4 +191,6 @@ private:
     std::function<bool(int order_id)> saved_order_reload_;  // refusals
     client_struct client_;      // the client last chosen and its scheme
     discount_struct discount_;
+    combo_opener combo_window_;
+    record_chooser record_chooser_;
 };

@@ -67,6 +67,9 @@ public slots:
     void btn_printClick();         // "Печать счета"
     void btn_payClick();           // "Оплата"
     void btn_noteClick();          // "Примечание"
+    void pnl_manual_noteClick();   // "Прим. ручные"
+    void btn_order_noteClick();    // "Прим. к счету"
+    void btn_materialsClick();     // "Материалы"
     void btn_repeatMouseUp();      // "Повторить"
     void btn_deleteMouseUp();      // "Удалить"
     void edt_shtrihKeyPress();     // Enter in the barcode field
@@ -140,6 +143,7 @@ private:
     bool write_order(int& order_id, bool& saved);
     int deferred_order_id() const;
     void print_after_save(int order_id, bool pre_bill);
+    void add_notes_and_combos();  // sales_window_notes.cpp
 
     DeferredOrderStore& deferred_;
     SalesOrder order_;

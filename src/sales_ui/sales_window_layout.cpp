@@ -105,6 +105,7 @@ TFM_SALES::TFM_SALES(DeferredOrderStore& deferred, QWidget* parent)
     body->addWidget(menu_, 2);
     root->addLayout(body, 1);
     root->addWidget(build_action_row());
+    add_notes_and_combos();
 
     connect(&order_, &SalesOrder::header_changed, this, &TFM_SALES::repaint_header);
     connect(&order_, &SalesOrder::selection_changed, this, &TFM_SALES::show_selection);
@@ -397,7 +398,7 @@ QWidget* TFM_SALES::build_action_row()
     connect(btn_pay_off_, &QPushButton::clicked, this, &TFM_SALES::btn_payClick);
     connect(btn_exit_, &QPushButton::clicked, this, &TFM_SALES::btn_exitClick);
     connect(btn_request_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Заявки")); });
-    connect(btn_materials_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Материалы")); });
+    connect(btn_materials_, &QPushButton::clicked, this, &TFM_SALES::btn_materialsClick);
     connect(btn_chat_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Чат")); });
     connect(btn_journal_, &QPushButton::clicked, this, &TFM_SALES::btn_journalClick);
     for (QWidget* b : {static_cast<QWidget*>(pnl_employee_), static_cast<QWidget*>(btn_journal_),

@@ -14,6 +14,11 @@
 #include "sales/deferred_orders.h"
 #include "sales/order_model.h"
 #include "sales/order_store.h"
+#include "sales/combo_picks.h"
+#include "sales/line_notes.h"
+#include "sales_ui/choose_record_dialog.h"
+#include "sales_ui/combo_window.h"
+#include "sales_ui/order_note_window.h"
 #include "sales_ui/sales_fixture.h"
 #include "sales_ui/sales_window.h"
 #include "support/layout_check.h"
@@ -111,6 +116,22 @@ protected:
         return w;
     }
 
+    // The demo's combo window (the grill set has three groups) and an item's notes in the pick list.
+    std::unique_ptr<QWidget> combo_window(int item_id) const
+    {
+        QList<combo_group> groups;
+        EXPECT_EQ(load_combo_groups(db(), item_id, groups), QString());
+        return std::make_unique<TFM_COMBO>(QStringLiteral("Шашлык-сет"), groups, ComboPicks::stop_list_check{});
+    }
+    std::unique_ptr<QWidget> note_list(int item_id) const
+    {
+        record_set notes;
+        EXPECT_EQ(read_prepared_notes(db(), item_id, true, notes), QString());
+        return std::make_unique<TFM_MULTIPLE_CHOOSE_DISC_ITEM>(
+            notes, record_columns{QStringLiteral("name"), QStringLiteral("id"), QStringLiteral("Примечание"),
+                                  QStringLiteral("№"), {}, {}});
+    }
+
     // The main window in one of its states.
     static std::unique_ptr<QWidget> main_window(const std::function<void(TFM_MAIN&)>& state = {})
     {
@@ -188,6 +209,10 @@ protected:
              }},
             {"workplace_login", Placement::dialog, [] { return std::make_unique<TFM_LOGIN>(QSqlDatabase{}); }},
             {"splash", Placement::dialog, [] { return std::make_unique<TFM_LOGO>(); }},
+            {"combo", Placement::full_screen, [this] { return combo_window(182); }},
+            {"pick_list_notes", Placement::dialog, [this] { return note_list(131); }},
+            {"order_note", Placement::dialog,
+             [] { return std::make_unique<TFM_ORDER_NOTE>(QStringLiteral("Комментарий к счету"), QStringLiteral("к 18:00")); }},
         };
         // The message box, keypads, keyboard and information windows, as the screenshots show them.
         for (const DemoWindow& demo : demo_windows())

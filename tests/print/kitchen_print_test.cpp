@@ -11,8 +11,9 @@ TEST_P(KitchenPrint, EachPrinterGetsItsLinesAndOnlyPrintedLinesAreMarked)
     ASSERT_EQ(TDM_PRINT::instance().print_sub_ord(order_id, db(), "sub"), "");
 
     const QString kitchen = only_document("kitchen");
+    // A note follows the dish as the sales window shows it.
     for (const char* s : {"Заказ по счету № 17", "Сотрудник: Иванова Анна", "Стол: Стол 5", "--- Кухня ---", "1 Борщ 2",
-                          "2 Плов (без лука) 1", "3 Суп дня (Бизнес-ланч) 1"})
+                          "2 Плов(без лука) 1", "3 Суп дня (Бизнес-ланч) 1"})
         EXPECT_TRUE(kitchen.contains(QString::fromUtf8(s))) << s << "\n" << kitchen.toStdString();
     EXPECT_FALSE(kitchen.contains("Морс"));
     EXPECT_FALSE(kitchen.contains("Бизнес-ланч 1"));  // the combo itself is not cooked

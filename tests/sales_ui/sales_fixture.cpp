@@ -46,7 +46,7 @@ void SalesFixture::run(const QString& sql, const QVariantList& values)
 menu_struct SalesFixture::menu_row(int item_id) const
 {
     const menu_context ctx = current_menu_context();
-    for (int folder = 0; folder <= 7; ++folder) {  // the demo's folders
+    for (int folder = 0; folder <= 8; ++folder) {  // the demo's folders
         menu_store_type rows;
         menu_sql(ctx, rows, folder);
         for (const menu_struct& r : rows)

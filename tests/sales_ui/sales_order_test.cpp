@@ -96,14 +96,40 @@ TEST_P(SalesOrderTest, WeighedItemAsksItsQuantityWithFractions)
     EXPECT_TRUE(prompts_.all_answers_used());
 }
 
-TEST_P(SalesOrderTest, StoppedItemsAndCombosAreNotSoldFromTheMenu)
+TEST_P(SalesOrderTest, StoppedItemsAreNotSoldAndCombosArePutTogetherInTheComboWindow)
 {
     EXPECT_FALSE(tap(105)) << "a stopped item has no handler";
-    menu_struct combo = menu_row(146);
-    combo.complex = 1;
-    EXPECT_FALSE(order.add_menu_item(combo));
-    EXPECT_EQ(prompts_.messages(), QStringList{"\"Капучино\" нельзя продать в этом окне."});
-    EXPECT_TRUE(order.order_table().isEmpty());
+    const menu_struct lunch = menu_row(181);
+    ASSERT_EQ(lunch.complex, 1);
+    EXPECT_FALSE(order.add_menu_item(lunch)) << "no combo window: cancelled";
+
+    double quantity = 0;
+    QString asked;
+    order.set_combo_window([&](int item_id, const QString& name, complex_array_type& parts, double& price, double& count) {
+        asked = QString::number(item_id) + " " + name;
+        complex_array cola;
+        cola.item_id = 148;
+        cola.item_name = cola.prot_item_name = "Кока-кола 0,5";
+        cola.count = quantity;
+        cola.price = 400;
+        cola.sum = 400 * quantity;
+        parts = {cola};
+        price = 400;
+        count = quantity;
+        return true;
+    });
+    EXPECT_FALSE(order.add_menu_item(lunch));
+    EXPECT_EQ(prompts_.messages(), QStringList{"Нельзя добавить нулевое количество товара!"});
+    quantity = 3;
+    ASSERT_TRUE(order.add_menu_item(lunch));
+    EXPECT_EQ(asked, "181 Комбо обед");
+    EXPECT_EQ(lines_of(order), QStringList{"Комбо обед (Кока-кола 0,5) x3 =1200"});
+    EXPECT_EQ(order.order_table().first().complex_array.size(), 1);
+
+    // Certificates are checked in a window this workstation does not have yet.
+    EXPECT_FALSE(order.add_menu_item(menu_row(173)));
+    EXPECT_EQ(prompts_.messages().last(), "\"Подарочный сертификат 10000\" нельзя продать в этом окне.");
+    EXPECT_EQ(order.order_table().size(), 1);
 }
 
 TEST_P(SalesOrderTest, UnitsAndPriceTypesAreOfferedAndTheChoiceGivesThePrice)

@@ -161,6 +161,8 @@ TEST_P(SyncDownload, FirstRunFillsAnEmptyDatabaseLikeTheServer)
     EXPECT_EQ(scalar(db(), "SELECT search_client_name FROM s_clients WHERE id=41").toString(),
               search_upper(demo::account().cash_client_name));
     ASSERT_TRUE(tables.contains("s_items") && tables.contains("s_menu")) << "the demo menu came down";
+    for (const char* t : {"s_combo_groups", "s_combo_items", "s_note"})
+        EXPECT_TRUE(tables.contains(t)) << t << ": the combos and prepared notes came down";
     QSqlQuery q(db());
     ASSERT_TRUE(q.exec("SELECT name, search_item_name FROM s_items"));
     while (q.next())
