@@ -9,6 +9,7 @@
 #include <QTimer>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -170,6 +171,7 @@ private:
     QTableView* order_grid_ = nullptr;
     QWidget* pnl_edit_buttons_ = nullptr;
     QWidget* pnl_more_edits_ = nullptr;
+    QHBoxLayout* more_edits_row_ = nullptr;  // the first row behind "...", ending in a stretch
     QWidget* pnl_barcode_ = nullptr;
     QWidget* pnl_employee_ = nullptr;
     QLabel* lbl_emp_panel_ = nullptr;

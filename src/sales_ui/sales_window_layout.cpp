@@ -308,6 +308,7 @@ QWidget* TFM_SALES::build_more_edits()
     h->addStretch(1);
     v->addLayout(h);
     v->addWidget(discount_edits);
+    more_edits_row_ = h;
     btn_gift_->hide();  // offered by the client's scheme
     connect(btn_change_price_, &QPushButton::clicked, this, &TFM_SALES::btn_change_priceClick);
     connect(btn_gift_, &QPushButton::clicked, this, &TFM_SALES::btn_giftClick);

@@ -23,7 +23,7 @@ void TFM_SALES::add_notes_and_combos()
     });
 
     // Beside the other extra edits behind "...", before the panel's closing stretch.
-    auto* row = qobject_cast<QHBoxLayout*>(pnl_more_edits_->layout());
+    QHBoxLayout* row = more_edits_row_;
     const struct {
         const char* name;
         const char* caption;
