@@ -231,9 +231,10 @@ TEST(DownloadReply, ScriptLineIsVersionThenOneStatement)
     s = parse_script_line("13;UPDATE s_note SET a=1;DROP TABLE c_base");
     EXPECT_EQ(s.sql, "UPDATE s_note SET a=1") << "only the text up to the next \";\" runs";
     EXPECT_EQ(parse_script_line("14;0").sql, "0");
-    for (const char* bad : {"", "CREATE TABLE x (id int)", "v1;CREATE TABLE x (id int)", garbage_text().toUtf8().constData()}) {
-        SCOPED_TRACE(bad);
-        EXPECT_NE(parse_script_line(QString::fromUtf8(bad)).error, "");
+    for (const QString& bad : {QString(), QStringLiteral("CREATE TABLE x (id int)"),
+                               QStringLiteral("v1;CREATE TABLE x (id int)"), garbage_text()}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_NE(parse_script_line(bad).error, "");
     }
     EXPECT_EQ(structure_tail_script_version("40;7"), 7);
     EXPECT_EQ(structure_tail_script_version("40;x"), -1);
