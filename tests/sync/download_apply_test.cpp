@@ -233,6 +233,8 @@ TEST_P(ApplyTable, BrokenRepliesWriteNothingPastTheBreak)
         QString date;       // its option afterwards
         bool taken;
     };
+    // Counted by the compiler: the row holds a NUL byte.
+    static constexpr char garbage_row[] = "\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]";
     const Case cases[] = {
         {"header cut before its final ;", "s_note", {"id;name", "1;a;" + d1}, {}, "none", false},
         {"column name with a quote", "s_note", {"id;name`;", "1;a;" + d1}, {}, "none", false},
@@ -251,7 +253,7 @@ TEST_P(ApplyTable, BrokenRepliesWriteNothingPastTheBreak)
         {"id not a number", "s_note", {"id;name;", "1;a;" + d1, "x;b;" + d2}, {"1|a"}, d1, true},
         {"empty id", "s_note", {"id;name;", ";b;" + d2}, {}, "none", true},
         {"binary garbage row", "s_note",
-         {"id;name;", "1;a;" + d1, QString::fromUtf8(QByteArray("\x89\x01garbage<<{;\xff\xfe;;\x00\x7f}]", 24))},
+         {"id;name;", "1;a;" + d1, QString::fromUtf8(QByteArray(garbage_row, sizeof(garbage_row) - 1))},
          {"1|a"}, "none", true},
         {"huge line", "s_note", {"id;name;", "1;a;" + d1, QString(3 * 1024 * 1024, 'y'), "2;b;" + d2}, {"1|a"}, "none", true},
         {"binary garbage header", "s_note", {QString::fromUtf8(QByteArray("\xff\xfe\x00;\x01;", 6)), "1;a;" + d1},
