@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -37,7 +38,7 @@ bool insert_row(QSqlDatabase& db, const QVariantList& values, QSqlQuery& failed)
         }
     }
     if (kept)
-        failed = *kept;
+        failed = std::move(*kept);  // kept is dropped next: its error stays readable
     kept.reset();
     return false;
 }
