@@ -63,6 +63,7 @@ QList<Table> build_tables()
         flag("choose_price_type_front"),
         flag("not_allow_negative_remains_sale"),
         flag("allowdividepaytype"),
+        integer("cumulativeTypePay").def("0").added_in(93),  // the payment type that pays from the deposit
         text("pwdexit", 255),
         text("pwdChangePrice", 255),
         text("pwdDivide", 255),
