@@ -20,5 +20,9 @@ QString long_date_text(const QDate& d);   // "14 декабря 2026 г."
 QString long_time_text(const QTime& t);
 QString short_date_long_time_text(const QDateTime& t);
 
+// A number as the journal and the cashier's messages write it: up to 15 significant digits, no
+// trailing zeros (1250 -> "1250", 532.8 -> "532.8").
+inline QString general_number(double x) { return QString::number(x, 'g', 15); }
+
 // 3000000000 -> "3 000 000 000"
 QString grouped_number_text(qint64 n);

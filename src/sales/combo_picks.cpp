@@ -1,5 +1,6 @@
 #include "sales/combo_picks.h"
 
+#include "core/formats.h"
 #include "core/money.h"
 #include "data/sql.h"
 
@@ -7,12 +8,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-
-namespace {
-
-QString number_text(double value) { return QString::number(value, 'g', 15); }
-
-}  // namespace
 
 QString load_combo_groups(const QSqlDatabase& db, int item_id, QList<combo_group>& groups)
 {
@@ -104,7 +99,7 @@ double ComboPicks::total() const
     return sum;
 }
 
-QString ComboPicks::total_text() const { return QStringLiteral("Итого: ") + number_text(total()); }
+QString ComboPicks::total_text() const { return QStringLiteral("Итого: ") + general_number(total()); }
 
 int ComboPicks::group_index(int group_id) const
 {

@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/clock.h"
+#include "core/formats.h"
 #include "core/money.h"
 #include "core/program_log.h"
 #include "core/search_text.h"
@@ -307,8 +308,6 @@ QHash<int, double> latest_type_prices(const menu_context& ctx, const QList<int>&
     }
     return prices;
 }
-
-QString number_text(double x) { return QString::number(x, 'g', 15); }
 
 // The back office prices an item's units once, for its card price. While a time-of-day price is
 // in force the item costs that instead, whichever way it is sold, and its units follow in the
@@ -660,10 +659,10 @@ menu_button_text menu_button(const menu_struct& row, const menu_display_rules& r
     if (row.isservice == 1 || rules.warn_about_remains != 1)
         b.caption = row.name.left(50);
     else if (rules.warehouseid != 0)
-        b.caption = (QStringLiteral("(") + number_text(row.remain_count) + QStringLiteral(") ") + row.name).left(50);
+        b.caption = (QStringLiteral("(") + general_number(row.remain_count) + QStringLiteral(") ") + row.name).left(50);
     else
         b.caption = (QStringLiteral("(Склад не выбран) ") + row.name).left(50);
-    b.badge = row.in_stop_list == 1 ? QStringLiteral("В СТОП ЛИСТЕ") : number_text(row.price);
+    b.badge = row.in_stop_list == 1 ? QStringLiteral("В СТОП ЛИСТЕ") : general_number(row.price);
     b.stock_out = rules.warn_about_remains == 1 && row.isservice != 1 && row.remain_count <= 0;
     return b;
 }
@@ -682,9 +681,9 @@ menu_list_row menu_list_line(const menu_struct& row, const menu_display_rules& r
     l.name = row.in_stop_list == 1 ? QStringLiteral("(СТОП ЛИСТ) ") + row.name : row.name;
     if (row.isgroup == 1)
         return l;
-    l.price = number_text(row.price);
+    l.price = general_number(row.price);
     if (rules.warn_about_remains == 1) {
-        l.stock = rules.warehouseid != 0 ? number_text(row.remain_count) : QStringLiteral("(Склад не выбран)");
+        l.stock = rules.warehouseid != 0 ? general_number(row.remain_count) : QStringLiteral("(Склад не выбран)");
         l.stock_out = row.remain_count <= 0;
     }
     return l;

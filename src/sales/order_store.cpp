@@ -2,6 +2,7 @@
 
 #include "core/app_state.h"
 #include "core/clock.h"
+#include "core/formats.h"
 #include "core/interface_code.h"
 #include "core/program_log.h"
 #include "data/action_journal.h"
@@ -36,9 +37,6 @@ QSqlDatabase main_db() { return TDM_BASE::instance().dbConnect(); }
 // The moment written as creationdt, dt, dtclose: the program's clock, so that both engines store
 // the same text and tests can fix it.
 QString now_text() { return sql_datetime(current_time()); }
-
-// Numbers in journal and message texts: up to 15 significant digits, "." as the separator.
-QString num(double value) { return QString::number(value, 'g', 15); }
 
 QString error_of(const QSqlQuery& q)
 {
@@ -348,9 +346,9 @@ QString order_journal_text(const QString& title, const QString& idout, const QSt
                            const QString& discount_word, const QString& service_word, const order_header_struct& h)
 {
     return title + idout + crlf + QStringLiteral("Клиент: ") + client_name + crlf + discount_word +
-           QString::number(h.discount_percent) + QStringLiteral("%:") + num(h.discount_sum) + crlf + service_word +
-           QString::number(h.service_percent) + QStringLiteral("%:") + num(h.service_sum) + crlf +
-           QStringLiteral("Итого: ") + num(h.total_sum);
+           QString::number(h.discount_percent) + QStringLiteral("%:") + general_number(h.discount_sum) + crlf + service_word +
+           QString::number(h.service_percent) + QStringLiteral("%:") + general_number(h.service_sum) + crlf +
+           QStringLiteral("Итого: ") + general_number(h.total_sum);
 }
 
 }  // namespace
@@ -445,7 +443,7 @@ QString TDM_WORK_BASE::insert_lines(const order_table_type& lines, int order_id,
             if (!combo_error.isEmpty())
                 return combo_error;
         }
-        contents += QLatin1Char('"') + line.item_name + QStringLiteral("\" X ") + num(line.count) + crlf;
+        contents += QLatin1Char('"') + line.item_name + QStringLiteral("\" X ") + general_number(line.count) + crlf;
     }
     add_action_log(QStringLiteral("Сохранение табличной части счета №") + idout + crlf + QStringLiteral("Содержимое - ") +
                        crlf + contents,
@@ -650,7 +648,7 @@ QString mixed_payment_rows(QSqlQuery& q, const order_header_struct& header, QStr
         journal += QStringLiteral("Тип оплаты:") +
                    TDM_WORK_BASE::instance().get_value_by_id(QStringLiteral("name"), QStringLiteral("s_types_of_payment"),
                                                              db, {}, pay.id_pay) +
-                   QStringLiteral(" Сумма:") + num(pay.sum_pay);
+                   QStringLiteral(" Сумма:") + general_number(pay.sum_pay);
     }
     return {};
 }
@@ -674,8 +672,8 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
         add_action_log(QStringLiteral("Оплата счета №") + idout + crlf + QStringLiteral("Тип оплаты:") +
                            get_value_by_id(QStringLiteral("name"), QStringLiteral("s_types_of_payment"), db, {},
                                            header.payment_id) +
-                           crlf + QStringLiteral("Итого:") + num(header.total_sum) + crlf + QStringLiteral("От клиента:") +
-                           num(header.sum_from_client),
+                           crlf + QStringLiteral("Итого:") + general_number(header.total_sum) + crlf + QStringLiteral("От клиента:") +
+                           general_number(header.sum_from_client),
                        log_pay);
     } else if (error.isEmpty()) {
         if (header.payTypes.isEmpty())
@@ -683,7 +681,7 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
         QString journal = QStringLiteral("Оплата счета №") + QString::number(header.id) + crlf;
         error = mixed_payment_rows(q, header, journal);
         if (error.isEmpty())
-            add_action_log(journal + QStringLiteral("От клиента:") + num(header.sum_from_client) + crlf, log_pay);
+            add_action_log(journal + QStringLiteral("От клиента:") + general_number(header.sum_from_client) + crlf, log_pay);
     }
     if (!error.isEmpty())
         return fail_save(QStringLiteral("Ошибка выполнения запроса при оплате счета! "), error).error;
@@ -692,8 +690,8 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
             get_value_by_id(QStringLiteral("name"), QStringLiteral("s_clients"), db, QStringLiteral("<LOST>"), header.client_id);
         addNewManageMsg(QStringLiteral("Счет № ") + idout + QLatin1Char(';') + QStringLiteral(" Продажа со скидкой - ") +
                         client_name + QLatin1Char(';') + QStringLiteral(" Сумма чека:") +
-                        num(header.total_sum + header.discount_sum) + QLatin1Char(';') + QStringLiteral(" Сумма скидки:") +
-                        num(header.discount_sum) + QLatin1Char(';') + QStringLiteral(" Сотрудник:") +
+                        general_number(header.total_sum + header.discount_sum) + QLatin1Char(';') + QStringLiteral(" Сумма скидки:") +
+                        general_number(header.discount_sum) + QLatin1Char(';') + QStringLiteral(" Сотрудник:") +
                         app_state.employee_name + QLatin1Char(';') +
                         current_time().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
     }
@@ -749,7 +747,7 @@ prepayment_result TDM_WORK_BASE::prePayOrder(const QSqlQuery& order)
     if (printed == 1)
         return {false, QStringLiteral("Счет распетан!")};
     if (prepaid > 0)
-        return {false, QStringLiteral("Счет предоплачен! Сумма предоплаты \"") + num(prepaid) + QLatin1Char('"')};
+        return {false, QStringLiteral("Счет предоплачен! Сумма предоплаты \"") + general_number(prepaid) + QLatin1Char('"')};
     if (printed != 0 || closed != 0 || prepaid != 0)
         return {};
 
@@ -812,7 +810,7 @@ QString TDM_WORK_BASE::check_sum(int order_id, OrderTables tables)
     const double lines_sum = sums.value(1).toDouble();
     if (std::abs(header_sum - lines_sum) <= 1)
         return {};
-    return QStringLiteral("Сумма табличной части (") + num(lines_sum) + QStringLiteral(") и шапки (") + num(header_sum) +
+    return QStringLiteral("Сумма табличной части (") + general_number(lines_sum) + QStringLiteral(") и шапки (") + general_number(header_sum) +
            QStringLiteral(") счета № ") + get_id_out_by_id(order_id, header_table(tables)) + QStringLiteral(" не совпадает!");
 }
 

@@ -1,5 +1,6 @@
 // The client of the order and its discount scheme, the order-wide and per-line percentages typed
 // by staff, and the manual price change: the parts of SalesOrder that shape what the guest pays.
+#include "core/formats.h"
 #include "sales_ui/sales_order.h"
 
 #include "core/app_state.h"
@@ -40,8 +41,6 @@ QString client_field_text(int client_id)
 }
 
 QString percent_text(int percent) { return QString::number(percent) + QLatin1Char('%'); }
-
-QString number_text(double value) { return QString::number(value, 'g', 15); }
 
 void note_strange_action(int type, int order_id, int item_id, double total)
 {
@@ -100,11 +99,11 @@ bool SalesOrder::get_client(int client_id, const QString& code, bool journal)
     if (!journal)
         return true;
     add_action_log(QStringLiteral("Изменение клиента\r\nСтарый: ") + client_before + QStringLiteral("\r\nСумма до: ")
-                       + number_text(total_before) + QStringLiteral("\r\nНовый: ")
+                       + general_number(total_before) + QStringLiteral("\r\nНовый: ")
                        + client_field_text(order_header_.client_id) + QStringLiteral("\r\nСкидка: ")
                        + percent_text(order_header_.discount_percent) + QStringLiteral("\r\nСервис: ")
                        + percent_text(order_header_.service_percent) + QStringLiteral("\r\nСумма после: ")
-                       + number_text(order_header_.total_sum),
+                       + general_number(order_header_.total_sum),
                    log_change);
     note_strange_action(5, order_header_.id, 0, order_header_.total_sum);
     return true;
@@ -158,10 +157,10 @@ bool SalesOrder::change_order_percent(order_percent which)
     if (order_header_.id > 0)
         add_action_log(discount ? QStringLiteral("Изменение скидки\r\nСтарая: ") + QString::number(old)
                                       + QStringLiteral("\r\nНовая: ") + QString::number(*entry.value)
-                                      + QStringLiteral(" Сумма: ") + number_text(total)
+                                      + QStringLiteral(" Сумма: ") + general_number(total)
                                 : QStringLiteral("Изменение обслуживания\r\nСтарый: ") + QString::number(old)
                                       + QStringLiteral("\r\nНовый: ") + QString::number(*entry.value)
-                                      + QStringLiteral(" Сумма:") + number_text(total),
+                                      + QStringLiteral(" Сумма:") + general_number(total),
                        log_change);
     note_strange_action(discount ? 3 : 4, order_header_.id, 0, total);
     return true;
@@ -222,7 +221,7 @@ bool SalesOrder::change_line_percent(order_percent which)
     if (order_header_.id > 0)
         add_action_log((discount ? QStringLiteral("Изменение скидки: ") : QStringLiteral("Изменение сервиса: ")) + item_name
                            + QStringLiteral("\r\nСтарое: ") + QString::number(old) + QStringLiteral("\r\nНовое: ")
-                           + QString::number(*entry.value) + QStringLiteral(" Сумма: ") + number_text(total),
+                           + QString::number(*entry.value) + QStringLiteral(" Сумма: ") + general_number(total),
                        log_change);
     note_strange_action(discount ? 3 : 4, order_header_.id, item_id, total);
     return true;
@@ -235,7 +234,7 @@ bool SalesOrder::change_line_price()
         return false;
     // A negative price is no price: refused like a text that is not a number.
     const std::optional<double> price =
-        parse_price(ask_keyboard_input(number_text(line->price), false, QStringLiteral("Введите цену"), true));
+        parse_price(ask_keyboard_input(general_number(line->price), false, QStringLiteral("Введите цену"), true));
     if (!price)
         return false;
     line->price = *price;
