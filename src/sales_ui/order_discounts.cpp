@@ -1,9 +1,9 @@
 // The client of the order and its discount scheme, the order-wide and per-line percentages typed
 // by staff, and the manual price change: the parts of SalesOrder that shape what the guest pays.
-#include "core/formats.h"
 #include "sales_ui/sales_order.h"
 
 #include "core/app_state.h"
+#include "core/formats.h"
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/action_journal.h"
