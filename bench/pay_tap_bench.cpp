@@ -89,7 +89,7 @@ void tap_pay_to_next_order(benchmark::State& state)
     Bench& b = bench();
     SalesOrder& order = b.window->order();
     for (auto _ : state) {
-        order.load_order({}, {});
+        order.nil_header_body();
         order.append_unsaved_lines(b.lines);
         QApplication::processEvents();
         QElapsedTimer clock;
