@@ -21,6 +21,7 @@
 #include "data/local_settings.h"
 #include "print/order_documents_print.h"
 #include "print/tdm_print.h"
+#include "sales_ui/certificate_check_window.h"
 #include "sales_ui/open_sales_window.h"
 #include "ui/touch_prompts.h"
 #include "ui/touch_style.h"
@@ -102,6 +103,7 @@ void register_sales_screens()
     };
     register_interface_screen(InterfaceCode::fast_food, sales);
     register_interface_screen(InterfaceCode::salon, sales);
+    install_certificate_check_window();
 }
 
 QStringList missing_program_files(const QString& program_dir)
