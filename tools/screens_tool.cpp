@@ -14,6 +14,7 @@
 #include "demo/demo_menu.h"
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
+#include "sales_ui/certificate_check_window.h"
 #include "sales_ui/choose_record_dialog.h"
 #include "sales_ui/combo_window.h"
 #include "sales_ui/order_note_window.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
@@ -169,6 +171,10 @@ int main(int argc, char** argv)
     save(&settings, "local_settings");
     TFM_LOGO splash;
     save(&splash, "splash");
+    // A gift certificate's barcode scanned, before "Принять".
+    TFM_CERTIFICATE_CHECK certificate(QStringLiteral("sale"), 1);
+    certificate.findChild<QLineEdit*>(QStringLiteral("edt_bar_code"))->setText(QStringLiteral("9900000010001"));
+    save(&certificate, "certificate_check");
 
     save_sales_windows();
 

@@ -22,6 +22,7 @@
 #include "print/order_documents_print.h"
 #include "print/tdm_print.h"
 #include "sales/order_store.h"
+#include "sales_ui/certificate_check_window.h"
 #include "sales_ui/open_sales_window.h"
 #include "sales_ui/pay_window.h"
 #include "ui/touch_prompts.h"
@@ -110,6 +111,7 @@ void register_sales_screens()
         return pay_window(header, QStringLiteral("prePay"));
     };
     set_order_store_hooks(hooks);
+    install_certificate_check_window();
 }
 
 QStringList missing_program_files(const QString& program_dir)

@@ -10,6 +10,7 @@
 #include "data/db_base.h"
 #include "data/sql.h"
 #include "data/workplace_config.h"
+#include "sales/certificate_check.h"
 #include "sales/client_lookup.h"
 #include "sales/menu.h"
 #include "ui/action_access.h"
@@ -81,6 +82,14 @@ bool SalesOrder::get_client(int client_id, const QString& code, bool journal)
         && !ask_yes_no(QStringLiteral("Выбранный клиент имеет другой тип цен! Перезаполнить табличную часть? (Все "
                                       "текущие цены будут перезаполнены и будет установлен новый клиент!)")))
         return false;
+    // A certificate scheme is spent with one printed certificate: the back office confirms its
+    // barcode, and the order carries that instance from here on.
+    if (scheme.usecertificates == 1) {
+        int instance_id = 0;
+        if (!check_certificate(QStringLiteral("use"), scheme.certificateid, instance_id))
+            return false;
+        scheme.certificateid = instance_id;
+    }
 
     client_ = chosen;
     discount_ = scheme;

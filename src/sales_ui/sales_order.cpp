@@ -10,6 +10,7 @@
 #include "data/shift.h"
 #include "data/sql.h"
 #include "data/workplace_config.h"
+#include "sales/certificate_check.h"
 #include "sales/customer_display.h"
 #include "sales/item_discount.h"
 #include "sales/stock.h"
@@ -250,12 +251,8 @@ bool SalesOrder::add_menu_item(const menu_struct& tapped)
         }
     if (row.complex == 1)
         return sell_combo(row);
-    if (row.certificate == 1) {
-        // Certificates are checked in a window of their own, which this workstation does not offer:
-        // say so instead of selling one unchecked.
-        show_message(QStringLiteral("\"") + row.name + QStringLiteral("\" нельзя продать в этом окне."));
-        return false;
-    }
+    if (row.certificate == 1)
+        return sell_certificate(row);
     // Items sold in units (a portion, half a portion) take the unit's own price; without a
     // choice the item is sold as it stands in the menu.
     QString measure_name;
@@ -284,6 +281,23 @@ bool SalesOrder::add_menu_item(const menu_struct& tapped)
                       stock_message_style::menu))
         return false;
     return add_to_order_table(row, {}, measure_name, measure_id, 0, price, *quantity);
+}
+
+bool SalesOrder::sell_certificate(const menu_struct& row)
+{
+    if (!order_table_.isEmpty()) {
+        show_message(QStringLiteral("Нельзя продать сертификат если в счете имеются другие позиции..."));
+        return false;
+    }
+    if (!is(app_state.interface_code, InterfaceCode::fast_food) && !is(app_state.interface_code, InterfaceCode::salon)) {
+        show_message(QStringLiteral("Сертификат нельзя продать в текущем интерфейсе..."));
+        return false;
+    }
+    // The back office names the printed certificate being sold; the line carries that instance.
+    int instance_id = 0;
+    if (!check_certificate(QStringLiteral("sale"), row.certificate_id, instance_id))
+        return false;
+    return add_to_order_table(row, {}, {}, 0, instance_id, row.price, 1);
 }
 
 bool SalesOrder::item_bar_code(const QString& text, lookup_kind kind)

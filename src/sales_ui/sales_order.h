@@ -70,6 +70,9 @@ public:
     // A tap on an item of the menu: offers the item's units, asks the quantity where needed,
     // checks the stock, adds the line. Groups are opened by the menu itself and are ignored here.
     bool add_menu_item(const menu_struct& tapped);
+    // A certificate item: only alone in the order and only in fast food and the salon, sold as the
+    // instance the certificate check window confirms, one at a time.
+    bool sell_certificate(const menu_struct& row);
     // Enter in the barcode field (or a typed item code): looks the text up and adds the line it
     // gives. Several items found, units and price types are offered through the chooser (the
     // window's pick list); without one every such choice counts as cancelled.

@@ -16,6 +16,7 @@
 #include "sales/order_store.h"
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
+#include "sales_ui/certificate_check_window.h"
 #include "sales_ui/choose_record_dialog.h"
 #include "sales_ui/combo_window.h"
 #include "sales_ui/order_note_window.h"
@@ -209,6 +210,8 @@ protected:
              }},
             {"workplace_login", Placement::dialog, [] { return std::make_unique<TFM_LOGIN>(QSqlDatabase{}); }},
             {"splash", Placement::dialog, [] { return std::make_unique<TFM_LOGO>(); }},
+            {"certificate_check", Placement::dialog,
+             [] { return std::make_unique<TFM_CERTIFICATE_CHECK>(QStringLiteral("use"), 2); }},
             {"combo", Placement::full_screen, [this] { return combo_window(182); }},
             {"pick_list_notes", Placement::dialog, [this] { return note_list(131); }},
             {"order_note", Placement::dialog,

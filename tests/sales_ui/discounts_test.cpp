@@ -6,6 +6,7 @@
 #include "core/app_state.h"
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
+#include "sales/certificate_check.h"
 #include "sales/client_lookup.h"
 #include "sales_ui/discount_edits.h"
 #include "sales_ui/sales_menu_panel.h"
@@ -52,6 +53,7 @@ protected:
     void TearDown() override
     {
         set_gift_window({});
+        set_certificate_checker({});
         set_local_setting("search_client_by_bc", "0");
         SalesFixture::TearDown();
     }
@@ -135,11 +137,19 @@ TEST_P(DiscountsTest, AClientCardScannedIntoTheBarcodeFieldBindsTheClientInstead
     EXPECT_DOUBLE_EQ(h.total_sum, 100);
     EXPECT_EQ(field->text(), "");
 
-    // Another client's certificate replaces the fixed sum.
+    // Another client's certificate replaces the fixed sum, once the certificate is confirmed: the
+    // order carries the confirmed instance.
+    QStringList checked;
+    set_certificate_checker([&](const QString& kind, int certificate_id, int& instance_id) {
+        checked << kind + " " + QString::number(certificate_id);
+        instance_id = 4;
+        return true;
+    });
     QTest::keyClicks(field, "7700003");
     QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(checked, QStringList{"use 2"});
     EXPECT_EQ(header(w.get()).client_id, 44);
-    EXPECT_EQ(header(w.get()).t_certificate_id, 2);
+    EXPECT_EQ(header(w.get()).t_certificate_id, 4);
     EXPECT_DOUBLE_EQ(header(w.get()).sum_value, 5000);
     EXPECT_DOUBLE_EQ(header(w.get()).total_sum, 0);
 }

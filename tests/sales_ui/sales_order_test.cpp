@@ -126,9 +126,9 @@ TEST_P(SalesOrderTest, StoppedItemsAreNotSoldAndCombosArePutTogetherInTheComboWi
     EXPECT_EQ(lines_of(order), QStringList{"Комбо обед (Кока-кола 0,5) x3 =1200"});
     EXPECT_EQ(order.order_table().first().complex_array.size(), 1);
 
-    // Certificates are checked in a window this workstation does not have yet.
+    // A certificate is sold only in an order of its own.
     EXPECT_FALSE(order.add_menu_item(menu_row(173)));
-    EXPECT_EQ(prompts_.messages().last(), "\"Подарочный сертификат 10000\" нельзя продать в этом окне.");
+    EXPECT_EQ(prompts_.messages().last(), "Нельзя продать сертификат если в счете имеются другие позиции...");
     EXPECT_EQ(order.order_table().size(), 1);
 }
 
