@@ -6,6 +6,9 @@
 #include "core/program_log.h"
 #include "core/prompts.h"
 #include "data/db_base.h"
+#include "data/sql.h"
+
+#include <QSqlError>
 
 namespace {
 
@@ -48,6 +51,16 @@ certificate_check_reply post_certificate_check(const QString& kind, const QStrin
     }
     out.status = certificate_check_reply::Status::accepted;
     return out;
+}
+
+int certificate_of_item(const QSqlDatabase& db, int item_id)
+{
+    QSqlQuery q(db);
+    if (!exec_bound(q, QStringLiteral("SELECT id FROM s_certificates WHERE itemid=? ORDER BY id LIMIT 1"), {item_id})) {
+        add_log(QStringLiteral("Ошибка чтения сертификата товара: ") + q.lastError().text());
+        return 0;
+    }
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 void set_certificate_checker(certificate_checker checker) { installed_checker = std::move(checker); }

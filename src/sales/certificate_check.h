@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,10 @@ struct certificate_check_reply {
 // certificate_id is the certificate type (s_certificates.id). Checks the connection to the back
 // office first, then posts the barcode. Waits for the reply in a local event loop.
 certificate_check_reply post_certificate_check(const QString& kind, const QString& barcode, int certificate_id);
+
+// The certificate type (s_certificates.id) an item is sold as; 0 for an ordinary item or on a
+// database error (logged).
+int certificate_of_item(const QSqlDatabase& db, int item_id);
 
 // The certificate check window: true with the confirmed instance id, false when cancelled.
 using certificate_checker = std::function<bool(const QString& kind, int certificate_id, int& instance_id)>;

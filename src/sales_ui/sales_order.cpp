@@ -315,6 +315,18 @@ bool SalesOrder::item_bar_code(const QString& text, lookup_kind kind)
     const std::optional<order_table_struct>& line = found.line;
     if (!line)
         return false;
+    // A certificate found by its barcode or code is sold like one tapped in the menu: confirmed first.
+    if (const int certificate = certificate_of_item(TDM_BASE::instance().dbConnect(), line->item_id); certificate > 0) {
+        menu_struct row;
+        row.pos_id = line->pos_id;
+        row.item_id = line->item_id;
+        row.name = line->prot_item_name;
+        row.division_id = line->division_id;
+        row.price = line->price;
+        row.certificate = 1;
+        row.certificate_id = certificate;
+        return sell_certificate(row);
+    }
     if (line->complex == 1) {
         menu_struct combo;
         combo.pos_id = line->pos_id;

@@ -222,6 +222,18 @@ TEST_P(CertificateCheckTest, ACertificateItemNeedsAnEmptyFastFoodOrderAndAConfir
         if (!c.with_other_line && c.lines == 1)
             EXPECT_EQ(order.order_table().first().certificate_id, 9);
     }
+
+    // Found by its code instead of tapped: confirmed all the same.
+    app_state.interface_code = 4;
+    confirm = true;
+    asked = 0;
+    SalesOrder order(deferred_);
+    order.nil_header_body();
+    ASSERT_TRUE(order.item_bar_code(QString::number(certificate_item), lookup_kind::code));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(order.order_table().size(), 1);
+    EXPECT_EQ(order.order_table().first().certificate_id, 9);
+    EXPECT_DOUBLE_EQ(order.order_table().first().price, 10000);
 }
 
 TEST_P(CertificateCheckTest, ACertificateClientIsBoundOnlyWithAConfirmedCertificate)
