@@ -16,7 +16,9 @@
 #include "sales/line_notes.h"
 #include "sales_ui/choose_record_dialog.h"
 #include "sales_ui/combo_window.h"
+#include "sales_ui/divide_pay_form.h"
 #include "sales_ui/order_note_window.h"
+#include "sales_ui/pay_form.h"
 #include "sales_ui/sales_window.h"
 #include "schema/local_schema.h"
 #include "tools/demo_windows.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
@@ -63,6 +66,31 @@ void save_combo_and_note_windows(const QSqlDatabase& db)
     save(&list, QStringLiteral("pick_list_notes"));
     TFM_ORDER_NOTE note(QStringLiteral("Комментарий к счету"), QStringLiteral("Курьер к 18:00\r\nбез звонка"));
     save(&note, QStringLiteral("order_note"), QSize(1000, 700));
+}
+
+// The payment window with 2 000 typed for a bill of 1 250, and the mixed-payment window with 600
+// in cash and 500 by card entered for 1 000. Both keep their own size on either screen.
+void save_payment_windows()
+{
+    const QList<payment_type> types = {{1, QStringLiteral("Наличные")}, {2, QStringLiteral("Карта")},
+                                       {3, QStringLiteral("Депозит")}};
+    workplace_config.slip_id = 2;
+    workplace_config.allowdividepaytype = 1;
+    order_header_struct bill;
+    bill.total_sum = 1250;
+    TFM_PAY_FORM pay(bill, QStringLiteral("pay"), types);
+    pay.findChild<QLineEdit*>(QStringLiteral("edt_result"))->setText(QStringLiteral("2000"));
+    save(&pay, QStringLiteral("pay_window"));
+
+    TFM_DIVIDE_PAY divide(1000, types, 0, 0);
+    auto* amount = divide.findChild<QLineEdit*>(QStringLiteral("edt_sum"));
+    auto* add = divide.findChild<QPushButton*>(QStringLiteral("btn_add"));
+    amount->setText(QStringLiteral("600"));
+    add->click();
+    divide.findChild<QPushButton*>(QStringLiteral("btn_type_2"))->click();
+    amount->setText(QStringLiteral("500"));
+    add->click();
+    save(&divide, QStringLiteral("pay_divide"));
 }
 
 // The sales window of the demo cafe with an order of a few lines, one of them put aside.
@@ -112,6 +140,7 @@ void save_sales_windows()
         save(&w, QStringLiteral("sales_waiter_%1x%2").arg(size.width()).arg(size.height()), size);
     }
     save_combo_and_note_windows(db);
+    save_payment_windows();
     TDM_BASE::instance().disconnectDB();
 }
 

@@ -73,7 +73,6 @@ TFM_DIVIDE_PAY::TFM_DIVIDE_PAY(double due, const QList<payment_type>& types, int
     edt_sum_->setContextMenuPolicy(Qt::NoContextMenu);
     edt_sum_->installEventFilter(this);
     auto* btn_add = pay_action_button(QStringLiteral("btn_add"), QStringLiteral("Внести"), this);
-    set_touch_role(btn_add, "primary");
     entry->addWidget(edt_sum_, 1);
     entry->addWidget(btn_add);
     right->addLayout(entry);

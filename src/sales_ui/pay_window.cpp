@@ -107,7 +107,7 @@ TFM_PAY_FORM::TFM_PAY_FORM(const order_header_struct& header, const QString& mod
     refresh_change();
 
     register_key_binding_window(key_form, this);
-    resize(1000, 660);  // the keypad's keys at full size inside a 1024×768 screen
+    resize(1000, 600);  // the keypad's keys at full size inside a 1024×768 screen
     if (!types.isEmpty()) {
         types_->select(types.first().id);
         choose_type(types.first().id);

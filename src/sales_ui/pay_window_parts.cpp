@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/prompts.h"
 #include "sales/client_deposit.h"
+#include "sales_ui/elided_button.h"
 #include "ui/touch_style.h"
 
 #include <QButtonGroup>
@@ -22,7 +23,10 @@ PayTypeButtons::PayTypeButtons(const QList<payment_type>& types, QWidget* parent
     layout->setSpacing(8);
     group_->setExclusive(true);
     for (const payment_type& t : types_) {
-        auto* b = new QPushButton(t.name, column);
+        // A long name from the back office ends with "…" rather than spilling out of the column.
+        auto* b = new ElidedButton(column);
+        b->setText(t.name);
+        b->setToolTip(t.name);
         b->setObjectName(QStringLiteral("btn_type_%1").arg(t.id));
         b->setCheckable(true);
         b->setFont(touch_font(18, true));
