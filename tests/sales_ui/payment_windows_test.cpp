@@ -3,10 +3,13 @@
 // answers it, and what the header carries back.
 #include "sales_fixture.h"
 
+#include "support/backoffice_sim_fixture.h"
 #include "support/canned_server.h"
 #include "support/ui_test_support.h"
 
+#include "backoffice/http_client.h"
 #include "backoffice/server_address.h"
+#include "backoffice/workplace_session.h"
 #include "core/app_state.h"
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
@@ -24,12 +27,17 @@
 
 namespace {
 
+// The demo point's payment types: cash, card (its slipid) and deposit (its cumulativeTypePay).
 constexpr int cash = 1;
 constexpr int card = 2;
 constexpr int deposit = 3;
 constexpr int deposit_scheme = 901;  // lets its clients pay from the deposit in fast food
 constexpr int plain_scheme = 902;
 constexpr int client = 4242;
+// Demo clients of the back office on the deposit scheme: 532.80 on the deposit, and nothing.
+constexpr int client_532_80 = 47;
+constexpr int client_empty = 48;
+constexpr int demo_deposit_scheme = 6;
 
 const QString deposit_path = "/front/php_local/get_deposit.php";
 
@@ -75,8 +83,6 @@ protected:
         SalesFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        run("INSERT INTO s_types_of_payment (id,name) VALUES (1,'Наличные'),(2,'Карта'),(3,'Депозит')");
-        run("UPDATE s_automated_point SET cumulativeTypePay=3 WHERE id=?", {app_state.idap});
         run("INSERT INTO s_discount (id,name,useCumulativeSystemInFastFood,useCumulativeSystemInCafe) "
             "VALUES (?,'Депозитная',1,0),(?,'Простая',0,0)",
             {deposit_scheme, plain_scheme});
@@ -362,7 +368,7 @@ TEST_P(PaymentWindowsTest, MixedPaymentBooksTheChangeOnTheTypeEnteredLast)
             EXPECT_EQ(text_of(d, "lbl_type"), "Наличные: 600");
             EXPECT_EQ(text_of(d, "lbl_left"), "Осталось: 400");
             tap_type(d, card);
-            EXPECT_EQ(text_of(d, "lbl_type"), "Карта: 0");
+            EXPECT_EQ(text_of(d, "lbl_type"), "Банковская карта: 0");
             enter(d, "500");
             EXPECT_EQ(text_of(d, "lbl_left"), "Осталось: 0");
             EXPECT_EQ(text_of(d, "lbl_change"), "Сдача: 100");
@@ -400,7 +406,7 @@ TEST_P(PaymentWindowsTest, ClearingAnEmptyTypeKeepsTheChangeOnCash)
             enter(d, "1100");
             tap_type(d, card);
             tap_in(d, "btn_clear_type");
-            EXPECT_EQ(text_of(d, "lbl_type"), "Карта: 0");
+            EXPECT_EQ(text_of(d, "lbl_type"), "Банковская карта: 0");
             EXPECT_EQ(text_of(d, "lbl_change"), "Сдача: 100");
             tap_in(d, "btn_pay");
         });
@@ -435,16 +441,47 @@ TEST_P(PaymentWindowsTest, SerialRegistrarRefusesSeveralTypes)
     EXPECT_EQ(prompts_.messages(), QStringList{"Нельзя оплачивать несколькими видами оплаты на ФР ПОРТ 300"});
 }
 
-TEST_P(PaymentWindowsTest, DepositFillsItsWholePartAndWaitsForOplata)
+// The deposit as the back office keeps it: the demo's clients on the deposit scheme.
+class DepositPaymentTest : public PaymentWindowsTest {
+protected:
+    void SetUp() override
+    {
+        PaymentWindowsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(sim_.start()) << sim_.error().toStdString();
+        set_local_setting("proxy_url", sim_.base_url());
+        set_local_setting("ca_file", sim_.ca_file());
+        resolve_server_address();
+        QString response;
+        ASSERT_TRUE(WorkplaceLogin(db()).tryLogin("kassa.democafe", "demo123", true, response, false))
+            << response.toStdString();
+    }
+    void TearDown() override
+    {
+        TDM_HTTP::instance().cookie_store().clear();
+        TDM_HTTP::instance().forget_login();
+        PaymentWindowsTest::TearDown();
+    }
+    static order_header_struct deposit_bill(int client_id, double total)
+    {
+        order_header_struct h = bill(total);
+        h.client_id = client_id;
+        h.discount_id = demo_deposit_scheme;
+        return h;
+    }
+
+    BackofficeSim sim_;
+};
+
+TEST_P(DepositPaymentTest, DepositOf532_80Fills532AndWaitsForOplata)
 {
-    CannedServer server;
-    point_at(server);
-    server.answer(deposit_path, "532.80");
-    order_header_struct h = bill(1000);
+    order_header_struct h = deposit_bill(client_532_80, 1000);
     in_pay_window(h, [](TFM_PAY_FORM* w) {
         type_on_keypad(w, "5");
         tap_type(w, deposit);
         EXPECT_EQ(text_of(w, "edt_result"), "532");
+        EXPECT_EQ(text_of(w, "lbl_change"), "0");
         EXPECT_TRUE(named<QLineEdit>(w, "edt_result")->isReadOnly());
         EXPECT_FALSE(named<QWidget>(w, "pnl_keypad")->isEnabled());
         EXPECT_FALSE(shown(w, "btn_exact"));
@@ -454,27 +491,78 @@ TEST_P(PaymentWindowsTest, DepositFillsItsWholePartAndWaitsForOplata)
         tap_in(w, "btn_cancel");
     });
     EXPECT_EQ(prompts_.messages(), QStringList{"Сумма от клиента меньше итоговой суммы!"});
-    const auto asked = server.seen(deposit_path);
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.at(0).body, "clientid=4242");
-    std::vector<QString> info;
+    std::vector<QString> notices;
     for (const auto& s : prompts_.shown())
         if (s.kind.contains("info"))
-            info.push_back(s.kind + ":" + s.text);
-    EXPECT_EQ(info, (std::vector<QString>{"info:ПОЖАЛУЙСТА ПОДОЖДИТЕ...", "hide_info:"}));
+            notices.push_back(s.kind + ":" + s.text);
+    EXPECT_EQ(notices, (std::vector<QString>{"info:ПОЖАЛУЙСТА ПОДОЖДИТЕ...", "hide_info:"}));
 
-    server.answer(deposit_path, "5000");
-    h = bill(1000);
+    h = deposit_bill(client_532_80, 500);
     ASSERT_TRUE(in_pay_window(h, [](TFM_PAY_FORM* w) {
         tap_type(w, deposit);
-        EXPECT_EQ(text_of(w, "edt_result"), "1000");
+        EXPECT_EQ(text_of(w, "edt_result"), "500") << "no more than is due";
         tap_in(w, "btn_pay");
     }));
     EXPECT_EQ(h.payment_id, deposit);
-    EXPECT_EQ(h.sum_from_client, 1000);
+    EXPECT_EQ(h.sum_from_client, 500);
 }
 
-// Whatever keeps the deposit from paying, the cashier is told and cash is selected again.
+TEST_P(DepositPaymentTest, EmptyDepositSelectsCashAgain)
+{
+    order_header_struct h = deposit_bill(client_empty, 1000);
+    in_pay_window(h, [this](TFM_PAY_FORM* w) {
+        tap_type(w, deposit);
+        EXPECT_TRUE(checked(w, cash));
+        EXPECT_TRUE(named<QWidget>(w, "pnl_keypad")->isEnabled());
+        EXPECT_TRUE(shown(w, "btn_exact"));
+        in_divide_window(w, [](TFM_DIVIDE_PAY* d) {
+            tap_type(d, deposit);
+            EXPECT_TRUE(checked(d, cash));
+            EXPECT_TRUE(named<QLineEdit>(d, "edt_sum")->isEnabled());
+            tap_in(d, "btn_cancel");
+        });
+        tap_in(w, "btn_cancel");
+    });
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"У клиента нет денег на депозите! Сумма=0", "У клиента нет денег на депозите!"}));
+}
+
+// In the mixed window the deposit gives what it holds, but never more than is left to pay nor
+// what this payment already took from it.
+TEST_P(DepositPaymentTest, MixedWindowTakesTheDepositOnce)
+{
+    order_header_struct h = deposit_bill(client_532_80, 1000);
+    const bool paid = in_pay_window(h, [this](TFM_PAY_FORM* w) {
+        in_divide_window(w, [this](TFM_DIVIDE_PAY* d) {
+            enter(d, "600");
+            tap_type(d, deposit);
+            EXPECT_EQ(text_of(d, "edt_sum"), "400") << "what is left";
+            EXPECT_FALSE(named<QLineEdit>(d, "edt_sum")->isEnabled());
+            tap_in(d, "btn_add");
+            tap_type(d, cash);
+            tap_in(d, "btn_clear_type");
+            tap_type(d, deposit);
+            EXPECT_EQ(text_of(d, "edt_sum"), "132") << "532 of the deposit, 400 of them taken";
+            tap_in(d, "btn_add");
+            tap_type(d, deposit);
+            EXPECT_EQ(text_of(d, "edt_sum"), "0");
+            tap_type(d, cash);
+            enter(d, "500");
+            tap_in(d, "btn_pay");
+        });
+    });
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(h.sum_from_client, 1032);
+    ASSERT_EQ(h.payTypes.size(), 2);
+    EXPECT_EQ(h.payTypes.at(0).id_pay, cash);
+    EXPECT_EQ(h.payTypes.at(0).sum_pay + h.payTypes.at(0).cash_pay, 468) << "the change is on cash, entered last";
+    EXPECT_EQ(h.payTypes.at(1).id_pay, deposit);
+    EXPECT_EQ(h.payTypes.at(1).sum_pay, 532);
+    EXPECT_EQ(h.payTypes.at(1).cash_pay, 0);
+}
+
+// Replies the back office never gives, and a scheme or a connection that rules the deposit out:
+// the cashier is told and cash is selected again.
 TEST_P(PaymentWindowsTest, UnusableDepositFallsBackToTheFirstType)
 {
     CannedServer server;
@@ -485,7 +573,6 @@ TEST_P(PaymentWindowsTest, UnusableDepositFallsBackToTheFirstType)
         QByteArray inet;
         QString message;
     } cases[] = {
-        {"0", deposit_scheme, "ok", "У клиента нет денег на депозите! Сумма=0"},
         {"-12.5", deposit_scheme, "ok", "У клиента нет денег на депозите! Сумма=-12.5"},
         {"денег нет", deposit_scheme, "ok", "Ошибка при получении суммы депозита клиента...денег нет "},
         {"", deposit_scheme, "ok", "У клиента нет денег на депозите... "},
@@ -508,43 +595,9 @@ TEST_P(PaymentWindowsTest, UnusableDepositFallsBackToTheFirstType)
         });
         EXPECT_EQ(prompts_.messages().mid(before), QStringList{c.message}) << c.reply.toStdString();
     }
-}
-
-TEST_P(PaymentWindowsTest, MixedWindowTakesTheDepositUpToWhatIsLeft)
-{
-    CannedServer server;
-    point_at(server);
-    server.answer(deposit_path, "532.80");
-    order_header_struct h = bill(1000);
-    const bool paid = in_pay_window(h, [this](TFM_PAY_FORM* w) {
-        in_divide_window(w, [this](TFM_DIVIDE_PAY* d) {
-            enter(d, "600");
-            tap_type(d, deposit);
-            EXPECT_EQ(text_of(d, "edt_sum"), "400") << "the deposit covers what is left";
-            EXPECT_FALSE(named<QLineEdit>(d, "edt_sum")->isEnabled());
-            tap_in(d, "btn_add");
-            tap_type(d, deposit);  // asked again: nothing left to take
-            EXPECT_EQ(text_of(d, "edt_sum"), "0");
-            tap_in(d, "btn_pay");
-        });
-    });
-    ASSERT_TRUE(paid);
-    ASSERT_EQ(h.payTypes.size(), 2);
-    EXPECT_EQ(h.payTypes.at(1).id_pay, deposit);
-    EXPECT_EQ(h.payTypes.at(1).sum_pay, 400);
-
-    server.answer(deposit_path, "0");
-    h = bill(1000);
-    in_pay_window(h, [](TFM_PAY_FORM* w) {
-        in_divide_window(w, [](TFM_DIVIDE_PAY* d) {
-            tap_type(d, deposit);
-            EXPECT_TRUE(checked(d, cash));
-            EXPECT_TRUE(named<QLineEdit>(d, "edt_sum")->isEnabled());
-            tap_in(d, "btn_cancel");
-        });
-        tap_in(w, "btn_cancel");
-    });
-    EXPECT_EQ(prompts_.messages().last(), "У клиента нет денег на депозите!");
+    const auto asked = server.seen(deposit_path);
+    ASSERT_EQ(asked.size(), 3) << "asked only where the scheme and the connection allow it";
+    EXPECT_EQ(asked.at(0).body, "clientid=4242");
 }
 
 TEST_P(PaymentWindowsTest, LoyaltySystemIsNamedAsMissingForUnprintedOrders)
@@ -572,3 +625,4 @@ TEST_P(PaymentWindowsTest, WithoutPaymentTypesNothingOpens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentWindowsTest, ::testing::Values("sqlite", "mysql"), EngineName());
+INSTANTIATE_TEST_SUITE_P(Engines, DepositPaymentTest, ::testing::Values("sqlite", "mysql"), EngineName());
