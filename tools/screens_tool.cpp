@@ -72,8 +72,7 @@ void save_combo_and_note_windows(const QSqlDatabase& db)
 // in cash and 500 by card entered for 1 000. Both keep their own size on either screen.
 void save_payment_windows()
 {
-    const QList<payment_type> types = {{1, QStringLiteral("Наличные")}, {2, QStringLiteral("Карта")},
-                                       {3, QStringLiteral("Депозит")}};
+    const QList<payment_type> types = read_payment_types();  // the demo point's
     workplace_config.slip_id = 2;
     workplace_config.allowdividepaytype = 1;
     order_header_struct bill;

@@ -29,7 +29,7 @@ PayTypeButtons::PayTypeButtons(const QList<payment_type>& types, QWidget* parent
         b->setToolTip(t.name);
         b->setObjectName(QStringLiteral("btn_type_%1").arg(t.id));
         b->setCheckable(true);
-        b->setFont(touch_font(18, true));
+        b->setFont(touch_font(16, true));
         b->setMinimumHeight(72);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
