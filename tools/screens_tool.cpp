@@ -17,7 +17,9 @@
 #include "sales_ui/certificate_check_window.h"
 #include "sales_ui/choose_record_dialog.h"
 #include "sales_ui/combo_window.h"
+#include "sales_ui/divide_pay_form.h"
 #include "sales_ui/order_note_window.h"
+#include "sales_ui/pay_form.h"
 #include "sales_ui/sales_window.h"
 #include "schema/local_schema.h"
 #include "tools/demo_windows.h"
@@ -67,6 +69,30 @@ void save_combo_and_note_windows(const QSqlDatabase& db)
     save(&note, QStringLiteral("order_note"), QSize(1000, 700));
 }
 
+// The payment window with 2 000 typed for a bill of 1 250, and the mixed-payment window with 600
+// in cash and 500 by card entered for 1 000. Both keep their own size on either screen.
+void save_payment_windows()
+{
+    const QList<payment_type> types = read_payment_types();  // the demo point's
+    workplace_config.slip_id = 2;
+    workplace_config.allowdividepaytype = 1;
+    order_header_struct bill;
+    bill.total_sum = 1250;
+    TFM_PAY_FORM pay(bill, QStringLiteral("pay"), types);
+    pay.findChild<QLineEdit*>(QStringLiteral("edt_result"))->setText(QStringLiteral("2000"));
+    save(&pay, QStringLiteral("pay_window"));
+
+    TFM_DIVIDE_PAY divide(1000, types, 0, 0);
+    auto* amount = divide.findChild<QLineEdit*>(QStringLiteral("edt_sum"));
+    auto* add = divide.findChild<QPushButton*>(QStringLiteral("btn_add"));
+    amount->setText(QStringLiteral("600"));
+    add->click();
+    divide.findChild<QPushButton*>(QStringLiteral("btn_type_2"))->click();
+    amount->setText(QStringLiteral("500"));
+    add->click();
+    save(&divide, QStringLiteral("pay_divide"));
+}
+
 // The sales window of the demo cafe with an order of a few lines, one of them put aside.
 void save_sales_windows()
 {
@@ -114,6 +140,7 @@ void save_sales_windows()
         save(&w, QStringLiteral("sales_waiter_%1x%2").arg(size.width()).arg(size.height()), size);
     }
     save_combo_and_note_windows(db);
+    save_payment_windows();
     TDM_BASE::instance().disconnectDB();
 }
 

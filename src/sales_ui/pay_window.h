@@ -10,6 +10,6 @@
 bool pay_window(order_header_struct& header, const QString& mode);
 
 // The mixed-payment window "Смешанная оплата счета" (TFM_DIVIDE_PAY) for the amount due. On true
-// total holds the amount handed over and split one row per payment type, the change booked on
-// the type entered last.
+// total holds the amount handed over and split one row per payment type that was given money (a
+// type left at 0 has no row), the change booked on the type entered last as its negative cash_pay.
 bool divide_pay_window(double& total, arr_pay_type& split, double due, int client_id, int discount_id);

@@ -19,7 +19,9 @@
 #include "sales_ui/certificate_check_window.h"
 #include "sales_ui/choose_record_dialog.h"
 #include "sales_ui/combo_window.h"
+#include "sales_ui/divide_pay_form.h"
 #include "sales_ui/order_note_window.h"
+#include "sales_ui/pay_form.h"
 #include "sales_ui/sales_fixture.h"
 #include "sales_ui/sales_window.h"
 #include "support/layout_check.h"
@@ -133,6 +135,19 @@ protected:
                                   QStringLiteral("№"), {}, {}});
     }
 
+    // The payment windows for a bill of 1 250 with the usual types, every button of them shown.
+    static QList<payment_type> pay_types()
+    {
+        return {{1, QStringLiteral("Наличные")}, {2, QStringLiteral("Банковская карта")}, {3, QStringLiteral("Депозит")}};
+    }
+    static order_header_struct bill()
+    {
+        workplace_config.allowdividepaytype = 1;
+        order_header_struct h;
+        h.total_sum = 1250;
+        return h;
+    }
+
     // The main window in one of its states.
     static std::unique_ptr<QWidget> main_window(const std::function<void(TFM_MAIN&)>& state = {})
     {
@@ -216,6 +231,10 @@ protected:
             {"pick_list_notes", Placement::dialog, [this] { return note_list(131); }},
             {"order_note", Placement::dialog,
              [] { return std::make_unique<TFM_ORDER_NOTE>(QStringLiteral("Комментарий к счету"), QStringLiteral("к 18:00")); }},
+            {"pay_window", Placement::dialog, [] { return std::make_unique<TFM_PAY_FORM>(bill(), "pay", pay_types()); }},
+            {"pay_window_prepay", Placement::dialog,
+             [] { return std::make_unique<TFM_PAY_FORM>(bill(), "prepay", pay_types()); }},
+            {"pay_divide", Placement::dialog, [] { return std::make_unique<TFM_DIVIDE_PAY>(1250, pay_types(), 0, 0); }},
         };
         // The message box, keypads, keyboard and information windows, as the screenshots show them.
         for (const DemoWindow& demo : demo_windows())
