@@ -162,6 +162,7 @@ QList<Row> reference_rows()
         {"choose_price_type_front", 0},
         {"not_allow_negative_remains_sale", 0},
         {"allowdividepaytype", 1},
+        {"cumulativeTypePay", deposit_pay_type},
     };
     for (auto it = a.action_passwords.cbegin(); it != a.action_passwords.cend(); ++it)
         point.insert(it.key(), it.value().isEmpty() ? QStringLiteral("") : action_password_hash(it.value()));
@@ -214,6 +215,7 @@ QList<Row> reference_rows()
     }
     rows.append(menu_rows(a.point_id));
     rows.append(client_rows(a.point_id));
+    rows.append(payment_type_rows());
     rows.append(printer_rows());
     return rows;
 }
@@ -306,6 +308,19 @@ QString description()
                      .arg(it.key(), it.value().isEmpty() ? QStringLiteral("(пустой — не спрашивается)") : it.value());
     for (const DemoClient& c : demo_clients())
         lines << QStringLiteral("  карта клиента %1: %2 — %3").arg(c.card, c.name, c.scheme);
+    for (const Row& type : payment_type_rows())
+        lines << QStringLiteral("  вид оплаты %1: %2%3")
+                     .arg(type.values.value(QStringLiteral("id")).toInt())
+                     .arg(type.values.value(QStringLiteral("name")).toString(),
+                          type.values.value(QStringLiteral("id")).toInt() == deposit_pay_type
+                              ? QStringLiteral(" (с депозита клиента)")
+                              : QString());
+    for (const DemoCertificate& c : demo_certificates())
+        lines << QStringLiteral("  сертификат (тип %1), штрих-код %2: %3")
+                     .arg(c.certificate_id)
+                     .arg(c.barcode,
+                          c.state == QLatin1String("new") ? QStringLiteral("для продажи (\"Подарочный сертификат 10000\")")
+                                                          : QStringLiteral("продан, принимается по карте 7700003"));
     return lines.join(QLatin1Char('\n'));
 }
 

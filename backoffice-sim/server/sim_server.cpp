@@ -2,6 +2,7 @@
 
 #include "backoffice/endpoints.h"
 #include "sim_documents.h"
+#include "sim_money.h"
 #include "schema/local_schema.h"
 #include "sim_sync.h"
 
@@ -182,6 +183,16 @@ SimServer::SimServer(SimStore& store, QObject* parent) : QObject(parent), store_
         const auto wp = session_workplace(r);
         return sim_documents::receive(store_, wp ? wp->id : 0, r);
     });
+    const auto money = [this](Reply (*endpoint)(SimStore&, int, const Request&)) {
+        return [this, endpoint](const Request& r) {
+            const auto wp = session_workplace(r);
+            return endpoint(store_, wp ? wp->id : 0, r);
+        };
+    };
+    add_endpoint(endpoints::get_deposit, money(&sim_money::get_deposit));
+    add_endpoint(endpoints::set_deposit, money(&sim_money::set_deposit));
+    add_endpoint(endpoints::update_t_certificates, money(&sim_money::update_certificates));
+    add_endpoint(endpoints::check_certificate, money(&sim_money::check_certificate));
     add_admin_routes();
 }
 
@@ -586,6 +597,28 @@ void SimServer::add_admin_routes()
     add_admin(QStringLiteral("documents"), [this](const Request& r) {
         return json_reply(sim_documents::stored(store_, r.fields.value(QStringLiteral("kind"))));
     });
+    add_admin(QStringLiteral("deposit"), [this](const Request& r) {
+        bool ok = false;
+        const double value = r.fields.value(QStringLiteral("value")).toDouble(&ok);
+        if (!ok)
+            return admin_result(QStringLiteral("value must be a number"));
+        return admin_result(sim_money::set_balance(store_, r.fields.value(QStringLiteral("client_id")).toInt(), value));
+    });
+    add_admin(QStringLiteral("deposit_journal"), [this](const Request&) { return json_reply(sim_money::deposit_journal(store_)); });
+    add_admin(QStringLiteral("certificate_add"), [this](const Request& r) {
+        sim_money::Certificate c;
+        c.id = r.fields.value(QStringLiteral("id")).toInt();
+        c.certificate_id = r.fields.value(QStringLiteral("certificate_id")).toInt();
+        c.barcode = r.fields.value(QStringLiteral("barcode"));
+        c.state = r.fields.value(QStringLiteral("state"), QStringLiteral("new"));
+        c.checked_for = r.fields.value(QStringLiteral("checked_for"));
+        c.sale_key = r.fields.value(QStringLiteral("sale_key"));
+        c.use_key = r.fields.value(QStringLiteral("use_key"));
+        int id = 0;
+        const QString error = sim_money::add_certificate(store_, c, &id);
+        return admin_result(error, QJsonObject{{"id", id}});
+    });
+    add_admin(QStringLiteral("certificates"), [this](const Request&) { return json_reply(sim_money::certificates(store_)); });
     add_admin(QStringLiteral("statistics"), [this](const Request&) { return json_reply(store_.statistics()); });
     add_admin(QStringLiteral("requests"), [this](const Request&) { return json_reply(store_.requests()); });
     add_admin(QStringLiteral("requests_clear"), [this](const Request&) {

@@ -2,8 +2,10 @@
 
 #include "core/password_hash.h"
 #include "sim_documents.h"
+#include "sim_money.h"
 #include "sim_password.h"
 #include "sim_sync.h"
+#include "demo/demo_clients.h"
 #include "demo/demo_data.h"
 
 #include <QCryptographicHash>
@@ -33,6 +35,8 @@ const char* const own_tables[] = {
     "CREATE TABLE IF NOT EXISTS sim_data_script (version integer PRIMARY KEY NOT NULL, sqlite_sql text NOT NULL, "
     "mysql_sql text NOT NULL)",
     sim_documents::table_sql,
+    sim_money::deposit_journal_sql,
+    sim_money::certificates_sql,
 };
 
 QString token_hash(const QString& token)
@@ -126,6 +130,16 @@ QString SimStore::fill_demo()
     }
     if (error.isEmpty())
         error = demo::insert_rows(d, demo::reference_rows());
+    for (const demo::DemoCertificate& c : demo::demo_certificates()) {
+        if (!error.isEmpty())
+            break;
+        sim_money::Certificate instance;
+        instance.id = c.id;
+        instance.certificate_id = c.certificate_id;
+        instance.barcode = c.barcode;
+        instance.state = c.state;
+        error = sim_money::add_certificate(*this, instance);
+    }
     // The demo's stop list lives in a table of the workstation's own: a new workstation gets it
     // through the data scripts, the versions right after those the structure already contains.
     int version = schema::data_script_version();

@@ -21,7 +21,9 @@
 #include "data/local_settings.h"
 #include "print/order_documents_print.h"
 #include "print/tdm_print.h"
+#include "sales/order_store.h"
 #include "sales_ui/open_sales_window.h"
+#include "sales_ui/pay_window.h"
 #include "ui/touch_prompts.h"
 #include "ui/touch_style.h"
 
@@ -102,6 +104,12 @@ void register_sales_screens()
     };
     register_interface_screen(InterfaceCode::fast_food, sales);
     register_interface_screen(InterfaceCode::salon, sales);
+    // A prepayment asks its amount in the payment window.
+    OrderStoreHooks hooks;
+    hooks.ask_prepayment = [](order_header_struct& header, const order_table_type&) {
+        return pay_window(header, QStringLiteral("prePay"));
+    };
+    set_order_store_hooks(hooks);
 }
 
 QStringList missing_program_files(const QString& program_dir)

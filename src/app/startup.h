@@ -19,7 +19,8 @@ void prepare_main_window(TFM_MAIN& main);
 // launcher prepares it) and connect again. False when that connection fails.
 bool confirm_account(TFM_CONNECT& connect_window);
 
-// The fast-food and salon interfaces open the sales window with a new order.
+// The fast-food and salon interfaces open the sales window with a new order; a prepayment asks its
+// amount in the payment window.
 void register_sales_screens();
 
 // Files the program cannot work without that are missing from the program folder, as paths

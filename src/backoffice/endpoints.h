@@ -18,4 +18,8 @@ inline const QString delete_rows = QStringLiteral("/front/php_local/delete_.php"
 inline const QString data_to_local = QStringLiteral("/front/php_local/getDataToLocal.php");
 inline const QString remains_report_data = QStringLiteral("/front/php_local/get_remains_report_data.php");
 inline const QString receive_doc = QStringLiteral("/front/php_local/recieveDoc.php");
+inline const QString get_deposit = QStringLiteral("/front/php_local/get_deposit.php");
+inline const QString set_deposit = QStringLiteral("/front/php_local/set_deposit.php");
+inline const QString update_t_certificates = QStringLiteral("/front/php_local/update_t_certificates.php");
+inline const QString check_certificate = QStringLiteral("/front/php_local/check_certificate.php");
 }  // namespace endpoints

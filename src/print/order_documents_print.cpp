@@ -57,6 +57,14 @@ QString PrintOrderDocuments::printPrepay(int order_id, const QSqlDatabase& db)
     return run(db, [order_id](const QSqlDatabase& con) { return TDM_PRINT::instance().printPrepay(order_id, con); });
 }
 
+// No loyalty points are written off on this workstation, so the copy has no points line.
+QString PrintOrderDocuments::print_ord_pay(int order_id, const QSqlDatabase& db)
+{
+    return run(db, [order_id](const QSqlDatabase& con) {
+        return TDM_PRINT::instance().print_ord_pay(order_id, con, QString());
+    });
+}
+
 void install_order_documents_print()
 {
     static PrintOrderDocuments documents;

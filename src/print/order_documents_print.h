@@ -17,6 +17,7 @@ public:
     QString print_sub_ord(int order_id, const QSqlDatabase& db, const QString& kind) override;
     QString print_order(int order_id, const QSqlDatabase& db) override;
     QString printPrepay(int order_id, const QSqlDatabase& db) override;
+    QString print_ord_pay(int order_id, const QSqlDatabase& db) override;
 
 private:
     static QString run(const QSqlDatabase& db, const std::function<QString(const QSqlDatabase&)>& job);

@@ -92,6 +92,12 @@ display_lines display_for_amount_due(double total_sum)
     return {QStringLiteral("Сумма к оплате:"), QString::number(total_sum, 'f', 2)};
 }
 
+display_lines display_for_payment(double handed_over, double change)
+{
+    return {QStringLiteral("Внесено:") + QString::number(handed_over, 'f', 2),
+            QStringLiteral("Сдача:") + QString::number(change, 'f', 2)};
+}
+
 display_lines display_idle()
 {
     return {get_local_setting(QStringLiteral("up_default_display")), get_local_setting(QStringLiteral("down_default_display"))};

@@ -49,4 +49,6 @@ struct display_lines {
 };
 display_lines display_for_line(const order_table_struct& line);
 display_lines display_for_amount_due(double total_sum);
+// After a payment: what was handed over and the change.
+display_lines display_for_payment(double handed_over, double change);
 display_lines display_idle();

@@ -183,6 +183,7 @@ OrderStoreHooks installed_hooks;
 QString OrderDocuments::print_sub_ord(int, const QSqlDatabase&, const QString&) { return {}; }
 QString OrderDocuments::print_order(int, const QSqlDatabase&) { return {}; }
 QString OrderDocuments::printPrepay(int, const QSqlDatabase&) { return {}; }
+QString OrderDocuments::print_ord_pay(int, const QSqlDatabase&) { return {}; }
 
 void set_order_documents(OrderDocuments* documents) { installed_documents = documents; }
 OrderDocuments& order_documents() { return installed_documents ? *installed_documents : default_documents; }

@@ -25,6 +25,8 @@ public:
     virtual QString print_order(int order_id, const QSqlDatabase& db);
     // The receipt of a prepayment.
     virtual QString printPrepay(int order_id, const QSqlDatabase& db);
+    // The copy of the paid bill.
+    virtual QString print_ord_pay(int order_id, const QSqlDatabase& db);
 };
 // nullptr restores the default that prints nothing. Not owned.
 void set_order_documents(OrderDocuments* documents);

@@ -42,3 +42,15 @@ stock_verdict check_stock(const QString& item_name, double new_quantity, double 
                     + QStringLiteral(") больше чем есть на складе (") + QString::number(stock, 'g', 15)
                     + QStringLiteral(") ... Хотите продолжить?")};
 }
+
+QString stock_shortage_question(const QList<order_line_stock>& lines)
+{
+    QString names;
+    for (const order_line_stock& line : lines)
+        if (line.isservice != 1 && line.remain_count <= 0 && line.remain_count < line.count)
+            names += QStringLiteral(" \"") + line.item_name + QStringLiteral("\", ");
+    if (names.isEmpty())
+        return {};
+    names.chop(2);  // the last ", "
+    return names + QStringLiteral(" нехватает на остатков складе для продажи... Хотите продолжить?");
+}

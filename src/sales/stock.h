@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -30,3 +31,14 @@ struct stock_verdict {
 };
 stock_verdict check_stock(const QString& item_name, double new_quantity, double stock, int isservice,
                           const stock_rules& rules, stock_message_style style = stock_message_style::plain);
+
+// The question asked before an order is paid when stock is watched: the lines (not services)
+// whose stock is at or below zero and below their quantity, as ' "name", "name"' and the
+// question; empty when none is short.
+struct order_line_stock {
+    QString item_name;
+    double count = 0;
+    double remain_count = 0;
+    int isservice = 0;
+};
+QString stock_shortage_question(const QList<order_line_stock>& lines);

@@ -466,15 +466,15 @@ void SalesOrder::start_tabs(bool few_orders)
     active_tab_ = -1;
     const QList<deferred_order_info> stored = few_orders ? deferred_.orders() : QList<deferred_order_info>{};
     if (stored.isEmpty()) {
-        tabs_.append({0, QStringLiteral("Новый счет")});
+        tabs_.append({0, QStringLiteral("Новый счет"), {}});
         if (few_orders)
-            tabs_.append({plus_tab_tag, QStringLiteral("   +")});
+            tabs_.append({plus_tab_tag, QStringLiteral("   +"), {}});
         active_tab_ = 0;
         nil_header_body();
     } else {
         for (const deferred_order_info& info : stored)
-            tabs_.append({info.id, deferred_caption(info.id)});
-        tabs_.append({plus_tab_tag, QStringLiteral("   +")});
+            tabs_.append({info.id, deferred_caption(info.id), {}});
+        tabs_.append({plus_tab_tag, QStringLiteral("   +"), {}});
         enter_tab(0);
     }
     emit tabs_changed();
@@ -482,10 +482,10 @@ void SalesOrder::start_tabs(bool few_orders)
 
 void SalesOrder::add_new_tab(int deferred_id, bool start_new_order)
 {
-    tabs_.append({deferred_id, QStringLiteral("Новый счет")});
+    tabs_.append({deferred_id, QStringLiteral("Новый счет"), {}});
     active_tab_ = int(tabs_.size()) - 1;
     if (deferred_id == 0)
-        tabs_.append({plus_tab_tag, QStringLiteral("   +")});
+        tabs_.append({plus_tab_tag, QStringLiteral("   +"), {}});
     if (start_new_order)
         nil_header_body();
     emit tabs_changed();
@@ -559,6 +559,36 @@ void SalesOrder::enter_tab(int index)
         load_order(header, lines);
     else
         nil_header_body();
+}
+
+sale_key& SalesOrder::current_sale_key()
+{
+    return active_tab_ >= 0 && active_tab_ < tabs_.size() ? tabs_[active_tab_].key : window_key_;
+}
+
+bool SalesOrder::order_paid()
+{
+    window_key_ = {};
+    const int tag = active_tab_ >= 0 && active_tab_ < tabs_.size() ? tabs_.at(active_tab_).tag : 0;
+    if (tag > 0 && !deferred_.remove(tag))
+        add_log(QStringLiteral("Оплаченный счет не удален из отложенных: #") + QString::number(tag));
+    int order_tabs = 0;
+    for (const order_tab& t : tabs_)
+        if (t.tag != plus_tab_tag)
+            ++order_tabs;
+    if (order_tabs > 1) {
+        tabs_.removeAt(active_tab_);
+        int last_order_tab = int(tabs_.size()) - 1;
+        while (last_order_tab > 0 && tabs_.at(last_order_tab).tag == plus_tab_tag)
+            --last_order_tab;
+        enter_tab(last_order_tab);
+        emit tabs_changed();
+        return false;
+    }
+    if (active_tab_ >= 0 && active_tab_ < tabs_.size())
+        tabs_[active_tab_] = {0, QStringLiteral("Новый счет"), {}};
+    emit tabs_changed();
+    return true;
 }
 
 bool SalesOrder::exit_order()

@@ -5,6 +5,7 @@
 #include "sales/deferred_orders.h"
 #include "sales/menu.h"
 #include "sales/order_model.h"
+#include "sales/order_payment.h"
 #include "sales/record_set.h"
 #include "sales_ui/order_grid_model.h"
 
@@ -29,6 +30,7 @@ public:
     struct order_tab {
         int tag = 0;
         QString caption;
+        sale_key key;  // the order's payment attempts: kept while the cashier retries
     };
     static constexpr int plus_tab_tag = -1;
 
@@ -95,6 +97,17 @@ public:
     void change_tab(int index);
     // "Выход" in the fast-food interfaces: true when the window may close.
     bool exit_order();
+
+    // Payment ------------------------------------------------------------------------------------
+    // The key of the payment attempts of the order on screen: the same across retries, so the back
+    // office never writes its money off twice; each order (each tab) has its own.
+    sale_key& current_sale_key();
+    // The order on screen was paid: its deferred copy is dropped; with other order tabs open its
+    // tab goes and the last order tab is shown (false), otherwise the tab is a new order again and
+    // true tells the window to start one.
+    bool order_paid();
+    // The idle text returns to the customer display after the usual pause.
+    void show_idle_display_later() { tmr_clear_display_.start(); }
 
     // Quantity typed on the keypad: "," or "." as the decimal point; none when not a number.
     static std::optional<double> parse_quantity(const QString& text);
@@ -185,6 +198,7 @@ private:
     int selected_ = -1;
     QList<order_tab> tabs_;
     int active_tab_ = -1;
+    sale_key window_key_;  // the order's key while the window shows no tabs
     row_chooser chooser_;
     bool round_sale_ = false;  // local setting round_sale: whole-number totals
     QTimer tmr_clear_display_;

@@ -546,8 +546,6 @@ void TFM_SALES::btn_exitClick()
     }
 }
 
-void TFM_SALES::btn_payClick() { not_available(QStringLiteral("Оплата")); }
-
 void TFM_SALES::not_available(const QString& what)
 {
     show_message(what + QStringLiteral(": на этом рабочем месте пока недоступно."));

@@ -66,7 +66,8 @@ public slots:
     void btn_exitClick();          // "Выход"
     void btn_backClick();          // "Назад"
     void btn_printClick();         // "Печать счета"
-    void btn_payClick();           // "Оплата"
+    void btn_payClick();           // "Оплата" of a new order (fast food, salon)
+    void btn_pay_offClick();       // "Оплата" of a printed order (a waiter who takes payment)
     void btn_noteClick();          // "Примечание"
     void pnl_manual_noteClick();   // "Прим. ручные"
     void btn_order_noteClick();    // "Прим. к счету"
@@ -144,6 +145,8 @@ private:
     bool write_order(int& order_id, bool& saved);
     int deferred_order_id() const;
     void print_after_save(int order_id, bool pre_bill);
+    bool print_after_payment(const order_header_struct& paid);       // sales_window_pay.cpp
+    void offer_gift_after_payment(const order_header_struct& paid);  // sales_window_discounts.cpp
     void add_notes_and_combos();  // sales_window_notes.cpp
 
     DeferredOrderStore& deferred_;

@@ -90,3 +90,12 @@ void TFM_SALES::btn_giftClick()
         init_form(true);
     focus_barcode();
 }
+
+// A scheme with gifts offers them once its order is paid.
+void TFM_SALES::offer_gift_after_payment(const order_header_struct& paid)
+{
+    if (installed_gift_window)
+        installed_gift_window(paid.client_id, paid.discount_id, paid.id);
+    else
+        not_available(QStringLiteral("Подарки"));
+}

@@ -396,7 +396,7 @@ QWidget* TFM_SALES::build_action_row()
     connect(btn_back_, &QPushButton::clicked, this, &TFM_SALES::btn_backClick);
     connect(btn_print_, &QPushButton::clicked, this, &TFM_SALES::btn_printClick);
     connect(btn_pay_, &QPushButton::clicked, this, &TFM_SALES::btn_payClick);
-    connect(btn_pay_off_, &QPushButton::clicked, this, &TFM_SALES::btn_payClick);
+    connect(btn_pay_off_, &QPushButton::clicked, this, &TFM_SALES::btn_pay_offClick);
     connect(btn_exit_, &QPushButton::clicked, this, &TFM_SALES::btn_exitClick);
     connect(btn_request_, &QPushButton::clicked, this, [this] { not_available(QStringLiteral("Заявки")); });
     connect(btn_materials_, &QPushButton::clicked, this, &TFM_SALES::btn_materialsClick);
