@@ -1,5 +1,6 @@
 #include "sales/payment_backoffice.h"
 
+#include "backoffice/endpoints.h"
 #include "backoffice/http_client.h"
 #include "core/app_state.h"
 #include "core/formats.h"
@@ -15,9 +16,6 @@
 #include <cmath>
 
 namespace {
-
-const QString certificates_path = QStringLiteral("/front/php_local/update_t_certificates.php");
-const QString deposit_path = QStringLiteral("/front/php_local/set_deposit.php");
 
 QSqlDatabase main_db() { return TDM_BASE::instance().dbConnect(); }
 
@@ -88,7 +86,7 @@ bool backoffice_session_ready()
 QString post_certificates(const QString& type, const QString& ids, const QString& sale_key)
 {
     const QString reply = TDM_HTTP::instance().postQuery(
-        certificates_path, {QStringLiteral("type=") + type, QStringLiteral("t_certificate_id=") + ids,
+        endpoints::update_t_certificates, {QStringLiteral("type=") + type, QStringLiteral("t_certificate_id=") + ids,
                             QStringLiteral("order_id=") + sale_key});
     if (first_line(reply) == QLatin1String("001"))
         return {};
@@ -98,7 +96,7 @@ QString post_certificates(const QString& type, const QString& ids, const QString
 QString post_deposit(const settlement_plan& plan, const QString& sale_key)
 {
     const QString reply = TDM_HTTP::instance().postQuery(
-        deposit_path,
+        endpoints::set_deposit,
         {QStringLiteral("employee_id=") + QString::number(app_state.employee_id),
          QStringLiteral("client_id=") + QString::number(plan.client_id), QStringLiteral("order_id=0"),
          QStringLiteral("idlink=") + sale_key, QStringLiteral("value=") + general_number(plan.deposit)});
