@@ -684,6 +684,14 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
         if (error.isEmpty())
             add_action_log(journal + QStringLiteral("От клиента:") + general_number(header.sum_from_client) + crlf, log_pay);
     }
+    if (error.isEmpty() && closed != 1 && header.payment_id != 0) {
+        // A prepayment by one type is kept as its split row as well: the final payment adds a row
+        // of its own, and together they make up the bill.
+        order_header_struct prepayment = header;
+        prepayment.payTypes = {{header.payment_id, header.sum_from_client, 0}};
+        QString journal_unused;
+        error = mixed_payment_rows(q, prepayment, journal_unused);
+    }
     if (!error.isEmpty())
         return fail_save(QStringLiteral("Ошибка выполнения запроса при оплате счета! "), error).error;
     if (header.discount_percent > 0 && header.total_sum > 0) {

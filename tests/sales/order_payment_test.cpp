@@ -80,49 +80,59 @@ TEST_P(OrderPaymentDbTest, FastFoodOrderIsSavedAndPaidInOneGo)
 
 TEST_P(OrderPaymentDbTest, PrepaidOrderPaysTheRestAndKeepsBothSplitRows)
 {
-    // Prepayment of 300 by card on a bill of 1000, as the prepayment window records it.
-    OrderStoreHooks hooks;
-    hooks.ask_prepayment = [](order_header_struct& header, const order_table_type&) {
-        header.payment_id = 0;
-        header.sum_from_client = 300;
-        header.payTypes = {{card_type, 300, 0}};
-        return true;
+    // A prepayment of 300 by card on a bill of 1000, as the prepayment window may record it: as
+    // a split of one row, or as the card type alone.
+    struct Answer {
+        const char* name;
+        int payment_id;
+        arr_pay_type split;
     };
-    set_order_store_hooks(hooks);
-    const int id = save_simple(2, 500);
-    ASSERT_GT(id, 0);
-    QSqlQuery chosen(db());
-    ASSERT_TRUE(exec_bound(chosen, QStringLiteral("SELECT id as order_id,printed,closed,sumfromclient FROM d_order WHERE id=?"),
-                           {id}));
-    ASSERT_TRUE(chosen.next());
-    const prepayment_result prepaid = store().prePayOrder(chosen);
-    ASSERT_TRUE(prepaid.recorded) << prepaid.error.toStdString();
-    EXPECT_EQ(prepaid_sum(id), 300);
+    for (const Answer& answer : {Answer{"split of one row", 0, {{card_type, 300, 0}}}, Answer{"type alone", card_type, {}}}) {
+        SCOPED_TRACE(answer.name);
+        OrderStoreHooks hooks;
+        hooks.ask_prepayment = [&](order_header_struct& header, const order_table_type&) {
+            header.payment_id = answer.payment_id;
+            header.sum_from_client = 300;
+            header.payTypes = answer.split;
+            return true;
+        };
+        set_order_store_hooks(hooks);
+        const int id = save_simple(2, 500);
+        ASSERT_GT(id, 0);
+        QSqlQuery chosen(db());
+        ASSERT_TRUE(exec_bound(chosen, QStringLiteral("SELECT id as order_id,printed,closed,sumfromclient FROM d_order WHERE id=?"),
+                               {id}));
+        ASSERT_TRUE(chosen.next());
+        const prepayment_result prepaid = store().prePayOrder(chosen);
+        ASSERT_TRUE(prepaid.recorded) << prepaid.error.toStdString();
+        EXPECT_EQ(prepaid_sum(id), 300);
+        EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {id}).toInt(), 0);
 
-    // The rest, 700, paid with 1000 in cash: the payment window gives the due amount as the
-    // total, adds the prepayment to the amount handed over and one split row of the due amount.
-    order_header_struct header;
-    ASSERT_TRUE(store().read_order_header(id, header));
-    header.total_sum = 700;
-    header.payment_id = 0;
-    header.sum_from_client = 300 + 1000;
-    header.payTypes = {{cash_type, 700, 0}};
-    order_table_type lines;
-    sale_key key;
-    const payment_result result = pay_saved_order(header, lines, key);
-    ASSERT_TRUE(result.paid) << result.error.toStdString();
-    EXPECT_EQ(result.handed_over, 1000) << "handed over in this payment, without the prepayment";
-    EXPECT_EQ(result.change, 300) << "1000 handed over for the 700 still due";
+        // The rest, 700, paid with 1000 in cash: the payment window gives the due amount as the
+        // total, adds the prepayment to the amount handed over and one split row of the due amount.
+        order_header_struct header;
+        ASSERT_TRUE(store().read_order_header(id, header));
+        header.total_sum = 700;
+        header.payment_id = 0;
+        header.sum_from_client = 300 + 1000;
+        header.payTypes = {{cash_type, 700, 0}};
+        sale_key key;
+        const payment_result result = pay_saved_order(header, {}, key);
+        ASSERT_TRUE(result.paid) << result.error.toStdString();
+        EXPECT_EQ(result.handed_over, 1000) << "handed over in this payment, without the prepayment";
+        EXPECT_EQ(result.change, 300) << "1000 handed over for the 700 still due";
 
-    QSqlQuery q(db());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT pricetypeid,sum FROM t_order_price_type ORDER BY id")));
-    QList<QPair<int, double>> rows;
-    while (q.next())
-        rows << qMakePair(q.value(0).toInt(), q.value(1).toDouble());
-    EXPECT_EQ(rows, (QList<QPair<int, double>>{{card_type, 300}, {cash_type, 700}})) << "the two add up to the bill";
-    EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {id}).toInt(), 1);
-    EXPECT_EQ(scalar("SELECT paymentid FROM d_order WHERE id=?", {id}).toInt(), 0);
-    EXPECT_EQ(prepaid_sum(id), 300);
+        QSqlQuery q(db());
+        ASSERT_TRUE(exec_bound(q, QStringLiteral("SELECT pricetypeid,sum FROM t_order_price_type WHERE orderid=? ORDER BY id"),
+                               {id}));
+        QList<QPair<int, double>> rows;
+        while (q.next())
+            rows << qMakePair(q.value(0).toInt(), q.value(1).toDouble());
+        EXPECT_EQ(rows, (QList<QPair<int, double>>{{card_type, 300}, {cash_type, 700}})) << "the two add up to the bill";
+        EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {id}).toInt(), 1);
+        EXPECT_EQ(scalar("SELECT paymentid FROM d_order WHERE id=?", {id}).toInt(), 0);
+        EXPECT_EQ(prepaid_sum(id), 300);
+    }
 }
 
 TEST_P(OrderPaymentDbTest, MixedPaymentChangeIsWhatWasHandedOverBeyondTheBill)
