@@ -8,7 +8,6 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/sql.h"
-#include "sales/payment_queries.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,17 +44,29 @@ bool scheme_allows_deposit(int discount_id, bool printed)
     return (printed ? q.value(1) : q.value(0)).toInt() == 1;
 }
 
-// What the rows of a mixed payment (and of an earlier prepayment) put on the deposit type.
-QString deposit_rows_sum(int order_id, double& sum)
+// The payment type stored with the order and the workplace's deposit type (0 when none), in one
+// look-up: every payment reads them.
+QString stored_payment_types(int order_id, int& stored_type, int& deposit_type)
 {
     QSqlQuery q(main_db());
-    if (!exec_bound(q, QStringLiteral("SELECT pricetypeid,(sum+sum_client) FROM t_order_price_type WHERE orderid=?"),
-                    {order_id}))
+    if (!exec_bound(q,
+                    QStringLiteral("SELECT d.paymentid,(SELECT p.cumulativeTypePay FROM s_automated_point p WHERE p.id=?) "
+                                   "FROM d_order d WHERE d.id=?"),
+                    {app_state.idap, order_id}))
+        return QStringLiteral("Ошибка при чтении типа оплаты счета... ") + q.lastError().text();
+    stored_type = q.next() ? q.value(0).toInt() : 0;
+    deposit_type = q.isValid() ? q.value(1).toInt() : 0;
+    return {};
+}
+
+// What the rows of a mixed payment (and of an earlier prepayment) put on the deposit type.
+QString deposit_rows_sum(int order_id, int deposit_type, double& sum)
+{
+    QSqlQuery q(main_db());
+    if (!exec_bound(q, QStringLiteral("SELECT sum(sum+sum_client) FROM t_order_price_type WHERE orderid=? and pricetypeid=?"),
+                    {order_id, deposit_type}))
         return QStringLiteral("Ошибка при чтении видов оплаты счета... ") + q.lastError().text();
-    sum = 0;
-    while (q.next())
-        if (is_deposit_pay_type(q.value(0).toInt()))
-            sum += q.value(1).toDouble();
+    sum = q.next() ? q.value(0).toDouble() : 0;
     return {};
 }
 
@@ -126,14 +137,19 @@ QString plan_certificates(const order_header_struct& header, const order_table_t
         plan.used_certificate = header.t_certificate_id;
     }
     plan.client_id = header.client_id;
-    plan.client_name = client_name(header.client_id);
+    // Read now: once the payment has failed, the connection may be gone.
+    if (plan.used_certificate > 0)
+        plan.client_name = client_name(header.client_id);
     return {};
 }
 
 QString plan_deposit(const order_header_struct& header, settlement_plan& plan)
 {
     plan.deposit = 0;
-    const int stored_type = get_payment_id(plan.order_id);
+    int stored_type = 0;
+    int deposit_type = 0;
+    if (const QString error = stored_payment_types(plan.order_id, stored_type, deposit_type); !error.isEmpty())
+        return error;
     if (stored_type != header.payment_id) {
         const QString text = QStringLiteral("Ошибка проверки типа оплаты на роль депозита! Счет № ") +
                              QString::number(plan.order_id) + QStringLiteral(", Тип оплаты входящий ") +
@@ -142,11 +158,13 @@ QString plan_deposit(const order_header_struct& header, settlement_plan& plan)
         add_action_log(text, log_system);
         return text;
     }
+    if (deposit_type <= 0)
+        return {};
     double value = 0;
     if (header.payment_id != 0) {
-        if (is_deposit_pay_type(header.payment_id))
+        if (header.payment_id == deposit_type)
             value = header.total_sum;
-    } else if (const QString error = deposit_rows_sum(plan.order_id, value); !error.isEmpty()) {
+    } else if (const QString error = deposit_rows_sum(plan.order_id, deposit_type, value); !error.isEmpty()) {
         return error;
     }
     value = round_money(value);

@@ -15,7 +15,7 @@
 struct settlement_plan {
     int order_id = 0;
     int client_id = 0;
-    QString client_name;         // s_clients; empty when the order has no client
+    QString client_name;         // s_clients, read when money of the client moves
     QString sold_certificates;   // "12;15;": the certificates the order sells, empty when none
     int used_certificate = 0;    // the certificate that pays the order, 0 when none
     double deposit = 0;          // to write off the client's deposit, 0 when nothing
