@@ -42,6 +42,27 @@ stored_order read_stored_order(int order_id)
     return order;
 }
 
+// Inside the transaction: saves a new order (its id goes into order) or makes sure a stored one
+// may still be paid (prepaid: what an earlier prepayment took). Empty text, else why.
+QString take_order(order_header_struct& order, const order_table_type& lines, bool new_order, double& prepaid)
+{
+    prepaid = 0;
+    if (new_order) {
+        const order_write saved = TDM_WORK_BASE::instance().save_to_base(order, lines);
+        order.id = saved.id;
+        if (saved.id != 0)
+            return {};
+        return saved.error.isEmpty() ? QStringLiteral("Счет не сохранен!") : saved.error;
+    }
+    const stored_order stored = order.id > 0 ? read_stored_order(order.id) : stored_order{};
+    if (!stored.found)
+        return QStringLiteral("Счет не найден в базе! Оплатить можно только сохраненный счет.");
+    if (stored.closed)
+        return QStringLiteral("Счет оплачен!");
+    prepaid = stored.handed_over_before;
+    return {};
+}
+
 // The payment window adds an earlier prepayment to what is handed over now, except for a mixed
 // payment, whose split adds up to exactly what was handed over in this payment.
 double handed_over_now(const order_header_struct& header, double prepaid)
@@ -81,19 +102,8 @@ payment_result pay(const order_header_struct& header, const order_table_type& li
         return failed(begun.error);
 
     double prepaid = 0;
-    if (new_order) {
-        const order_write saved = store.save_to_base(paid, lines);
-        if (saved.id == 0)
-            return failed(saved.error);
-        paid.id = saved.id;
-    } else {
-        const stored_order stored = paid.id > 0 ? read_stored_order(paid.id) : stored_order{};
-        if (!stored.found)
-            return failed(QStringLiteral("Счет не найден в базе! Оплатить можно только сохраненный счет."));
-        if (stored.closed)
-            return failed(QStringLiteral("Счет оплачен!"));
-        prepaid = stored.handed_over_before;
-    }
+    if (const QString error = take_order(paid, lines, new_order, prepaid); !error.isEmpty())
+        return failed(error);
     // The back office knows the order by its id and creation time; a retry keeps the first
     // attempt's name, which it has seen already.
     if (key.text.isEmpty())
