@@ -11,6 +11,7 @@
 #include "core/formats.h"
 #include "data/action_journal.h"
 #include "data/local_settings.h"
+#include "sales/payment_backoffice.h"
 #include "support/backoffice_sim_fixture.h"
 
 #include <QJsonArray>
@@ -363,6 +364,77 @@ TEST_P(OrderPaymentSimTest, LapsedSessionIsRenewedWithoutTheLoginFlow)
     const payment_result refused = pay_new_order(header, lines, next);
     EXPECT_FALSE(refused.paid);
     EXPECT_EQ(refused.error, QStringLiteral("Для списания депозита у клиента нужен интернет.."));
+    EXPECT_EQ(write_offs(), 1);
+}
+
+TEST_P(OrderPaymentSimTest, LocalRefusalsComeBeforeAnythingIsSent)
+{
+    // Each order sells a certificate, pays with another and takes from the deposit: a check that
+    // fails on any one of them stops all three before the first request.
+    struct Case {
+        const char* name;
+        std::function<void(order_header_struct&)> arrange;
+        QString error;
+    };
+    const Case cases[] = {
+        {"registrar not ready", [&](order_header_struct&) { fiscal_.ready_answer = QStringLiteral("Нет бумаги"); },
+         QStringLiteral("Нет бумаги")},
+        {"deposit outside the scheme", [](order_header_struct& h) { h.discount_id = cafe_only_scheme; },
+         QStringLiteral("Клиент не участвует в депозитной системе...")},
+        {"paying certificate not chosen", [](order_header_struct& h) { h.t_certificate_id = 0; },
+         QStringLiteral("Счет оплачивается сертификатом, но сертификат не выбран!")},
+    };
+    ASSERT_TRUE(sim.clear_requests());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fiscal_ = FiscalDouble{};
+        const int sold = add_certificate(QStringLiteral("new"));
+        const int used = add_certificate(QStringLiteral("sold"));
+        order_table_type lines;
+        order_header_struct header = mixed_deposit_order(lines);
+        lines[0].certificate_id = sold;
+        header.use_certificates = 1;
+        header.t_certificate_id = used;
+        c.arrange(header);
+        sale_key key;
+        const payment_result result = pay_new_order(header, lines, key);
+        EXPECT_FALSE(result.paid);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.money_moved, QString());
+        EXPECT_EQ(certificate(sold), QStringLiteral("new||"));
+        EXPECT_EQ(certificate(used), QStringLiteral("sold||"));
+        EXPECT_EQ(db_test::count(db(), QStringLiteral("d_order")), 0);
+    }
+    for (const QJsonValue& r : sim.requests()) {
+        const QString path = r.toObject().value(QStringLiteral("path")).toString();
+        EXPECT_NE(path, endpoints::set_deposit);
+        EXPECT_NE(path, endpoints::update_t_certificates);
+    }
+    EXPECT_EQ(write_offs(), 0);
+}
+
+TEST_P(OrderPaymentSimTest, CashDeskSettlesCertificatesAndDepositOfAStoredOrder)
+{
+    // The two steps on their own, as the cash desk calls them for an order it pays.
+    ASSERT_TRUE(set_deposit(rich_client, 5000));
+    order_table_type lines{line(10, 1, 300)};
+    order_header_struct header = priced(lines, deposit_type, 300);
+    header.client_id = rich_client;
+    ASSERT_GT(save(header, lines), 0);
+    ASSERT_EQ(exec("UPDATE d_order SET paymentid=?,closed=1 WHERE id=?", {deposit_type, header.id}), "");
+    const int sold = add_certificate(QStringLiteral("new"));
+    lines[0].certificate_id = sold;
+
+    EXPECT_EQ(update_t_certificates(header, lines, header.id, QStringLiteral("k1")), QString());
+    EXPECT_EQ(certificate(sold), QStringLiteral("sold|k1|"));
+    EXPECT_EQ(update_d_balance(header, QStringLiteral("k1")), QString());
+    EXPECT_EQ(deposit_of(rich_client), QStringLiteral("4700"));
+
+    // The stored payment type is not the one being settled: nothing is written off.
+    header.payment_id = cash_type;
+    EXPECT_EQ(update_d_balance(header, QStringLiteral("k2")),
+              QStringLiteral("Ошибка проверки типа оплаты на роль депозита! Счет № %1, Тип оплаты входящий 1, Тип оплаты в базе 3")
+                  .arg(header.id));
     EXPECT_EQ(write_offs(), 1);
 }
 
