@@ -1,5 +1,6 @@
 #include "sales/order_payment.h"
 
+#include "core/money.h"
 #include "core/program_log.h"
 #include "data/action_journal.h"
 #include "data/db_base.h"
@@ -11,13 +12,12 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 QSqlDatabase main_db() { return TDM_BASE::instance().dbConnect(); }
-
-double round_money(double x) { return std::nearbyint(x * 100) / 100; }
 
 // The order as stored before this payment. On MySQL its row stays locked until the transaction
 // ends, so two cash desks cannot both pay it.

@@ -4,6 +4,7 @@
 #include "backoffice/http_client.h"
 #include "core/app_state.h"
 #include "core/formats.h"
+#include "core/money.h"
 #include "data/action_journal.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
@@ -12,13 +13,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <cmath>
-
 namespace {
 
 QSqlDatabase main_db() { return TDM_BASE::instance().dbConnect(); }
-
-double round_money(double x) { return std::nearbyint(x * 100) / 100; }
 
 QString first_line(const QString& reply) { return reply.section(QLatin1Char('\n'), 0, 0).trimmed(); }
 
