@@ -1,6 +1,8 @@
 // Saving an order of 20 lines (header, lines, journal, sum check, commit) through the order store, against a
-// bare transaction of 21 inserts on the same connection. Each repetition is one save, so the
-// median and p99 rows are per-save latencies.
+// bare transaction of 21 inserts on the same connection, and the fast-food payment of such an
+// order (saved and paid in one transaction: save, payment, checks, commit; no fiscal device,
+// certificates or deposit). Each repetition is one save or payment, so the median and p99 rows are
+// per-order latencies.
 //
 // SQLite runs in a temporary program folder with the workstation's settings (WAL, synchronous
 // FULL). MariaDB runs when QUOREL_TEST_MYSQL_HOST/PORT/USER/PASSWORD name a server
@@ -8,6 +10,7 @@
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "data/sql.h"
+#include "sales/order_payment.h"
 #include "sales/order_store.h"
 #include "schema/local_schema.h"
 
@@ -136,6 +139,29 @@ void save_order(benchmark::State& state, const QString& engine)
     }
 }
 
+void pay_order(benchmark::State& state, const QString& engine)
+{
+    if (!use_engine(engine)) {
+        state.SkipWithError("database not available");
+        return;
+    }
+    order_header_struct header;
+    header.employee_id = 5;
+    header.idap = 12;
+    header.wpid = 3;
+    order_table_type lines = twenty_lines();
+    recalc_order(header, lines);
+    header.payment_id = 1;
+    header.sum_from_client = header.total_sum + 100;
+    for (auto _ : state) {
+        sale_key key;
+        if (!pay_new_order(header, lines, key).paid) {
+            state.SkipWithError("payment failed");
+            break;
+        }
+    }
+}
+
 void bare_transaction(benchmark::State& state, const QString& engine)
 {
     if (!use_engine(engine)) {
@@ -179,8 +205,10 @@ void configure(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(bare_transaction, sqlite_21_inserts, QStringLiteral("sqlite"))->Apply(configure);
 BENCHMARK_CAPTURE(save_order, sqlite_20_lines, QStringLiteral("sqlite"))->Apply(configure);
+BENCHMARK_CAPTURE(pay_order, sqlite_20_lines, QStringLiteral("sqlite"))->Apply(configure);
 BENCHMARK_CAPTURE(bare_transaction, mariadb_21_inserts, QStringLiteral("mysql"))->Apply(configure);
 BENCHMARK_CAPTURE(save_order, mariadb_20_lines, QStringLiteral("mysql"))->Apply(configure);
+BENCHMARK_CAPTURE(pay_order, mariadb_20_lines, QStringLiteral("mysql"))->Apply(configure);
 
 int main(int argc, char** argv)
 {

@@ -660,20 +660,24 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
 {
     QSqlDatabase db = main_db();
     QSqlQuery q(db);
-    // A payment changes the order the back office holds: the upload sends it again.
+    // A payment changes the order the back office holds: the upload sends it again. Every
+    // payment runs these, so they are kept prepared like the save's.
     QString error = closed == 1
-        ? run(q,
-              QStringLiteral("UPDATE d_order SET dtclose=?,paymentid=?,emp_pay=?,closed=?,sumfromclient=?,"
-                             "idlink_online=NULL WHERE id=?"),
-              {now_text(), header.payment_id, app_state.employee_id, closed, header.sum_from_client, header.id})
-        : run(q, QStringLiteral("UPDATE d_order SET sumfromclient=?,idlink_online=NULL WHERE id=?"),
-              {header.sum_from_client, header.id});
-    const QString idout = error.isEmpty() ? get_id_out_by_id(header.id, QStringLiteral("d_order")) : QString();
+        ? kept(QStringLiteral("UPDATE d_order SET dtclose=?,paymentid=?,emp_pay=?,closed=?,sumfromclient=?,"
+                              "idlink_online=NULL WHERE id=?"))
+              .run({now_text(), header.payment_id, app_state.employee_id, closed, header.sum_from_client, header.id})
+        : kept(QStringLiteral("UPDATE d_order SET sumfromclient=?,idlink_online=NULL WHERE id=?"))
+              .run({header.sum_from_client, header.id});
+    // The order's number and the payment type's name, for the journal.
+    QVariantList names;
+    if (error.isEmpty())
+        names = kept(QStringLiteral("SELECT d.idout,(SELECT t.name FROM s_types_of_payment t WHERE t.id=?) FROM d_order d "
+                                    "WHERE d.id=?"))
+                    .first_row({header.payment_id, header.id}, error);
+    const QString idout = names.isEmpty() ? QStringLiteral("0") : names.at(0).toString();
     if (error.isEmpty() && header.payment_id != 0) {
         add_action_log(QStringLiteral("Оплата счета №") + idout + crlf + QStringLiteral("Тип оплаты:") +
-                           get_value_by_id(QStringLiteral("name"), QStringLiteral("s_types_of_payment"), db, {},
-                                           header.payment_id) +
-                           crlf + QStringLiteral("Итого:") + general_number(header.total_sum) + crlf + QStringLiteral("От клиента:") +
+                           names.value(1).toString() + crlf + QStringLiteral("Итого:") + general_number(header.total_sum) + crlf + QStringLiteral("От клиента:") +
                            general_number(header.sum_from_client),
                        log_pay);
     } else if (error.isEmpty()) {
@@ -683,6 +687,14 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
         error = mixed_payment_rows(q, header, journal);
         if (error.isEmpty())
             add_action_log(journal + QStringLiteral("От клиента:") + general_number(header.sum_from_client) + crlf, log_pay);
+    }
+    if (error.isEmpty() && closed != 1 && header.payment_id != 0) {
+        // A prepayment by one type is kept as its split row as well: the final payment adds a row
+        // of its own, and together they make up the bill.
+        order_header_struct prepayment = header;
+        prepayment.payTypes = {{header.payment_id, header.sum_from_client, 0}};
+        QString journal_unused;
+        error = mixed_payment_rows(q, prepayment, journal_unused);
     }
     if (!error.isEmpty())
         return fail_save(QStringLiteral("Ошибка выполнения запроса при оплате счета! "), error).error;

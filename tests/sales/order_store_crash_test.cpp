@@ -1,5 +1,5 @@
-// Orders survive a workstation killed in the middle of saving, and two workstations saving into
-// one MariaDB database number their orders without gaps or repeats.
+// Orders survive a workstation killed in the middle of saving or paying, and two workstations
+// saving into one MariaDB database number their orders without gaps or repeats.
 #include "order_store_fixture.h"
 #include "order_store_writer_state.h"
 
@@ -71,6 +71,31 @@ QString broken_orders(const QSqlDatabase& db)
                         "(SELECT 1 FROM t_order p WHERE p.id=t.parentid and p.complex=1 and p.orderid=t.orderid)")},
         {QStringLiteral("number given twice"),
          QStringLiteral("SELECT count(*) FROM (SELECT idout FROM d_order GROUP BY changeid,idout HAVING count(*)>1) x")},
+    };
+    QStringList problems;
+    for (const auto& [what, sql] : checks) {
+        const QVariant n = db_test::scalar(db, sql);
+        if (!n.isValid() || n.toInt() != 0)
+            problems << what + QStringLiteral(": ") + n.toString();
+    }
+    return problems.join(QStringLiteral("; "));
+}
+
+// Every order of a workstation that saves and pays in one go is wholly paid: closed with its
+// payment (type, or the rows of a split), and no payment row or type without its closed order.
+QString broken_payments(const QSqlDatabase& db)
+{
+    const QList<QPair<QString, QString>> checks{
+        {QStringLiteral("saved but not paid"), QStringLiteral("SELECT count(*) FROM d_order WHERE closed<>1")},
+        {QStringLiteral("closed without its payment"),
+         QStringLiteral("SELECT count(*) FROM d_order d WHERE d.closed=1 and (d.dtclose IS NULL or d.emp_pay=0 or "
+                        "(d.paymentid=0 and NOT EXISTS (SELECT 1 FROM t_order_price_type p WHERE p.orderid=d.id)))")},
+        {QStringLiteral("split rows that do not add up to the bill"),
+         QStringLiteral("SELECT count(*) FROM d_order d WHERE d.paymentid=0 and abs(d.totalsum - (SELECT "
+                        "coalesce(sum(p.sum+p.sum_client),0) FROM t_order_price_type p WHERE p.orderid=d.id)) > 0.005")},
+        {QStringLiteral("payment rows without their closed order"),
+         QStringLiteral("SELECT count(*) FROM t_order_price_type p WHERE NOT EXISTS "
+                        "(SELECT 1 FROM d_order d WHERE d.id=p.orderid and d.closed=1)")},
     };
     QStringList problems;
     for (const auto& [what, sql] : checks) {
@@ -187,5 +212,75 @@ TEST_P(OrderStoreSharedServerTest, TwoWorkstationsNumberOrdersWithoutGapsOrRepea
     EXPECT_EQ(broken_orders(db()), QString());
 }
 
+// Paying is one transaction with the save on either engine: a kill anywhere leaves every order
+// wholly paid or not there at all.
+class OrderPaymentCrashTest : public OrderStoreTest {};
+
+TEST_P(OrderPaymentCrashTest, KilledWhilePayingLeavesOnlyWhollyPaidOrders)
+{
+    // The server side takes longer per payment: fewer kills there keep the run short.
+    const int kills_wanted = mysql() ? 120 : 300;
+    const int longest_wait_us = mysql() ? 20000 : 6000;
+    const QString folder = dir_.path();
+    ASSERT_EQ(ensure_order_indexes(db()), QString());
+    const ConnectionDefinition definition = TDM_BASE::instance().definition();
+    QStringList args{QStringLiteral("pay"), folder};
+    if (mysql())
+        args << server_->host << server_->port << server_->user << database_;
+    TDM_BASE::instance().disconnectDB();
+    auto reconnect = [&] {
+        TDM_BASE& base = TDM_BASE::instance();
+        return mysql() ? base.connectToDB(engine(), definition.user, QString::number(definition.port), definition.server,
+                                          definition.database, definition.password)
+                       : base.connectToDB(engine());
+    };
+    QProcess writer;
+    writer.start(QStringLiteral(QUOREL_ORDER_STORE_WRITER), args);
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    QRandomGenerator random(20261215);
+    QElapsedTimer clock;
+    clock.start();
+    int kills = 0;
+    int in_transaction = 0;
+    qint64 orders = 0;
+    for (; kills < kills_wanted; ++kills) {
+        ASSERT_LT(clock.elapsed(), 120000) << "only " << kills << " kills in two minutes";
+        writer.write("go\n");
+        const QByteArray started = next_line(writer);
+        ASSERT_TRUE(started.startsWith("saving ")) << started.toStdString() << " "
+                                                   << writer.readAllStandardError().toStdString();
+        const pid_t pid = pid_t(started.mid(7).toInt());
+        ASSERT_GT(pid, 0);
+        QThread::usleep(random.bounded(0, longest_wait_us));
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        ASSERT_EQ(next_line(writer), QByteArray("killed 9")) << writer.readAllStandardError().toStdString();
+        const std::optional<writer_state> state = read_writer_state(folder);
+        ASSERT_TRUE(state && state->committed >= 1) << "the workstation kept no state";
+        in_transaction += state->phase == writer_state::in_transaction ? 1 : 0;
+
+        ASSERT_TRUE(reconnect());
+        QSqlDatabase d = db();
+        if (!mysql()) {
+            ASSERT_TRUE(keep_log_on_close(d));
+        }
+        const QString broken = broken_orders(d) + broken_payments(d);
+        ASSERT_TRUE(broken.isEmpty()) << "after kill " << kills + 1 << ": " << broken.toStdString();
+        const qint64 now = db_test::count(d, QStringLiteral("d_order"));
+        const int unconfirmed = state->phase == writer_state::in_transaction ? 1 : 0;
+        ASSERT_GE(now - orders, state->committed) << "after kill " << kills + 1;
+        ASSERT_LE(now - orders, state->committed + unconfirmed) << "after kill " << kills + 1;
+        orders = now;
+        TDM_BASE::instance().disconnectDB();
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    std::printf("[ crashes  ] %d kills of paying workstations in %.1f s, %d inside a transaction, %lld paid orders\n",
+                kills, seconds, in_transaction, static_cast<long long>(orders));
+    writer.closeWriteChannel();
+    EXPECT_TRUE(writer.waitForFinished(10000));
+    EXPECT_GT(in_transaction, kills / 2) << "the kills missed the transactions";
+    ASSERT_TRUE(reconnect());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderPaymentCrashTest, ::testing::Values("sqlite", "mysql"), EngineName());
 INSTANTIATE_TEST_SUITE_P(Engines, OrderStoreCrashTest, ::testing::Values("sqlite"), EngineName());
 INSTANTIATE_TEST_SUITE_P(Engines, OrderStoreSharedServerTest, ::testing::Values("mysql"), EngineName());

@@ -1,4 +1,4 @@
-// Helper of the order store's crash and concurrency tests: a workstation that saves orders.
+// Helper of the order store's crash and concurrency tests: a workstation that saves (or pays) orders.
 //
 //   order_store_writer sqlite <program dir>
 //       for every line read on stdin, starts a workstation (a forked copy of this process, so
@@ -12,18 +12,24 @@
 //       saves count orders into the MariaDB database (password from QUOREL_TEST_MYSQL_PASSWORD),
 //       prints "ready", waits for a line on stdin so that all writers start together, prints
 //       "done" at the end.
+//   order_store_writer pay <program dir> [<host> <port> <user> <database>]
+//       as "sqlite", but every workstation pays each order as it saves it, in one transaction as
+//       the fast-food cash desk does (by cash, by card or split over both), on the folder's SQLite
+//       database or, with a server named, on that MariaDB database.
 //
-// Both expect the tables and an open shift of trading point 12 to exist. Orders have 1..20
+// All expect the tables and an open shift of trading point 12 to exist. Orders have 1..20
 // lines, some of them combos, as the sales window would save them: recalculated, saved and
 // checked inside one transaction.
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
+#include "sales/order_payment.h"
 #include "sales/order_store.h"
 #include "order_store_writer_state.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -50,7 +56,8 @@ writer_state* map_state(const QString& path)
 
 void set_phase(writer_state* state, int phase) { __atomic_store_n(&state->phase, phase, __ATOMIC_SEQ_CST); }
 
-bool save_one(QRandomGenerator& random, writer_state* state)
+// An order of 1..20 lines as the sales window would hand it over, some lines combos.
+order_header_struct random_order(QRandomGenerator& random, order_table_type& lines)
 {
     order_header_struct header;
     header.employee_id = app_state.employee_id;
@@ -59,7 +66,6 @@ bool save_one(QRandomGenerator& random, writer_state* state)
     header.wpid = app_state.wpid;
     header.guest_count = 1;
     header.discount_percent = random.bounded(0, 3) * 5;
-    order_table_type lines;
     const int count = random.bounded(1, 21);
     for (int i = 0; i < count; ++i) {
         order_table_struct line;
@@ -81,6 +87,13 @@ bool save_one(QRandomGenerator& random, writer_state* state)
         lines << line;
     }
     recalc_order(header, lines);
+    return header;
+}
+
+bool save_one(QRandomGenerator& random, writer_state* state)
+{
+    order_table_type lines;
+    const order_header_struct header = random_order(random, lines);
     TDM_WORK_BASE& store = TDM_WORK_BASE::instance();
     set_phase(state, writer_state::in_transaction);
     if (!begin_transaction())
@@ -99,6 +112,30 @@ bool save_one(QRandomGenerator& random, writer_state* state)
     return true;
 }
 
+// Saves and pays one order: a third by cash with change, a third by card, a third split.
+bool pay_one(QRandomGenerator& random, writer_state* state)
+{
+    order_table_type lines;
+    order_header_struct header = random_order(random, lines);
+    const int kind = random.bounded(0, 3);
+    header.payment_id = kind == 2 ? 0 : kind + 1;  // 1 cash, 2 card (the test's payment types)
+    header.sum_from_client = kind == 0 ? header.total_sum + 50 : header.total_sum;
+    if (kind == 2) {
+        const double cash = std::floor(header.total_sum / 2);
+        header.payTypes = {{1, cash, 0}, {2, header.total_sum - cash, 0}};
+    }
+    set_phase(state, writer_state::in_transaction);
+    sale_key key;
+    const payment_result paid = pay_new_order(header, lines, key);
+    if (!paid.paid) {
+        std::fprintf(stderr, "payment refused: %s\n", paid.error.toLocal8Bit().constData());
+        return false;
+    }
+    __atomic_add_fetch(&state->committed, 1, __ATOMIC_SEQ_CST);
+    set_phase(state, writer_state::between_orders);
+    return true;
+}
+
 // Why the writer gave up, for the test's failure message.
 int fail(int code)
 {
@@ -108,17 +145,30 @@ int fail(int code)
     return code;
 }
 
-// One workstation: opens the database and saves orders until it is killed.
-int save_until_killed()
+// How a workstation opens its database: the folder's SQLite file, or a MariaDB database named by
+// <host> <port> <user> <database> from the third argument on.
+bool connect_workstation(const QStringList& args)
+{
+    TDM_BASE& base = TDM_BASE::instance();
+    const bool opened = args.size() >= 7
+        ? base.connectToDB(QStringLiteral("mysql"), args.at(5), args.at(4), args.at(3), args.at(6),
+                           qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD"))
+        : base.connectToDB(QStringLiteral("sqlite"));
+    return opened && base.connectToLogsDb();
+}
+
+using order_step = bool (*)(QRandomGenerator&, writer_state*);
+
+// One workstation: opens the database and saves (or pays) orders until it is killed.
+int save_until_killed(const QStringList& args, order_step step)
 {
     writer_state* state = map_state(app_state.program_dir + QStringLiteral("/writer_state"));
     // Each workstation its own orders: the generator of the forking process was copied with it.
     QRandomGenerator random(QRandomGenerator::system()->generate());
-    TDM_BASE& base = TDM_BASE::instance();
-    if (!base.connectToDB(QStringLiteral("sqlite")) || !base.connectToLogsDb())
+    if (!connect_workstation(args))
         return fail(3);
     for (bool first = true;; first = false) {
-        if (!save_one(random, state))
+        if (!step(random, state))
             return fail(4);
         if (first) {
             std::printf("saving %d\n", int(::getpid()));
@@ -129,7 +179,7 @@ int save_until_killed()
 
 // Starts one workstation per line of stdin and reports how each ended. This process never opens
 // a database, so every workstation starts with none open, as after a real start.
-int serve_sqlite_workstations()
+int serve_workstations(const QStringList& args, order_step step)
 {
     const pid_t server = ::getpid();
     std::string line;
@@ -143,7 +193,7 @@ int serve_sqlite_workstations()
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != server)
                 std::_Exit(6);
-            std::_Exit(save_until_killed());
+            std::_Exit(save_until_killed(args, step));
         }
         int status = 0;
         if (::waitpid(pid, &status, 0) != pid)
@@ -196,7 +246,9 @@ int main(int argc, char** argv)
     app_state.employee_id = 5;
     app_state.interface_code = 4;
     if (args.at(1) == QLatin1String("sqlite"))
-        return serve_sqlite_workstations();
+        return serve_workstations(args, save_one);
+    if (args.at(1) == QLatin1String("pay"))
+        return serve_workstations(args, pay_one);
     if (args.at(1) == QLatin1String("mysql") && args.size() >= 8)
         return save_on_server(args);
     return 2;
