@@ -26,7 +26,6 @@ PayTypeButtons::PayTypeButtons(const QList<payment_type>& types, QWidget* parent
         // A long name from the back office ends with "…" rather than spilling out of the column.
         auto* b = new ElidedButton(column);
         b->setText(t.name);
-        b->setToolTip(t.name);
         b->setObjectName(QStringLiteral("btn_type_%1").arg(t.id));
         b->setCheckable(true);
         b->setFont(touch_font(16, true));
