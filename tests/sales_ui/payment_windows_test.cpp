@@ -396,6 +396,7 @@ TEST_P(PaymentWindowsTest, MixedPaymentBooksTheChangeOnTheTypeEnteredLast)
     ASSERT_FALSE(keypads.isEmpty());
     EXPECT_EQ(keypads.first().text, "Введите сумму");
     EXPECT_EQ(keypads.first().mode, "number");
+    EXPECT_TRUE(keypads.first().fraction) << "amounts take kopecks";
 }
 
 TEST_P(PaymentWindowsTest, ClearingAnEmptyTypeKeepsTheChangeOnCash)
