@@ -119,7 +119,7 @@ void TFM_DIVIDE_PAY::choose_type(int type)
 void TFM_DIVIDE_PAY::choose_deposit()
 {
     const int deposit = types_->selected();
-    const std::optional<double> balance = ask_deposit_balance(client_id_, discount_id_, true);
+    const std::optional<double> balance = ask_deposit_balance(this, client_id_, discount_id_, true);
     if (!balance) {
         types_->select(types_->fallback_type());
         return;

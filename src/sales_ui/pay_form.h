@@ -25,7 +25,6 @@ public:
 
     // Once accepted: the header with the payment (total_sum is the amount that was due).
     const order_header_struct& header() const { return header_; }
-    double due() const { return due_; }
 
 public slots:
     // Handlers, slots so that the key bindings of "pay_form" can call them by name.

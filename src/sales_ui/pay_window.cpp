@@ -214,7 +214,7 @@ void TFM_PAY_FORM::show_type(int type)
 void TFM_PAY_FORM::choose_deposit()
 {
     edt_result_->clear();
-    const std::optional<double> balance = ask_deposit_balance(header_.client_id, header_.discount_id, false);
+    const std::optional<double> balance = ask_deposit_balance(this, header_.client_id, header_.discount_id, false);
     if (!balance) {
         const int first = types_->fallback_type();
         types_->select(first);

@@ -26,7 +26,6 @@ PayTypeButtons::PayTypeButtons(const QList<payment_type>& types, QWidget* parent
         // A long name from the back office ends with "…" rather than spilling out of the column.
         auto* b = new ElidedButton(column);
         b->setText(t.name);
-        b->setToolTip(t.name);
         b->setObjectName(QStringLiteral("btn_type_%1").arg(t.id));
         b->setCheckable(true);
         b->setFont(touch_font(16, true));
@@ -79,12 +78,16 @@ QList<payment_type> offered_payment_types()
     return types;
 }
 
-std::optional<double> ask_deposit_balance(int client_id, int discount_id, bool mixed_window)
+std::optional<double> ask_deposit_balance(QWidget* window, int client_id, int discount_id, bool mixed_window)
 {
+    // The reply is awaited with the windows repainting and taking taps: a tap on "Без сдачи" or
+    // "Оплата" meanwhile would pay from a deposit nobody has looked at.
+    window->setEnabled(false);
     show_info(QStringLiteral("ПОЖАЛУЙСТА ПОДОЖДИТЕ..."));
     const deposit_offer offer =
         offer_deposit(client_id, discount_id, interface_code_of(app_state.interface_code), mixed_window);
     hide_info();
+    window->setEnabled(true);
     if (!offer.usable) {
         show_message(offer.error);
         return std::nullopt;

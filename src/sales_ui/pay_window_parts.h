@@ -41,7 +41,7 @@ QPushButton* pay_action_button(const QString& name, const QString& text, QWidget
 // cannot take money without them) and the list is empty.
 QList<payment_type> offered_payment_types();
 
-// Asks the back office how much the client's deposit holds, with the waiting notice on screen.
-// The balance when the client may pay from it; otherwise the cashier has been told why and there
-// is nothing. mixed_window: the mixed-payment window's wording.
-std::optional<double> ask_deposit_balance(int client_id, int discount_id, bool mixed_window);
+// Asks the back office how much the client's deposit holds, with the waiting notice on screen and
+// the asking window disabled. The balance when the client may pay from it; otherwise the cashier
+// has been told why and there is nothing. mixed_window: the mixed-payment window's wording.
+std::optional<double> ask_deposit_balance(QWidget* window, int client_id, int discount_id, bool mixed_window);

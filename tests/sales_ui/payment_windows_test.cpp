@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -396,6 +397,7 @@ TEST_P(PaymentWindowsTest, MixedPaymentBooksTheChangeOnTheTypeEnteredLast)
     ASSERT_FALSE(keypads.isEmpty());
     EXPECT_EQ(keypads.first().text, "Введите сумму");
     EXPECT_EQ(keypads.first().mode, "number");
+    EXPECT_TRUE(keypads.first().fraction) << "amounts take kopecks";
 }
 
 TEST_P(PaymentWindowsTest, ClearingAnEmptyTypeKeepsTheChangeOnCash)
@@ -559,6 +561,27 @@ TEST_P(DepositPaymentTest, MixedWindowTakesTheDepositOnce)
     EXPECT_EQ(h.payTypes.at(1).id_pay, deposit);
     EXPECT_EQ(h.payTypes.at(1).sum_pay, 532);
     EXPECT_EQ(h.payTypes.at(1).cash_pay, 0);
+}
+
+// The back office answers slowly: meanwhile no tap reaches the window, or "Без сдачи" would pay
+// from a deposit nobody has looked at.
+TEST_P(DepositPaymentTest, WindowTakesNoTapWhileTheDepositIsAsked)
+{
+    ASSERT_TRUE(sim_.set_latency(1500, deposit_path));
+    order_header_struct h = deposit_bill(client_532_80, 1000);
+    bool looked = false;
+    in_pay_window(h, [&](TFM_PAY_FORM* w) {
+        QTimer::singleShot(500, w, [&looked, w] {
+            looked = true;
+            EXPECT_FALSE(named<QPushButton>(w, "btn_exact")->isEnabled());
+            EXPECT_FALSE(named<QPushButton>(w, "btn_pay")->isEnabled());
+        });
+        tap_type(w, deposit);
+        EXPECT_TRUE(looked) << "the reply came before the window could be looked at";
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_EQ(text_of(w, "edt_result"), "532");
+        tap_in(w, "btn_cancel");
+    });
 }
 
 // Replies the back office never gives, and a scheme or a connection that rules the deposit out:

@@ -38,9 +38,11 @@ bool ScriptedPrompts::show_message(const QString& text, const QString& mode, boo
     return a == QStringLiteral("Да");
 }
 
-QString ScriptedPrompts::ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption, bool)
+QString ScriptedPrompts::ask_keyboard_input(const QString& initial, bool password_mode, const QString& caption,
+                                           bool fraction_mode)
 {
-    shown_.push_back({QStringLiteral("keypad"), caption, password_mode ? QStringLiteral("password") : QStringLiteral("number")});
+    shown_.push_back({QStringLiteral("keypad"), caption, password_mode ? QStringLiteral("password") : QStringLiteral("number"),
+                      fraction_mode});
     const QString a = next_answer(caption);
     return a == QLatin1String("<cancel>") ? initial : a;
 }

@@ -15,6 +15,7 @@ public:
         QString kind;  // "message", "keypad", "keyboard", "info", "hint"
         QString text;  // message text, keypad caption, info text
         QString mode;  // message mode; "password" or "number" for the keypad, "password" or "text" for the keyboard
+        bool fraction = false;  // a keypad that takes a decimal separator
     };
 
     ScriptedPrompts();
