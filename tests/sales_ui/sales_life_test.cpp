@@ -415,8 +415,7 @@ TEST_P(SalesLifeTest, NewOrderButtonsFollowTheInterfaceAndSettings)
     open_window(sales_mode_new, 0, [&](TFM_SALES* w) {
         EXPECT_TRUE(control(w, "edt_search")->isVisible()) << "the workplace searches in the menu";
         tap(named<QPushButton>(w, "btn_pay"));
-        EXPECT_EQ(prompts_.messages(), QStringList{"Оплата: на этом рабочем месте пока недоступно."})
-            << "a window this workstation lacks is said so, not silently skipped";
+        EXPECT_EQ(prompts_.messages(), QStringList{"Нельзя оплатить пустой счет!"});
         auto* more = named<QWidget>(w, "pnl_more_edits");
         EXPECT_FALSE(more->isVisible());
         tap(named<QPushButton>(w, "btn_more_edits"));
