@@ -2,10 +2,7 @@
 
 #include "backoffice/http_client.h"
 #include "core/formats.h"
-#include "data/db_base.h"
-#include "data/sql.h"
-
-#include <QSqlQuery>
+#include "sales/payment_queries.h"
 
 namespace {
 
@@ -13,18 +10,10 @@ namespace {
 // waiter, the fast-food flag for fast food and the cash desk.
 bool scheme_allows_deposit(int discount_id, InterfaceCode code)
 {
-    QSqlQuery q(TDM_BASE::instance().dbConnect());
-    if (!exec_bound(q,
-                    QStringLiteral("SELECT d.useCumulativeSystemInFastFood, d.useCumulativeSystemInCafe FROM s_discount as d "
-                                   "WHERE d.id=?"),
-                    {discount_id})
-        || !q.next())
-        return false;
+    const deposit_scheme scheme = read_deposit_scheme(discount_id);
     if (code == InterfaceCode::waiter)
-        return q.value(1).toInt() == 1;
-    if (code == InterfaceCode::fast_food || code == InterfaceCode::cashier)
-        return q.value(0).toInt() == 1;
-    return false;
+        return scheme.in_hall;
+    return (code == InterfaceCode::fast_food || code == InterfaceCode::cashier) && scheme.in_fast_food;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/sql.h"
+#include "sales/payment_queries.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,14 +32,8 @@ QString client_name(int client_id)
 // hall's flag, for one paid at once the fast-food flag.
 bool scheme_allows_deposit(int discount_id, bool printed)
 {
-    QSqlQuery q(main_db());
-    if (!exec_bound(q,
-                    QStringLiteral("SELECT d.useCumulativeSystemInFastFood, d.useCumulativeSystemInCafe FROM s_discount as d "
-                                   "WHERE d.id=?"),
-                    {discount_id})
-        || !q.next())
-        return false;
-    return (printed ? q.value(1) : q.value(0)).toInt() == 1;
+    const deposit_scheme scheme = read_deposit_scheme(discount_id);
+    return printed ? scheme.in_hall : scheme.in_fast_food;
 }
 
 // The payment type stored with the order and the workplace's deposit type (0 when none), in one

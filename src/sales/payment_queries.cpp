@@ -23,6 +23,18 @@ QList<payment_type> read_payment_types()
     return types;
 }
 
+deposit_scheme read_deposit_scheme(int discount_id)
+{
+    QSqlQuery q(main_db());
+    if (!exec_bound(q,
+                    QStringLiteral("SELECT d.useCumulativeSystemInFastFood, d.useCumulativeSystemInCafe FROM s_discount as d "
+                                   "WHERE d.id=?"),
+                    {discount_id})
+        || !q.next())
+        return {};
+    return {q.value(0).toInt() == 1, q.value(1).toInt() == 1};
+}
+
 bool is_deposit_pay_type(int type)
 {
     if (type <= 0)

@@ -13,6 +13,14 @@ struct payment_type {
 // The payment types of s_types_of_payment in the database's order; empty when none or on error.
 QList<payment_type> read_payment_types();
 
+// Where a discount scheme lets its clients pay from the deposit: an order paid at once (fast food,
+// the cash desk) and a printed order of the hall. Both off when there is no such scheme.
+struct deposit_scheme {
+    bool in_fast_food = false;
+    bool in_hall = false;
+};
+deposit_scheme read_deposit_scheme(int discount_id);
+
 // The workplace's deposit type (its trading point's cumulativeTypePay) is this type.
 bool is_deposit_pay_type(int type);
 // What an earlier prepayment recorded for the order (its row of t_order_price_type), 0 when none.

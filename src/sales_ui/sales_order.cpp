@@ -598,17 +598,8 @@ bool SalesOrder::order_paid()
     const int tag = active_tab_ >= 0 && active_tab_ < tabs_.size() ? tabs_.at(active_tab_).tag : 0;
     if (tag > 0 && !deferred_.remove(tag))
         add_log(QStringLiteral("Оплаченный счет не удален из отложенных: #") + QString::number(tag));
-    int order_tabs = 0;
-    for (const order_tab& t : tabs_)
-        if (t.tag != plus_tab_tag)
-            ++order_tabs;
-    if (order_tabs > 1) {
-        tabs_.removeAt(active_tab_);
-        int last_order_tab = int(tabs_.size()) - 1;
-        while (last_order_tab > 0 && tabs_.at(last_order_tab).tag == plus_tab_tag)
-            --last_order_tab;
-        enter_tab(last_order_tab);
-        emit tabs_changed();
+    if (order_tab_count() > 1) {
+        drop_active_tab();
         return false;
     }
     if (active_tab_ >= 0 && active_tab_ < tabs_.size())
@@ -619,10 +610,7 @@ bool SalesOrder::order_paid()
 
 bool SalesOrder::exit_order()
 {
-    int order_tabs = 0;
-    for (const order_tab& t : tabs_)
-        if (t.tag != plus_tab_tag)
-            ++order_tabs;
+    const int order_tabs = order_tab_count();
     const int tag = active_tab_ >= 0 ? tabs_.at(active_tab_).tag : 0;
     const QString question = QStringLiteral("Вы действительно хотите закрыть отложенный счет? Данные будут потеряны!");
     // A new order is kept nowhere: one mistaken tap must not lose the lines the cashier took.
@@ -642,11 +630,25 @@ bool SalesOrder::exit_order()
             return false;
         deferred_.remove(tag);
     }
+    drop_active_tab();
+    return false;
+}
+
+int SalesOrder::order_tab_count() const
+{
+    int order_tabs = 0;
+    for (const order_tab& t : tabs_)
+        if (t.tag != plus_tab_tag)
+            ++order_tabs;
+    return order_tabs;
+}
+
+void SalesOrder::drop_active_tab()
+{
     tabs_.removeAt(active_tab_);
     int last_order_tab = int(tabs_.size()) - 1;
     while (last_order_tab > 0 && tabs_.at(last_order_tab).tag == plus_tab_tag)
         --last_order_tab;
     enter_tab(last_order_tab);
     emit tabs_changed();
-    return false;
 }

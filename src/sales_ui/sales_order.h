@@ -186,6 +186,9 @@ private:
     int save_order_to_temp();
     QString deferred_caption(int id) const;
     void enter_tab(int index);
+    int order_tab_count() const;  // tabs of orders, "+" not counted
+    // The active tab goes; the last order tab is shown.
+    void drop_active_tab();
     enum class order_percent { discount, service };
     bool change_order_percent(order_percent which);
     bool change_line_percent(order_percent which);

@@ -32,7 +32,7 @@ namespace {
 constexpr int cash = 1;
 constexpr int card = 2;
 constexpr int deposit = 3;
-constexpr int deposit_scheme = 901;  // lets its clients pay from the deposit in fast food
+constexpr int deposit_scheme_id = 901;  // lets its clients pay from the deposit in fast food
 constexpr int plain_scheme = 902;
 constexpr int client = 4242;
 // Demo clients of the back office on the deposit scheme: 532.80 on the deposit, and nothing.
@@ -71,7 +71,7 @@ order_header_struct bill(double total)
     order_header_struct h;
     h.total_sum = total;
     h.client_id = client;
-    h.discount_id = deposit_scheme;
+    h.discount_id = deposit_scheme_id;
     return h;
 }
 
@@ -86,7 +86,7 @@ protected:
             return;
         run("INSERT INTO s_discount (id,name,useCumulativeSystemInFastFood,useCumulativeSystemInCafe) "
             "VALUES (?,'Депозитная',1,0),(?,'Простая',0,0)",
-            {deposit_scheme, plain_scheme});
+            {deposit_scheme_id, plain_scheme});
         ensure_key_bindings(db());
         workplace_config.slip_id = card;
         workplace_config.allowdividepaytype = 1;
@@ -596,11 +596,11 @@ TEST_P(PaymentWindowsTest, UnusableDepositFallsBackToTheFirstType)
         QByteArray inet;
         QString message;
     } cases[] = {
-        {"-12.5", deposit_scheme, "ok", "У клиента нет денег на депозите! Сумма=-12.5"},
-        {"денег нет", deposit_scheme, "ok", "Ошибка при получении суммы депозита клиента...денег нет "},
-        {"", deposit_scheme, "ok", "У клиента нет денег на депозите... "},
+        {"-12.5", deposit_scheme_id, "ok", "У клиента нет денег на депозите! Сумма=-12.5"},
+        {"денег нет", deposit_scheme_id, "ok", "Ошибка при получении суммы депозита клиента...денег нет "},
+        {"", deposit_scheme_id, "ok", "У клиента нет денег на депозите... "},
         {"500", plain_scheme, "ok", "Клиент не учавствует в депозитной системе..."},
-        {"500", deposit_scheme, "down", "Отсутсвует интернет подключение... "},
+        {"500", deposit_scheme_id, "down", "Отсутсвует интернет подключение... "},
     };
     for (const auto& c : cases) {
         server.answer(deposit_path, c.reply);
@@ -643,7 +643,7 @@ TEST_P(PaymentWindowsTest, WithoutPaymentTypesNothingOpens)
     EXPECT_FALSE(pay_window(h, "pay"));
     double total = 0;
     arr_pay_type split;
-    EXPECT_FALSE(divide_pay_window(total, split, 100, client, deposit_scheme));
+    EXPECT_FALSE(divide_pay_window(total, split, 100, client, deposit_scheme_id));
     EXPECT_EQ(prompts_.messages(), QStringList(2, "Не найдены виды оплаты! Выполните синхронизацию с сервером."));
 }
 
