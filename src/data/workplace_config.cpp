@@ -17,6 +17,7 @@
 namespace {
 
 DeviceDriverMaker driver_maker;
+QHash<QString, DeviceDriverMaker> named_driver_makers;
 // The failure last shown for each driver: the load repeats after every synchronisation, and the
 // same failure is not worth a message every two minutes. The log keeps every one.
 QHash<QString, QString> shown_driver_failures;
@@ -126,6 +127,12 @@ bool setting_bool(const QString& key)
     return ok && n != 0;
 }
 
+const DeviceDriverMaker& maker_for(const QString& name)
+{
+    const auto named = named_driver_makers.constFind(name);
+    return named != named_driver_makers.constEnd() ? *named : driver_maker;
+}
+
 // Fiscal kinds served by a layer of their own rather than a driver object made at load.
 const QHash<int, QString>& device_layer_kinds()
 {
@@ -139,8 +146,9 @@ const QHash<int, QString>& device_layer_kinds()
 // not installed.
 void make_registrar_driver(const QString& name, QStringList& warnings)
 {
-    const QString error = driver_maker
-        ? driver_maker(name)
+    const DeviceDriverMaker& maker = maker_for(name);
+    const QString error = maker
+        ? maker(name)
         : QStringLiteral(": драйвер ") + name + QStringLiteral(" недоступен в этой сборке программы");
     if (error.isEmpty()) {
         shown_driver_failures.remove(name);
@@ -155,11 +163,12 @@ void make_registrar_driver(const QString& name, QStringList& warnings)
 
 void make_scales_driver()
 {
-    if (!driver_maker) {
+    const DeviceDriverMaker& maker = maker_for(QStringLiteral("massa_k"));
+    if (!maker) {
         add_log(QStringLiteral("Драйвер весов massa_k недоступен в этой сборке программы"));
         return;
     }
-    driver_maker(QStringLiteral("massa_k"));  // scales that cannot be reached simply give no weight
+    maker(QStringLiteral("massa_k"));  // scales that cannot be reached simply give no weight
 }
 
 void read_columns(const QSqlQuery& q, WorkplaceConfig& c)
@@ -264,6 +273,15 @@ void set_device_driver_maker(DeviceDriverMaker maker)
     shown_driver_failures.clear();  // new drivers: their failures are news again
 }
 
+void set_device_driver_maker(const QString& driver, DeviceDriverMaker maker)
+{
+    if (maker)
+        named_driver_makers.insert(driver, std::move(maker));
+    else
+        named_driver_makers.remove(driver);
+    shown_driver_failures.remove(driver);
+}
+
 ConfigLoadResult load_workplace_config()
 {
     ConfigLoadResult result;
@@ -320,7 +338,8 @@ ConfigLoadResult load_workplace_config()
         } else if (atol) {
             make_registrar_driver(QStringLiteral("AddIn.FprnM45"), result.warnings);
             atol_made = true;
-        } else if (!driver_maker && device_layer_kinds().contains(c.which_fr_use)) {
+        } else if (device_layer_kinds().contains(c.which_fr_use)
+                   && !maker_for(device_layer_kinds().value(c.which_fr_use))) {
             // These kinds make no driver object here, but a build without their layer cannot
             // print a receipt either: better said now than at the first payment.
             make_registrar_driver(device_layer_kinds().value(c.which_fr_use), result.warnings);

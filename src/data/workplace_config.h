@@ -137,3 +137,6 @@ ConfigLoadResult load_workplace_config();
 // this build". A failure is a warning once until it changes or a new maker is set; each load logs it.
 using DeviceDriverMaker = std::function<QString(const QString& driver)>;
 void set_device_driver_maker(DeviceDriverMaker maker);
+// A maker for one driver name, asked before the general one: a device layer serves its own
+// drivers while the others keep theirs. An empty maker removes it.
+void set_device_driver_maker(const QString& driver, DeviceDriverMaker maker);
