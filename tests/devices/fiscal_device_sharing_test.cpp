@@ -59,10 +59,18 @@ TEST_F(FiscalDeviceSharing, TwoThreadsPrintingAtOnceNeverInterleaveInsideOneRece
             DrvFR fr;
             for (int n = 0; n < 15; ++n) {
                 const FiscalSession session = fr.session();
-                QStringList lines;
-                for (int i = 0; i < 10; ++i)
-                    lines << tag + QString::number(i);
-                print_shtrih_receipt(fr, {"sale", 10, 10, 0, lines});
+                fr.connect();
+                fr.StringForPrinting = "Чек";
+                fr.Price = 10;
+                fr.sale();
+                for (int i = 0; i < 10; ++i) {
+                    fr.StringForPrinting = tag + QString::number(i);
+                    fr.PrintString();
+                    QThread::usleep(100);  // gives the other thread its chance between two lines
+                }
+                fr.Summ1 = 10;
+                fr.CloseCheck();
+                fr.Disconnect();
             }
         });
     };
