@@ -7,6 +7,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <cmath>
 #include <memory>
 
@@ -77,7 +81,78 @@ FiscalDeviceModel& FiscalDeviceModel::instance(const QString& name)
     return *model;
 }
 
-FiscalDeviceModel::FiscalDeviceModel(QString name, QString title) : name_(std::move(name)), title_(std::move(title)) {}
+FiscalDeviceModel::FiscalDeviceModel(QString name, QString title) : name_(std::move(name)), title_(std::move(title))
+{
+    load_state();
+}
+
+QString FiscalDeviceModel::state_file() const
+{
+    return app_state.program_dir + QStringLiteral("/fiscal_device_") + name_ + QStringLiteral(".json");
+}
+
+void FiscalDeviceModel::save_state() const
+{
+    const QJsonObject o{
+        {"shift_open", shift_open_},
+        {"shift_started", shift_started_.toString(Qt::ISODate)},
+        {"document", int(doc_)},
+        {"roll", QJsonArray::fromStringList(roll_)},
+        {"pending", QJsonArray::fromStringList(pending_)},
+        {"document_total", doc_total_},
+        {"document_cash", doc_cash_},
+        {"document_card", doc_card_},
+        {"interrupted", interrupted_},
+        {"report_interrupted", report_interrupted_},
+        {"waiting_for_cut", waiting_for_cut_},
+        {"receipt_number", receipt_number_},
+        {"z_number", z_number_},
+        {"drawer", drawer_},
+        {"sales", sales_},
+        {"returns", returns_},
+        {"buys", buys_},
+        {"cash_in", cash_in_},
+        {"cash_out", cash_out_},
+    };
+    QSaveFile f(state_file());
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(o).toJson()) < 0 || !f.commit())
+        add_log(QStringLiteral("Состояние ФР не сохранено: ") + f.fileName() + QStringLiteral(": ") + f.errorString());
+}
+
+void FiscalDeviceModel::load_state()
+{
+    QFile f(state_file());
+    if (!f.open(QIODevice::ReadOnly))
+        return;  // a new device
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    const auto strings = [&o](const char* key) {
+        QStringList list;
+        for (const QJsonValue& v : o.value(QLatin1String(key)).toArray())
+            list << v.toString();
+        return list;
+    };
+    const auto number = [&o](const char* key) { return qint64(o.value(QLatin1String(key)).toDouble()); };
+    shift_open_ = o.value("shift_open").toBool();
+    shift_started_ = QDateTime::fromString(o.value("shift_started").toString(), Qt::ISODate);
+    const int doc = o.value("document").toInt();
+    doc_ = doc >= int(FiscalDocKind::none) && doc <= int(FiscalDocKind::cash_out) ? FiscalDocKind(doc) : FiscalDocKind::none;
+    roll_ = strings("roll");
+    pending_ = strings("pending");
+    doc_total_ = number("document_total");
+    doc_cash_ = number("document_cash");
+    doc_card_ = number("document_card");
+    interrupted_ = o.value("interrupted").toBool();
+    report_interrupted_ = o.value("report_interrupted").toBool();
+    waiting_for_cut_ = o.value("waiting_for_cut").toBool();
+    receipt_number_ = int(number("receipt_number"));
+    z_number_ = int(number("z_number"));
+    drawer_ = number("drawer");
+    sales_ = number("sales");
+    returns_ = number("returns");
+    buys_ = number("buys");
+    cash_in_ = number("cash_in");
+    cash_out_ = number("cash_out");
+}
 
 bool FiscalDeviceModel::refresh()
 {
@@ -92,12 +167,14 @@ bool FiscalDeviceModel::refresh()
     if (fiscal_fault_on(QStringLiteral("open_document"))) {
         remove_local_setting(setting_key(QStringLiteral("open_document")));
         apply_crash_document();
+        save_state();
     }
     if (fiscal_fault_on(QStringLiteral("shift_over_24h"))) {
         remove_local_setting(setting_key(QStringLiteral("shift_over_24h")));
         if (!shift_open_)
             open_shift();
         shift_started_ = current_time().addSecs(-(shift_hours + 1) * 3600);
+        save_state();
     }
     return true;
 }
@@ -293,6 +370,7 @@ FiscalError FiscalDeviceModel::register_item(FiscalDocKind kind, const QString& 
                               u'=' + fiscal_amount_text(sum))
           << fiscal_roll_line(QStringLiteral("Отдел ") + QString::number(department),
                               tax_group > 0 ? QStringLiteral("Налог гр.") + QString::number(tax_group) : QString());
+    save_state();
     return FiscalError::none;
 }
 
@@ -323,10 +401,12 @@ FiscalError FiscalDeviceModel::pay(qint64 cash, qint64 card, bool partial_allowe
         if (pays_out(doc_) && paid_cash - change > drawer_)
             return FiscalError::not_enough_cash;
         close_document(paid_cash, paid_card, change);
+        save_state();
         return FiscalError::none;
     }
     doc_cash_ = paid_cash;
     doc_card_ = paid_card;
+    save_state();
     return FiscalError::none;
 }
 
@@ -377,6 +457,7 @@ FiscalError FiscalDeviceModel::cancel_document()
     roll_.clear();
     doc_ = FiscalDocKind::none;
     doc_total_ = doc_cash_ = doc_card_ = 0;
+    save_state();
     return FiscalError::none;
 }
 
@@ -403,6 +484,7 @@ FiscalError FiscalDeviceModel::cash_operation(FiscalDocKind kind, qint64 amount)
     append_journal(roll_ + footer());
     roll_.clear();
     doc_ = FiscalDocKind::none;
+    save_state();
     return FiscalError::none;
 }
 
@@ -440,11 +522,13 @@ FiscalError FiscalDeviceModel::report(bool z)
         doc_ = FiscalDocKind::slip;
         pending_ << lines;
         interrupted_ = true;
+        save_state();
         return FiscalError::none;
     }
     append_journal(lines);
     if (cutter_fault_)
         waiting_for_cut_ = true;
+    save_state();
     return FiscalError::none;
 }
 
@@ -473,6 +557,7 @@ FiscalError FiscalDeviceModel::continue_print()
         roll_ << pending_;
     }
     pending_.clear();
+    save_state();
     return FiscalError::none;
 }
 
@@ -493,10 +578,12 @@ FiscalError FiscalDeviceModel::cut()
         return e;
     if (cutter_fault_) {
         waiting_for_cut_ = true;
+        save_state();
         return FiscalError::cutter_fault;
     }
     waiting_for_cut_ = false;
     end_slip();
+    save_state();
     return FiscalError::none;
 }
 
@@ -547,4 +634,5 @@ void FiscalDeviceModel::reset()
     interrupted_ = report_interrupted_ = waiting_for_cut_ = false;
     receipt_number_ = z_number_ = 0;
     drawer_ = sales_ = returns_ = buys_ = cash_in_ = cash_out_ = 0;
+    QFile::remove(state_file());
 }

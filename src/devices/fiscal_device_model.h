@@ -10,7 +10,7 @@
 // and "AddIn.FprnM45", fiscal and plain-printer use) act on the same model, so they share one
 // journal, one paper state and one open document. Every finished receipt, slip and report is
 // appended to the electronic journal "fiscal_journal_<name>.txt" in the program folder, laid out
-// as the 32-character roll prints it.
+// as the 32-character roll prints it. Its memory outlives the program (see state_file).
 //
 // Amounts are kept in kopecks. Every call takes the model's lock; a caller that must keep a whole
 // receipt together holds a FiscalSession around it, so that another thread (a kitchen ticket in
@@ -106,6 +106,10 @@ public:
     FiscalError feed(int lines);
 
     QString journal_file() const;
+    // The device's memory (shift, counters, drawer, open document) survives a restart of the
+    // program as a real device's does: it is kept in "fiscal_device_<name>.json" in the program
+    // folder, written after every change that registers something.
+    QString state_file() const;
 
     // Tests: back to a new device (shift closed, counters zero, empty drawer, paper in).
     void reset();
@@ -121,6 +125,8 @@ private:
     QStringList footer() const;
     void open_shift();
     void apply_crash_document();
+    void save_state() const;
+    void load_state();
 
     mutable QRecursiveMutex mutex_;
     QString name_;

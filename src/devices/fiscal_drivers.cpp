@@ -113,6 +113,7 @@ int DrvFR::connect()
 
 int DrvFR::Disconnect()
 {
+    Lock lock(&model_.mutex());
     connected_ = false;
     return result(FiscalError::none);
 }

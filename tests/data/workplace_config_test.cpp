@@ -443,6 +443,35 @@ TEST_P(WorkplaceConfigLoad, WithoutDeviceLayersTheRegistrarFailsToLoadWarnedOnce
                            "сборке программы"}));
 }
 
+TEST_P(WorkplaceConfigLoad, ADriverMakerForOneNameLeavesTheOthersToTheirs)
+{
+    // The fiscal device layer serves its own driver; another registrar still fails as not in
+    // this build, also a kind that makes no driver object here.
+    set_device_driver_maker(QStringLiteral("AddIn.DrvFR"), [this](const QString& name) {
+        driver_requests_.push_back(name);
+        return QString();
+    });
+    set_column("useFR", 1);
+    for (const char* kind : {"0", "2", "99"}) {
+        set_local_setting("which_fr_use", kind);
+        EXPECT_EQ(load(), QString());
+    }
+    set_device_driver_maker(QStringLiteral("AddIn.DrvFR"), {});
+    EXPECT_EQ(driver_requests_, std::vector<QString>{"AddIn.DrvFR"});
+    EXPECT_EQ(warnings_,
+              (QStringList{"Не удалось загрузить драйвер \"Штрих-Light-ФР-К\": драйвер AddIn.FprnM45 недоступен в этой "
+                           "сборке программы",
+                           "Не удалось загрузить драйвер \"Штрих-Light-ФР-К\": драйвер WEB_Kassa недоступен в этой "
+                           "сборке программы"}));
+
+    // Without its own maker the name goes back to the general one.
+    record_drivers();
+    set_local_setting("which_fr_use", "0");
+    EXPECT_EQ(load(), QString());
+    EXPECT_EQ(driver_requests_.back(), "AddIn.DrvFR");
+    EXPECT_EQ(driver_requests_.size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WorkplaceConfigLoad, ::testing::Values("sqlite", "mysql"), EngineName());
 
 // The workplace of the demo account, as the development back office serves it.

@@ -333,3 +333,33 @@ TEST_F(ShtrihDriver, ANonFiscalSlipEndsWithItsCutAndTheDrawerOpens)
 
 }  // namespace
 
+
+namespace {
+
+TEST_F(ShtrihDriver, ARestartFindsTheDeviceAsItWasLeft)
+{
+    ASSERT_EQ(print_shtrih_receipt(fr_, {"sale", 1000, 1000, 0, {}}), 0);
+    fr_.connect();
+    fr_.StringForPrinting = "Чек";
+    fr_.Price = 300;
+    ASSERT_EQ(fr_.sale(), 0);  // the program stops here, the receipt still open
+
+    FiscalDeviceModel restarted("shtrih", "ШТРИХ-LIGHT-ФР-К");
+    EXPECT_TRUE(restarted.shift_open());
+    EXPECT_EQ(restarted.receipt_number(), 1);
+    EXPECT_EQ(restarted.drawer(), 100000);
+    EXPECT_EQ(restarted.shift_sales(), 100000);
+    EXPECT_EQ(restarted.open_document(), FiscalDocKind::sale);
+    EXPECT_EQ(restarted.document_total(), 30000);
+
+    DrvFR fr(restarted);
+    fr.connect();
+    fr.GetShortECRStatus();
+    EXPECT_EQ(fr.ECRMode(), DrvFR::mode_document_open);
+    EXPECT_EQ(fr.CancelCheck(), 0);
+    set_fixed_time(start_.addSecs(25 * 3600));
+    fr.GetShortECRStatus();
+    EXPECT_EQ(fr.ECRMode(), DrvFR::mode_shift_over_24h) << "the shift keeps its start";
+}
+
+}  // namespace
