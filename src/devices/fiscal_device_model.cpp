@@ -259,12 +259,6 @@ int FiscalDeviceModel::z_number() const
     return z_number_;
 }
 
-int FiscalDeviceModel::shift_number() const
-{
-    Lock lock(&mutex_);
-    return z_number_ + 1;
-}
-
 qint64 FiscalDeviceModel::drawer() const
 {
     Lock lock(&mutex_);

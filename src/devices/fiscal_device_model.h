@@ -75,7 +75,6 @@ public:
     qint64 document_paid() const;
     int receipt_number() const;    // of the last closed fiscal document
     int z_number() const;          // Z reports taken
-    int shift_number() const;      // of the open shift, or of the next one
     qint64 drawer() const;
     qint64 shift_sales() const;
     qint64 shift_returns() const;

@@ -231,3 +231,50 @@ TEST_F(AtolDriver, FaultsSeenThroughTheDriver)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AtolDriver, TheProgramsDriverObjectsAreMadeOnceByName)
+{
+    EXPECT_EQ(atol_driver(), nullptr);
+    EXPECT_EQ(make_fiscal_driver("AddIn.FprnM45"), QString());
+    FprnM45* made = atol_driver();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(make_fiscal_driver("AddIn.FprnM45"), QString());
+    EXPECT_EQ(atol_driver(), made) << "one object for the whole run";
+    EXPECT_EQ(make_fiscal_driver("AddIn.DrvFR"), QString());
+    ASSERT_NE(shtrih_driver(), nullptr);
+    EXPECT_EQ(shtrih_driver()->name(), "AddIn.DrvFR");
+    EXPECT_EQ(make_fiscal_driver("AddIn.Other"), ": Неизвестный драйвер AddIn.Other");
+
+    // The settings window's test payment uses an object of its own on the same registrar.
+    set_fault("no_driver");
+    EXPECT_EQ(make_atol_test_driver(), ": Не удалось создать объект AddIn.FprnM45: драйвер не установлен");
+    EXPECT_EQ(atol_test_driver(), nullptr);
+    set_fault("no_driver", false);
+    ASSERT_EQ(make_atol_test_driver(), QString());
+    FprnM45& test = *atol_test_driver();
+    EXPECT_NE(&test, made);
+    EXPECT_EQ(&test.model(), &made->model());
+
+    // Its single registration, as the "Оплата" button sends it: sum 1, quantity 1, cash.
+    test.set_DeviceEnabled(true);
+    test.Mode = FprnM45::mode_registration;
+    test.Password = FprnM45::admin_password;
+    ASSERT_EQ(test.SetMode(), 0);
+    test.Price = 1 / 100.0;
+    test.Quantity = 1;
+    test.Department = 1;
+    test.Name = "Тест";
+    ASSERT_EQ(test.Registration(), 0);
+    test.TypeClose = 0;
+    EXPECT_EQ(test.CloseCheck(), 0);
+    EXPECT_EQ(model().shift_sales(), 1);
+    EXPECT_EQ(model().drawer(), 1);
+    EXPECT_TRUE(journal_blocks(model()).last().contains(fiscal_roll_line("ИТОГ", "=0.01")));
+
+    EXPECT_EQ(test.ShowProperties(), 0);
+    EXPECT_TRUE(test.ResultDescription().startsWith("Окна свойств у этого драйвера нет"));
+}
+
+}  // namespace

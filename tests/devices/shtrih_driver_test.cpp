@@ -94,6 +94,12 @@ TEST_F(ShtrihDriver, ReturnPaysOutOfTheDrawerAndIsRefusedAboveIt)
     EXPECT_EQ(fr_.CloseCheck(), 0);
     EXPECT_EQ(model().shift_returns(), 110000);
     EXPECT_EQ(model().drawer(), 60000);
+
+    // A buy from the customer pays out of the drawer too.
+    ASSERT_EQ(print_shtrih_receipt(fr_, {"buy", 100, 100, 0, {}}), 0);
+    EXPECT_EQ(model().shift_buys(), 10000);
+    EXPECT_EQ(model().drawer(), 50000);
+    EXPECT_TRUE(journal_blocks(model()).last().contains("ПОКУПКА"));
 }
 
 TEST_F(ShtrihDriver, CashInAndOutMoveTheDrawerAndAWithdrawalAboveItIsRefused)
