@@ -156,6 +156,7 @@ TEST_F(MainWindow, SettingsSwitchesTakeEffectWhenSaved)
         TFM_LOCAL_SETTINGS settings(&window);
         settings.findChild<QCheckBox*>("off_sync")->setChecked(hide_sync);
         settings.findChild<QCheckBox*>("showModal")->setChecked(hide_sync);
+        settings.findChild<QCheckBox*>("print_serv_android")->setChecked(hide_sync);
         settings.findChild<QLineEdit*>("web_address")->setText(hide_sync ? " www.pristan.kz " : "");
         settings.findChild<QPushButton*>("btn_save")->click();
     });
@@ -170,6 +171,8 @@ TEST_F(MainWindow, SettingsSwitchesTakeEffectWhenSaved)
         EXPECT_EQ(workplace_config.showModal, hide);
         EXPECT_EQ(workplace_config.web_address, hide ? "www.pristan.kz" : "");
         EXPECT_EQ(get_local_setting("off_sync"), hide ? "1" : "0");
+        EXPECT_EQ(get_local_setting("print_serv_android"), hide ? "1" : "0");
+        EXPECT_FALSE(print_service_running());  // from the next start on
     }
 }
 
