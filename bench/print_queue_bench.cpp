@@ -6,6 +6,7 @@
 // PASSWORD name a server (scripts/mariadb start); the benchmark makes and drops a database there.
 #include "core/app_state.h"
 #include "data/db_base.h"
+#include "data/workplace_config.h"
 #include "print/print_queue.h"
 #include "schema/local_schema.h"
 
@@ -69,7 +70,7 @@ void empty_pass(benchmark::State& state, const QString& engine)
         state.SkipWithError("no database");
         return;
     }
-    TPrintThread printer(print_queue::direct_documents(), [](const QString&) {});
+    TPrintThread printer(print_queue::direct_documents(), [](const QString&) {}, workplace_config);
     if (!printer.run_once().connection_error.isEmpty()) {  // opens the connection, as the thread's first pass does
         state.SkipWithError("the print connection does not open");
         return;

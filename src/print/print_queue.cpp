@@ -111,8 +111,9 @@ PassReport run_pass(const QSqlDatabase& con, OrderDocuments& documents)
 
 }  // namespace print_queue
 
-TPrintThread::TPrintThread(OrderDocuments& documents, ErrorSink report_error, std::chrono::milliseconds pause)
-    : documents_(documents), report_error_(std::move(report_error)), pause_(pause)
+TPrintThread::TPrintThread(OrderDocuments& documents, ErrorSink report_error, const WorkplaceConfig& config,
+                           std::chrono::milliseconds pause)
+    : documents_(documents), report_error_(std::move(report_error)), pause_(pause), config_(config)
 {
 }
 
@@ -223,10 +224,12 @@ void start_print_service()
     PrintService& s = service();
     if (s.thread)
         return;
-    s.thread = std::make_unique<TPrintThread>(print_queue::direct_documents(), [](const QString& text) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { show_message(text); }, Qt::QueuedConnection);
-    });
-    s.thread->set_config(workplace_config);
+    s.thread = std::make_unique<TPrintThread>(
+        print_queue::direct_documents(),
+        [](const QString& text) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [text] { show_message(text); }, Qt::QueuedConnection);
+        },
+        workplace_config);
     // The window thread reloads the configuration after each synchronisation; the print server
     // follows with a copy, never reading the window thread's record itself.
     s.config_refresh = std::make_unique<QTimer>();

@@ -52,7 +52,8 @@ OrderDocuments& direct_documents();
 class TPrintThread {
 public:
     using ErrorSink = std::function<void(const QString& text)>;
-    TPrintThread(OrderDocuments& documents, ErrorSink report_error,
+    // config: what the passes print with until set_config gives another.
+    TPrintThread(OrderDocuments& documents, ErrorSink report_error, const WorkplaceConfig& config,
                  std::chrono::milliseconds pause = std::chrono::milliseconds(2000));
     // Terminates and joins.
     ~TPrintThread();

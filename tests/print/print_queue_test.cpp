@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSet>
+#include <QTest>
 #include <QSqlError>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -188,8 +189,7 @@ TEST_P(PrintQueue, ALostConnectionIsOpenedAgainAtTheNextPass)
     if (!mysql())
         GTEST_SKIP() << "an SQLite file has no server connection to lose";
     QStringList shown;
-    TPrintThread printer(print_queue::direct_documents(), [&](const QString& text) { shown.append(text); });
-    printer.set_config(workplace_config);
+    TPrintThread printer(print_queue::direct_documents(), [&](const QString& text) { shown.append(text); }, workplace_config);
     ASSERT_TRUE(printer.run_once().connection_error.isEmpty());
     // The server drops every connection of the print server (as after a restart or a network cut).
     QString print_connection;
@@ -222,12 +222,12 @@ TEST_P(PrintQueue, TwoPrintServersPrintEveryQueuedDocumentExactlyOnce)
     for (int i = 0; i < before; ++i)
         rows.append(queue(1000 + i, 3));
     RecordingDocuments documents;
+    const WorkplaceConfig config = workplace_config;  // read here, on the window thread
     std::atomic<bool> adding{true};
     QList<int> handled[2];
     QStringList failures[2];
     const auto serve = [&](int server) {
-        TPrintThread printer(documents, [&, server](const QString& text) { failures[server].append(text); });
-        printer.set_config(workplace_config);
+        TPrintThread printer(documents, [&, server](const QString& text) { failures[server].append(text); }, config);
         for (;;) {
             const bool last = !adding.load();
             const print_queue::PassReport p = printer.run_once();
@@ -275,6 +275,18 @@ TEST_P(PrintQueue, TheServiceThreadPrintsAndShowsItsFailuresOnTheWindowThread)
     queue(order_id, 3);  // nobody serves the queue now
     QCoreApplication::processEvents();
     EXPECT_EQ(queued_ids().size(), 1);
+}
+
+// A synchronisation reloads the configuration on the window thread; the print server follows.
+TEST_P(PrintQueue, TheServiceFollowsTheReloadedConfiguration)
+{
+    start_print_service();
+    workplace_config.default_printer_final = printer("reloaded");
+    QTest::qWait(2500);  // one refresh of the server's copy
+    queue(order_id, 3);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !files("reloaded").isEmpty(); }, 20000));
+    EXPECT_EQ(files("reloaded").size(), 1);
+    EXPECT_TRUE(files("final").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintQueue, ::testing::Values("sqlite", "mysql"), EngineName());
