@@ -690,6 +690,10 @@ PrintConfigScope::PrintConfigScope(const WorkplaceConfig& config) : previous_(jo
 
 PrintConfigScope::~PrintConfigScope() { job_config = previous_; }
 
+// The worker lives as long as the module: started here, before any job can be given, so the
+// hand-over of every job goes through the queue's lock alone.
+TDM_PRINT::TDM_PRINT() : worker_([this] { worker_loop(); }) { create(); }
+
 TDM_PRINT::~TDM_PRINT() { stop_worker(); }
 
 std::shared_ptr<BackgroundPrint> TDM_PRINT::run_in_background(BackgroundPrint::Job job, std::function<void()> notify)
@@ -698,8 +702,6 @@ std::shared_ptr<BackgroundPrint> TDM_PRINT::run_in_background(BackgroundPrint::J
     {
         const std::lock_guard lock(queue_mutex_);
         if (!stopping_) {
-            if (!worker_.joinable())
-                worker_ = std::thread([this] { worker_loop(); });
             jobs_.push_back(print);
             queue_changed_.notify_one();
             return print;

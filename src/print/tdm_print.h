@@ -131,7 +131,7 @@ public:
     TDM_PRINT& operator=(const TDM_PRINT&) = delete;
 
 private:
-    TDM_PRINT() { create(); }
+    TDM_PRINT();
     void worker_loop();
     bool load(report::Report& r, const QString& name, QString& error) const;
     QString plain_mode_print(int order_id, const QSqlDatabase& con, const QString& type_);
