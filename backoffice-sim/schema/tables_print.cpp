@@ -36,6 +36,14 @@ void append_print_tables(QList<Table>& t)
         integer("idap").def("0"),
         real("summa").def("0"),
     }});
+
+    // The print queue of a shared database: terminals that cannot print ask the print server
+    // (the workstation with print_serv_android "1") for documents of an order. status: 1 kitchen
+    // tickets, 2 pre-bill, 3 paid-bill copy, -1 refusal tickets.
+    t.append({QStringLiteral("r_print_order"), 94, Key::LocalId, {
+        integer("orderid").def("0"),
+        integer("status").def("0"),
+    }});
 }
 
 }  // namespace schema

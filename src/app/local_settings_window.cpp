@@ -58,6 +58,8 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
 
     form_->addRow(new QLabel(QStringLiteral("<b>Документы</b>")));
     add_text(QStringLiteral("web_address"), QStringLiteral("Адрес сайта на чеках:"), QString());
+    // Read at start: the print server starts with the program.
+    add_flag(QStringLiteral("print_serv_android"), QStringLiteral("Сервер печати для терминалов (после перезапуска)"));
 
     form_->addRow(new QLabel(QStringLiteral("<b>Доступ</b>")));
     add_text(QStringLiteral("settings_pwd"), QStringLiteral("Пароль настроек:"), QString(), true);

@@ -16,6 +16,7 @@
 #include "backoffice/http_client.h"
 #include "backoffice/workplace_session.h"
 #include "app/interfaces.h"
+#include "print/print_queue.h"
 #include "core/formats.h"
 #include "ui/action_access.h"
 #include "ui/touch_style.h"
@@ -214,6 +215,7 @@ TFM_MAIN::TFM_MAIN(QWidget* parent) : QWidget(parent)
 
 TFM_MAIN::~TFM_MAIN()
 {
+    stop_print_service();
     qApp->removeEventFilter(this);
     if (sync_view() == this)
         set_sync_view(nullptr);
@@ -555,6 +557,7 @@ void TFM_MAIN::exit_program()
         http.clear_stored_cookies();
     }
     heartbeats_.stop();
+    stop_print_service();
     kill_workplace_session();
     TDM_BASE::instance().stop_watchdog();
     TDM_BASE::instance().disconnectDB();
@@ -582,8 +585,19 @@ void TFM_MAIN::btn_settingsClick()
     edt_code_->setFocus();
 }
 
+void TFM_MAIN::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_before_)
+        return;
+    shown_before_ = true;
+    if (config_loaded_ && get_local_setting(QStringLiteral("print_serv_android")) == QLatin1String("1"))
+        start_print_service();
+}
+
 void TFM_MAIN::start_sync_schedule(bool config_missing)
 {
+    config_loaded_ = !config_missing;
     update_sync_button();
     tmr_sync_.setInterval(config_missing ? sync_first_interval_no_config_ms : sync_interval_ms);
     tmr_sync_.start();

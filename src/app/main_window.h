@@ -57,7 +57,9 @@ public:
     void set_https_visible(bool visible);
 
     // End of start-up: the synchronisation button is offered where this workplace synchronises,
-    // and the timer starts (after one second when the configuration is missing).
+    // and the timer starts (after one second when the configuration is missing). With the
+    // configuration loaded, the first showing of the window starts the print server where the
+    // local setting print_serv_android is "1".
     void start_sync_schedule(bool config_missing);
     // Starts a synchronisation run while the window is visible (the timer's tick and the button)
     // and counts the interval again from now.
@@ -91,6 +93,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build_keypad();
@@ -124,6 +127,8 @@ private:
     QLabel* lbl_point_ = nullptr;              // "lbl_ap_wp1": the point's name
     QLabel* lbl_workplace_ = nullptr;          // "lbl_ap_wp2": the workplace's name
     LogMemo* log_memo_ = nullptr;              // "Memo1"
+    bool config_loaded_ = false;         // start-up loaded the workplace configuration
+    bool shown_before_ = false;
     QTimer tmr_sync_;                    // "Timer": starts the synchronisation runs
     QTimer tmr_pb_;                      // moves the progress bar during a run
     QPushButton* btn_sync_mf_ = nullptr;

@@ -20,6 +20,7 @@
 #include "data/workplace_identity.h"
 #include "data/local_settings.h"
 #include "print/order_documents_print.h"
+#include "print/print_queue.h"
 #include "print/tdm_print.h"
 #include "sales/order_store.h"
 #include "sales_ui/certificate_check_window.h"
@@ -210,6 +211,9 @@ int run_program(QApplication& app)
     main.showMaximized();
     main.show_keypad();
     const int code = app.exec();
+    // The print threads end before the objects they print with.
+    stop_print_service();
+    TDM_PRINT::instance().stop_worker();
     set_prompts(nullptr);
     return code;
 }

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QThread>
 
 namespace {
@@ -27,15 +26,14 @@ QString PrintOrderDocuments::run(const QSqlDatabase& db, const std::function<QSt
 {
     if (!on_window_thread() || holds_open_transaction(db))
         return job(db);
-    QFutureWatcher<QString> watcher;
     QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(TDM_PRINT::instance().run_in_background(job));
-    if (!watcher.isFinished())
+    const auto print = TDM_PRINT::instance().run_in_background(
+        job, [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    while (!print->finished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     // The job's journal lines come before whatever the caller writes about the result.
     QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-    return watcher.result();
+    return print->result();
 }
 
 QString PrintOrderDocuments::print_sub_ord(int order_id, const QSqlDatabase& db, const QString& kind)

@@ -20,7 +20,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -234,6 +233,7 @@ bool TDM_PRINT::load(report::Report& r, const QString& name, QString& error) con
 
 QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con)
 {
+    const std::lock_guard one_document(document_mutex_);
     if (is(app_state.interface_code, InterfaceCode::fast_food) && config().not_print_precheck_ff)
         return {};
     if (plain_mode_on(con))
@@ -275,6 +275,7 @@ QString TDM_PRINT::print_order(int order_id, const QSqlDatabase& con)
 
 QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QString& point_inf)
 {
+    const std::lock_guard one_document(document_mutex_);
     if (plain_mode_on(con))
         return plain_mode_print(order_id, con, QStringLiteral("post"));
     report::Report r;
@@ -359,6 +360,7 @@ QString TDM_PRINT::kitchen_printer(const QString& sysname) const
 
 QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QString& type_)
 {
+    const std::lock_guard one_document(document_mutex_);
     const bool sub = type_ == QLatin1String("sub");
     const QString stop = QStringLiteral("Произошла ошибка при печати подзаказника\\отказника, предупредите повара! ");
     const QString base = sub ? QStringLiteral("subschet") : QStringLiteral("unsubschet");
@@ -450,6 +452,7 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
 
 QString TDM_PRINT::printPrepay(int order_id, const QSqlDatabase& con)
 {
+    const std::lock_guard one_document(document_mutex_);
     const auto fail = [](const QString& e) { return logged(QStringLiteral("Печать чека об предоплате! ") + e); };
     report::Report r;
     QString err;
@@ -475,6 +478,7 @@ QString TDM_PRINT::print_cash_operation(const QString& type_, const QString& org
                                         const QString& value, const QString& employee, const QString& comment,
                                         const QString& number, const QString& type_in_out)
 {
+    const std::lock_guard one_document(document_mutex_);
     report::Report r;
     QString err;
     if (load(r, QStringLiteral("cash_in_out"), err)) {
@@ -497,6 +501,7 @@ QString TDM_PRINT::print_cash_operation(const QString& type_, const QString& org
 QString TDM_PRINT::print_doc_request(const QString& req_num, const QString& client_name, const order_header_struct& header,
                                      const report::Dataset& mem)
 {
+    const std::lock_guard one_document(document_mutex_);
     report::Report r;
     QString err;
     if (load(r, QStringLiteral("doc_request"), err)) {
@@ -515,6 +520,7 @@ QString TDM_PRINT::print_doc_request(const QString& req_num, const QString& clie
 QString TDM_PRINT::print_sticker(int b_id, const QString& type_, const QString& printer_name, int rg_type, int page_count,
                                  int price_id)
 {
+    const std::lock_guard one_document(document_mutex_);
     const QSqlDatabase con = TDM_BASE::instance().dbConnect();
     const bool by_item = type_ == QLatin1String("items");
     const QString menu_price = config().no_menu
@@ -568,6 +574,7 @@ QString TDM_PRINT::print_sticker(int b_id, const QString& type_, const QString& 
 
 QString TDM_PRINT::print_tarif_barcode(int orderid)
 {
+    const std::lock_guard one_document(document_mutex_);
     report::Report r;
     QString err;
     report::Dataset order;
@@ -641,18 +648,102 @@ QString TDM_PRINT::plain_mode_print(int order_id, const QSqlDatabase& con, const
     return err;
 }
 
-QFuture<QString> TDM_PRINT::run_in_background(std::function<QString(const QSqlDatabase&)> job)
+BackgroundPrint::BackgroundPrint(Job job, std::function<void()> notify, const WorkplaceConfig& config)
+    : job_(std::move(job)), notify_(std::move(notify)), config_(std::make_unique<const WorkplaceConfig>(config))
 {
-    return QtConcurrent::run([job = std::move(job), snapshot = workplace_config] {
-        job_config = &snapshot;
+}
+
+BackgroundPrint::~BackgroundPrint() = default;
+
+bool BackgroundPrint::finished() const
+{
+    const std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+QString BackgroundPrint::result() const
+{
+    const std::lock_guard lock(mutex_);
+    return result_;
+}
+
+QString BackgroundPrint::wait() const
+{
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return finished_; });
+    return result_;
+}
+
+// The notice goes out under the lock: a waiter that sees the job finished knows the notice was
+// given, so it may drop whatever the notice points at.
+void BackgroundPrint::finish(const QString& result)
+{
+    const std::lock_guard lock(mutex_);
+    result_ = result;
+    finished_ = true;
+    done_.notify_all();
+    if (notify_)
+        notify_();
+}
+
+PrintConfigScope::PrintConfigScope(const WorkplaceConfig& config) : previous_(job_config) { job_config = &config; }
+
+PrintConfigScope::~PrintConfigScope() { job_config = previous_; }
+
+// The worker lives as long as the module: started here, before any job can be given, so the
+// hand-over of every job goes through the queue's lock alone.
+TDM_PRINT::TDM_PRINT() : worker_([this] { worker_loop(); }) { create(); }
+
+TDM_PRINT::~TDM_PRINT() { stop_worker(); }
+
+std::shared_ptr<BackgroundPrint> TDM_PRINT::run_in_background(BackgroundPrint::Job job, std::function<void()> notify)
+{
+    auto print = std::make_shared<BackgroundPrint>(std::move(job), std::move(notify), workplace_config);
+    {
+        const std::lock_guard lock(queue_mutex_);
+        if (!stopping_) {
+            jobs_.push_back(print);
+            queue_changed_.notify_one();
+            return print;
+        }
+    }
+    print->finish(QStringLiteral("Печать остановлена: программа завершает работу."));
+    return print;
+}
+
+void TDM_PRINT::stop_worker()
+{
+    std::thread worker;
+    {
+        const std::lock_guard lock(queue_mutex_);
+        stopping_ = true;
+        queue_changed_.notify_all();
+        worker = std::move(worker_);
+    }
+    if (worker.joinable())
+        worker.join();
+}
+
+void TDM_PRINT::worker_loop()
+{
+    for (;;) {
+        std::shared_ptr<BackgroundPrint> print;
+        {
+            std::unique_lock lock(queue_mutex_);
+            queue_changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            print = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        const PrintConfigScope scope(*print->config_);
         QSqlDatabase con = TDM_BASE::instance().connect_print();
         QString result;
         if (!con.isOpen())
             result = QStringLiteral("Нет соединения с базой данных для печати.");
         else
-            result = job(con);
+            result = print->job_(con);
         TDM_BASE::release_connection(con);
-        job_config = nullptr;
-        return result;
-    });
+        print->finish(result);
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/program_log.h"
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
+#include "print/print_queue.h"
 #include "support/scripted_prompts.h"
 #include "support/test_env.h"
 
@@ -155,6 +156,7 @@ TEST_F(MainWindow, SettingsSwitchesTakeEffectWhenSaved)
         TFM_LOCAL_SETTINGS settings(&window);
         settings.findChild<QCheckBox*>("off_sync")->setChecked(hide_sync);
         settings.findChild<QCheckBox*>("showModal")->setChecked(hide_sync);
+        settings.findChild<QCheckBox*>("print_serv_android")->setChecked(hide_sync);
         settings.findChild<QLineEdit*>("web_address")->setText(hide_sync ? " www.pristan.kz " : "");
         settings.findChild<QPushButton*>("btn_save")->click();
     });
@@ -169,5 +171,35 @@ TEST_F(MainWindow, SettingsSwitchesTakeEffectWhenSaved)
         EXPECT_EQ(workplace_config.showModal, hide);
         EXPECT_EQ(workplace_config.web_address, hide ? "www.pristan.kz" : "");
         EXPECT_EQ(get_local_setting("off_sync"), hide ? "1" : "0");
+        EXPECT_EQ(get_local_setting("print_serv_android"), hide ? "1" : "0");
+        EXPECT_FALSE(print_service_running());  // from the next start on
+    }
+}
+
+// The print server starts with the first showing of the window, only where start-up loaded the
+// workplace configuration and the local setting print_serv_android is "1".
+TEST(MainWindowPrintServer, StartsOnFirstShowingOnlyWhenConfiguredAndSetToOne)
+{
+    const struct {
+        const char* setting;
+        bool config_missing;
+        bool runs;
+    } cases[] = {{"1", false, true}, {"0", false, false}, {"", false, false}, {"1", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + (c.config_missing ? " without configuration" : ""));
+        test_env::clear_local_settings();
+        set_local_setting("print_serv_android", c.setting);
+        ScriptedPrompts prompts;  // the print server cannot reach a database here and says so
+        {
+            TFM_MAIN window;
+            window.start_sync_schedule(c.config_missing);
+            EXPECT_FALSE(print_service_running());
+            window.show();
+            EXPECT_EQ(print_service_running(), c.runs);
+            window.hide();
+            window.show();  // a later showing starts nothing new
+            EXPECT_EQ(print_service_running(), c.runs);
+        }
+        EXPECT_FALSE(print_service_running()) << "stopped with the window";
     }
 }

@@ -6,7 +6,6 @@
 #include "sales/order_model.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QProcess>
 #include <QSemaphore>
 #include <QRegularExpression>
@@ -153,13 +152,11 @@ TEST_P(SlipPrint, PlainPrinterModeWritesTheTextLayoutToTheDevice)
 TEST_P(SlipPrint, BackgroundJobPrintsOnItsOwnConnection)
 {
     auto& p = TDM_PRINT::instance();
-    QFuture<QString> f = p.run_in_background([&p](const QSqlDatabase& con) {
+    const auto f = p.run_in_background([&p](const QSqlDatabase& con) {
         EXPECT_NE(con.connectionName(), TDM_BASE::instance().dbConnect().connectionName());
         return p.print_order(order_id, con);
     });
-    while (!f.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(f.result(), "");
+    EXPECT_EQ(f->wait(), "");
     QCoreApplication::processEvents();  // the journal line is written on this thread
     EXPECT_TRUE(only_document("pre").contains("Счет №: 17"));
     EXPECT_EQ(journal(log_print_bill).size(), 1);
@@ -170,7 +167,7 @@ TEST_P(SlipPrint, BackgroundJobKeepsTheConfigurationItStartedWith)
 {
     QSemaphore started, go_on;
     auto& p = TDM_PRINT::instance();
-    QFuture<QString> f = p.run_in_background([&](const QSqlDatabase& con) {
+    const auto f = p.run_in_background([&](const QSqlDatabase& con) {
         started.release();
         go_on.acquire();
         return p.print_order(order_id, con);
@@ -179,9 +176,7 @@ TEST_P(SlipPrint, BackgroundJobKeepsTheConfigurationItStartedWith)
     workplace_config = WorkplaceConfig{};
     workplace_config.default_printer = printer("reloaded");
     go_on.release();
-    while (!f.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(f.result(), "");
+    EXPECT_EQ(f->wait(), "");
     EXPECT_TRUE(only_document("pre").contains("Счет №: 17"));
     EXPECT_TRUE(files("reloaded").isEmpty());
 }
