@@ -23,6 +23,7 @@
 #include "print/print_queue.h"
 #include "print/tdm_print.h"
 #include "sales/order_store.h"
+#include "sales_ui/cash_window.h"
 #include "sales_ui/certificate_check_window.h"
 #include "sales_ui/open_sales_window.h"
 #include "sales_ui/pay_window.h"
@@ -106,6 +107,9 @@ void register_sales_screens()
     };
     register_interface_screen(InterfaceCode::fast_food, sales);
     register_interface_screen(InterfaceCode::salon, sales);
+    // The cashier works the cash desk; the hall administrator only looks at it.
+    register_interface_screen(InterfaceCode::cashier, [] { open_cash_window(true); });
+    register_interface_screen(InterfaceCode::hall_admin, [] { open_cash_window(false); });
     // A prepayment asks its amount in the payment window.
     OrderStoreHooks hooks;
     hooks.ask_prepayment = [](order_header_struct& header, const order_table_type&) {

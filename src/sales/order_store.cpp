@@ -64,12 +64,14 @@ public:
         QString error = exec(values);
         if (error.isEmpty()) {
             last_insert_id_ = query_->lastInsertId();
+            rows_affected_ = query_->numRowsAffected();
             // Done with it: a statement left open would hold the connection's view of the file.
             query_->finish();
         }
         return error;
     }
     QVariant last_insert_id() const { return last_insert_id_; }
+    int rows_affected() const { return rows_affected_; }
 
     // SELECT: the first row's columns (empty when there is none).
     QVariantList first_row(const QVariantList& values, QString& error)
@@ -122,6 +124,7 @@ private:
     QVariantList bound_;
     quint64 serial_ = 0;
     QVariant last_insert_id_;
+    int rows_affected_ = 0;
 };
 
 // The kept statement of this text (made on first use, kept for the run).
@@ -662,12 +665,17 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
     QSqlQuery q(db);
     // A payment changes the order the back office holds: the upload sends it again. Every
     // payment runs these, so they are kept prepared like the save's.
+    // Only an unpaid order is paid: the cashier's list may be older than another cash desk's
+    // payment of the same order, and a second payment would print a second receipt.
+    KeptStatement& update =
+        closed == 1 ? kept(QStringLiteral("UPDATE d_order SET dtclose=?,paymentid=?,emp_pay=?,closed=?,sumfromclient=?,"
+                                          "idlink_online=NULL WHERE id=? AND closed=0"))
+                    : kept(QStringLiteral("UPDATE d_order SET sumfromclient=?,idlink_online=NULL WHERE id=? AND closed=0"));
     QString error = closed == 1
-        ? kept(QStringLiteral("UPDATE d_order SET dtclose=?,paymentid=?,emp_pay=?,closed=?,sumfromclient=?,"
-                              "idlink_online=NULL WHERE id=?"))
-              .run({now_text(), header.payment_id, app_state.employee_id, closed, header.sum_from_client, header.id})
-        : kept(QStringLiteral("UPDATE d_order SET sumfromclient=?,idlink_online=NULL WHERE id=?"))
-              .run({header.sum_from_client, header.id});
+        ? update.run({now_text(), header.payment_id, app_state.employee_id, closed, header.sum_from_client, header.id})
+        : update.run({header.sum_from_client, header.id});
+    if (error.isEmpty() && closed == 1 && update.rows_affected() < 1)
+        return fail_write(QStringLiteral("Счет оплачен!")).error;
     // The order's number and the payment type's name, for the journal.
     QVariantList names;
     if (error.isEmpty())

@@ -17,6 +17,7 @@
 #include "sales/order_store.h"
 #include "sales/stock.h"
 #include "sales_ui/pay_window.h"
+#include "sales_ui/payment_steps.h"
 
 #include <QPushButton>
 
@@ -38,39 +39,6 @@ bool stock_allows_payment(const order_table_type& lines)
         stock.append({line.item_name, line.count, line.remain_count, line.isservice});
     const QString question = stock_shortage_question(stock);
     return question.isEmpty() || ask_yes_no(question);
-}
-
-void show_payment_on_display(const payment_result& paid)
-{
-    const display_lines d = display_for_payment(paid.handed_over, paid.change);
-    show_on_customer_display(d.line1, d.line2);
-}
-
-void show_failed_payment(const payment_result& paid)
-{
-    show_message(paid.error);
-    if (!paid.money_moved.isEmpty())
-        show_message(paid.money_moved);
-}
-
-// A document printed after the money was taken: the payment stays whatever the printer says.
-void report_print_failure(const QString& error, const QString& log_text, const QString& shown_text)
-{
-    if (error.isEmpty())
-        return;
-    add_log(log_text + error);
-    show_message(shown_text + error);
-}
-
-void print_paid_copy(int order_id)
-{
-    if (workplace_config.printorderpay != 1)
-        return;
-    const QString id = QString::number(order_id);
-    report_print_failure(order_documents().print_ord_pay(order_id, TDM_BASE::instance().dbConnect()),
-                         QStringLiteral("Счет был сохранен, но произошла ошибка при печати счета об оплате! #") + id
-                             + QStringLiteral("\r\n"),
-                         QStringLiteral("Счет был сохранен! Но произошла ошибка при печати счета об оплате!\r\n"));
 }
 
 }  // namespace
