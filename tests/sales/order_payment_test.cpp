@@ -178,6 +178,23 @@ TEST_P(OrderPaymentDbTest, WaiterPaymentNeedsAStoredOpenOrder)
     EXPECT_TRUE(fiscal_.printed.isEmpty());
 }
 
+// The list a cashier pays from may be older than another cash desk's payment: the payment's own
+// write takes only an order that is still unpaid, whatever was read before it.
+TEST_P(OrderPaymentDbTest, PaymentWriteTakesOnlyAnOrderStillUnpaid)
+{
+    const int id = save_simple();
+    order_header_struct header = new_header();
+    header.id = id;
+    header.total_sum = 300;
+    header.payment_id = cash_type;
+    header.sum_from_client = 300;
+    ASSERT_TRUE(begin_transaction());
+    ASSERT_EQ(store().pay_order(header, 1), QString());
+    EXPECT_EQ(store().pay_order(header, 1), QStringLiteral("Счет оплачен!"));
+    EXPECT_FALSE(in_transaction()) << "the refused payment is rolled back";
+    EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {id}).toInt(), 0);
+}
+
 TEST_P(OrderPaymentDbTest, RefusalsComeBeforeAnyMoneyMovesAndLeaveNothing)
 {
     struct Case {
