@@ -21,13 +21,13 @@ public:
     std::function<void()> before_answer;  // runs inside the print, before it answers
     QStringList printed;                  // "<order id> <kind> <sale key>"
 
-    QString check_ready() override { return ready_answer; }
-    QString print_fiscal_check(int order_id, const QString& kind, const QString& sale_key) override
+    QString check_ready(int) override { return ready_answer; }
+    fiscal_check_result print_fiscal_check(int order_id, const QString& kind, const QString& sale_key) override
     {
         printed << QStringLiteral("%1 %2 %3").arg(order_id).arg(kind, sale_key);
         if (before_answer)
             before_answer();
-        return print_answer;
+        return {print_answer == QLatin1String("ok"), print_answer == QLatin1String("ok") ? QString() : print_answer};
     }
 };
 
