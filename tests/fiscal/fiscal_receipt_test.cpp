@@ -79,8 +79,9 @@ TEST_P(FiscalReceipt, EachPaymentIsRegisteredAsTheDeviceNeedsIt)
         reset_devices();
         ASSERT_EQ(exec("DELETE FROM t_order_price_type"), "");
         use_kind(c.kind);
-        if (c.type == ret)  // a return pays out of the drawer
+        if (c.type == ret) {  // a return pays out of the drawer
             ASSERT_EQ(model(c.kind).cash_operation(FiscalDocKind::cash_in, 500000), FiscalError::none);
+        }
         set_payment(c.total, c.from_client, c.payment_id);
         for (const PayRow& row : c.rows)
             add_pay_row(row.type, row.sum, row.change);

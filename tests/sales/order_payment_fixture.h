@@ -101,6 +101,15 @@ protected:
         return out.join(QLatin1Char('\n'));
     }
 
+    // The main connection opened anew, as after a lost connection.
+    bool reconnect()
+    {
+        TDM_BASE& base = TDM_BASE::instance();
+        const ConnectionDefinition d = base.definition();
+        return mysql() ? base.connectToDB(engine(), d.user, QString::number(d.port), d.server, d.database, d.password)
+                       : base.connectToDB(engine());
+    }
+
     FiscalDouble fiscal_;
 };
 
