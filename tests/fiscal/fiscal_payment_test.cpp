@@ -57,6 +57,34 @@ protected:
         return pay_new_order(priced(lines, cash_type, 100), lines, key);
     }
 
+    // The payment's commit fails once the receipt is printed: the connection is lost (MariaDB),
+    // or a deferred constraint breaks (SQLite).
+    void fail_commit_after_print()
+    {
+        if (mysql()) {
+            const qint64 connection = scalar("SELECT CONNECTION_ID()").toLongLong();
+            receipts_.after_print = [this, connection] {
+                EXPECT_EQ(db_test::mysql_admin_exec(*server_, QStringLiteral("KILL CONNECTION %1").arg(connection)), "");
+            };
+            return;
+        }
+        ASSERT_EQ(exec("PRAGMA foreign_keys=ON"), "");
+        ASSERT_EQ(exec("CREATE TABLE commit_guard (shift integer REFERENCES d_changes(id) DEFERRABLE INITIALLY DEFERRED)"), "");
+        ASSERT_EQ(exec("CREATE TRIGGER fault_commit AFTER UPDATE OF closed ON d_order BEGIN "
+                       "INSERT INTO commit_guard VALUES (-1); END"),
+                  "");
+    }
+    void commit_as_usual()
+    {
+        if (mysql()) {
+            receipts_.after_print = {};
+            ASSERT_TRUE(reconnect());
+            return;
+        }
+        ASSERT_EQ(exec("DROP TRIGGER fault_commit"), "");
+        ASSERT_EQ(exec("DROP TABLE commit_guard"), "");
+    }
+
     ReceiptsWithHook receipts_;
 };
 
@@ -132,30 +160,14 @@ TEST_P(FiscalPayment, ShiftOverADayRefusesReceiptsUntilTheZReport)
 TEST_P(FiscalPayment, FailedCommitAfterTheReceiptDoesNotPrintItAgain)
 {
     use_kind(0);
-    if (mysql()) {
-        const qint64 connection = scalar("SELECT CONNECTION_ID()").toLongLong();
-        receipts_.after_print = [this, connection] {
-            EXPECT_EQ(db_test::mysql_admin_exec(*server_, QStringLiteral("KILL CONNECTION %1").arg(connection)), "");
-        };
-    } else {
-        ASSERT_EQ(exec("PRAGMA foreign_keys=ON"), "");
-        ASSERT_EQ(exec("CREATE TABLE commit_guard (shift integer REFERENCES d_changes(id) DEFERRABLE INITIALLY DEFERRED)"), "");
-        ASSERT_EQ(exec("CREATE TRIGGER fault_commit AFTER UPDATE OF closed ON d_order BEGIN INSERT INTO commit_guard VALUES (-1); END"),
-                  "");
-    }
+    fail_commit_after_print();
     sale_key key;
     const payment_result failed = pay(key);
     EXPECT_FALSE(failed.paid);
     EXPECT_EQ(model(0).receipt_number(), 1) << "the device printed before the commit failed";
     EXPECT_TRUE(fiscal_sales::find(key.text));
 
-    receipts_.after_print = {};
-    if (mysql()) {
-        ASSERT_TRUE(reconnect());
-    } else {
-        ASSERT_EQ(exec("DROP TRIGGER fault_commit"), "");
-        ASSERT_EQ(exec("DROP TABLE commit_guard"), "");
-    }
+    commit_as_usual();
     const payment_result retry = pay(key);
     ASSERT_TRUE(retry.paid) << retry.error.toStdString();
     EXPECT_EQ(model(0).receipt_number(), 1) << "one sale, one receipt";
@@ -167,9 +179,9 @@ TEST_P(FiscalPayment, SaleGivenUpAfterItsReceiptIsReportedToTheCashier)
 {
     use_kind(2);
     sale_key key;
-    receipts_.after_print = [] { (void)rollback_transaction(); };  // the commit then fails
+    fail_commit_after_print();
     EXPECT_FALSE(pay(key).paid);
-    receipts_.after_print = {};
+    commit_as_usual();
     ASSERT_EQ(model(2).receipt_number(), 1);
 
     const QString warning = fiscal_receipts().sale_abandoned(key.text);
@@ -186,9 +198,9 @@ TEST_P(FiscalPayment, ChangedOrderOnRetryIsANewSale)
 {
     use_kind(0);
     sale_key key;
-    receipts_.after_print = [] { (void)rollback_transaction(); };
+    fail_commit_after_print();
     EXPECT_FALSE(pay(key).paid);
-    receipts_.after_print = {};
+    commit_as_usual();
     order_table_type lines{line(10, 3, 50)};
     const payment_result paid = pay_new_order(priced(lines, cash_type, 150), lines, key);
     ASSERT_TRUE(paid.paid) << paid.error.toStdString();
