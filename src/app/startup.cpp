@@ -19,6 +19,7 @@
 #include "data/workplace_config.h"
 #include "data/workplace_identity.h"
 #include "data/local_settings.h"
+#include "fiscal/fiscal_operations.h"
 #include "print/order_documents_print.h"
 #include "print/print_queue.h"
 #include "print/tdm_print.h"
@@ -160,6 +161,8 @@ bool run_startup_gates(TFM_MAIN& main)
     is_sync_workplace();
 
     apply_program_formats();
+    // The configuration makes the registrar's driver objects through the device layers.
+    install_fiscal_devices();
     const ConfigLoadResult config = load_workplace_config();
     for (const QString& warning : config.warnings)
         show_message(warning);

@@ -156,6 +156,8 @@ int DrvFR::ContinuePrint()
     if (!require_connection())
         return code_;
     model_.refresh();  // the paper may have been loaded since
+    if (!model_.print_interrupted())
+        return set_result(command_not_supported, QStringLiteral("Команда не поддерживается в данном режиме"));
     return result(model_.continue_print());
 }
 

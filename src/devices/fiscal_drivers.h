@@ -54,6 +54,7 @@ public:
     static constexpr int shift_closed = 97;
     static constexpr int paper_out = 107;
     static constexpr int cutter_fault = 113;
+    static constexpr int command_not_supported = 115;  // e.g. ContinuePrint with no print waiting
     // ECRMode values.
     static constexpr int mode_shift_open = 2;
     static constexpr int mode_shift_over_24h = 3;

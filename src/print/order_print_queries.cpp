@@ -1,6 +1,9 @@
 #include "print/order_print_queries.h"
 
+#include "core/formats.h"
 #include "data/sql.h"
+
+#include <QDateTime>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,6 +42,23 @@ QString line_name(const QSqlDatabase& con, bool note_in_order, bool no_combo_sta
 }
 
 }  // namespace
+
+QString text_of(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return short_date_long_time_text(v.toDateTime());
+    if (v.typeId() == QMetaType::Double) {
+        QString s = QString::number(v.toDouble(), 'f', 6);
+        while (s.endsWith('0'))
+            s.chop(1);
+        if (s.endsWith('.'))
+            s.chop(1);
+        return s;
+    }
+    const QString s = v.toString();
+    const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt.isValid() ? short_date_long_time_text(dt) : s;
+}
 
 QString order_header_query(const QSqlDatabase& con)
 {

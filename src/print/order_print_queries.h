@@ -16,6 +16,9 @@ QString order_header_query(const QSqlDatabase& con);
 // note_in_order appends the line note to the name; no_combo_staff leaves out combo components.
 QString order_lines_query(const QSqlDatabase& con, bool note_in_order, bool no_combo_staff);
 
+// A field as people read it: dates in the program's format, numbers without trailing zeros.
+QString text_of(const QVariant& v);
+
 // Runs them. false with the database's error text when the query fails; a missing order gives
 // an empty row map (header) or no rows (lines) and true.
 bool read_order_header(const QSqlDatabase& con, int order_id, QVariantMap& row, QString& error);

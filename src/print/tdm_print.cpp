@@ -63,23 +63,7 @@ void journal(const QString& text, int type)
                                   Qt::QueuedConnection);
 }
 
-// A field as people read it: dates in the program's format, numbers without trailing zeros.
-QString text_of(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime)
-        return short_date_long_time_text(v.toDateTime());
-    if (v.typeId() == QMetaType::Double) {
-        QString s = QString::number(v.toDouble(), 'f', 6);
-        while (s.endsWith('0'))
-            s.chop(1);
-        if (s.endsWith('.'))
-            s.chop(1);
-        return s;
-    }
-    const QString s = v.toString();
-    const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt.isValid() ? short_date_long_time_text(dt) : s;
-}
+using order_print::text_of;
 
 QString field(const QVariantMap& row, const char* name) { return text_of(row.value(QString::fromLatin1(name))); }
 double number(const QVariantMap& row, const char* name) { return row.value(QString::fromLatin1(name)).toDouble(); }
@@ -420,7 +404,7 @@ QString TDM_PRINT::print_sub_ord(int order_id, const QSqlDatabase& con, const QS
                 body << QString::number(i + 1) + QStringLiteral(") ") + text_of(lines.value(i, QStringLiteral("item_name")))
                      << QStringLiteral("Кол-во: ") + text_of(lines.value(i, QStringLiteral("count")));
             }
-            err = plain_printer_ ? print_plain_document(*plain_printer_, plain_kitchen_lines(head_lines, body))
+            err = plain_printer_ ? plain_printer_->print_document(plain_kitchen_lines(head_lines, body))
                                  : QStringLiteral("Принтер чеков не подключен");
         } else {
             r.set_dataset(lines);
@@ -642,7 +626,7 @@ QString TDM_PRINT::plain_mode_print(int order_id, const QSqlDatabase& con, const
     if (h.isEmpty() || !plain_printer_)
         return {};
     // A printer that is not ready prints nothing and says nothing, as the driver's status check did.
-    err = print_plain_document(*plain_printer_, plain_bill_lines(h, lines, type_));
+    err = plain_printer_->print_document(plain_bill_lines(h, lines, type_));
     if (!err.isEmpty())
         add_log(err);
     return err;

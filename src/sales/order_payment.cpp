@@ -127,25 +127,27 @@ payment_result pay(const order_header_struct& header, const order_table_type& li
         return failed(error);
     if (const QString error = check_backoffice_login(plan); !error.isEmpty())
         return failed(error);
-    if (const QString error = fiscal_receipts().check_ready(); !error.isEmpty())
+    if (const QString error = fiscal_receipts().check_ready(paid.id); !error.isEmpty())
         return failed(error);
 
     // From here on the back office may have moved money: a failure says what.
     const settlement_sent sent = send_settlement(plan, key.text);
     if (!sent.error.isEmpty())
         return failed(sent.error, money_moved_text(plan, sent), key.text);
-    if (const QString answer = fiscal_receipts().print_fiscal_check(paid.id, QStringLiteral("sale"), key.text);
-        answer != QLatin1String("ok"))
-        return failed(answer.isEmpty() ? QStringLiteral("Фискальный чек не напечатан!") : answer,
+    const fiscal_check_result receipt = fiscal_receipts().print_fiscal_check(paid.id, QStringLiteral("sale"), key.text);
+    if (!receipt.printed)
+        return failed(receipt.text.isEmpty() ? QStringLiteral("Фискальный чек не напечатан!") : receipt.text,
                       money_moved_text(plan, sent), key.text);
     if (const TransactionStep committed = commit_transaction(); !committed)
         return failed(committed.error, money_moved_text(plan, sent), key.text);
+    fiscal_receipts().sale_saved(key.text);
 
     payment_result result;
     result.paid = true;
     result.header = paid;
     result.handed_over = handed_over;
     result.change = std::max(0.0, round_money(handed_over - header.total_sum));
+    result.notice = receipt.text;
     return result;
 }
 

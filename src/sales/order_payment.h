@@ -24,6 +24,7 @@ struct [[nodiscard]] payment_result {
     QString money_moved;         // without paid: what the back office already wrote off, and for whom
     double handed_over = 0;      // the amount handed over in this payment
     double change = 0;           // handed_over minus what was due, never below 0
+    QString notice;              // with paid: what the cashier is told all the same (a receipt not printed)
 };
 
 // header: the order as the payment window returned it (payment fields set, total_sum the amount

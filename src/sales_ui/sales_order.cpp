@@ -8,6 +8,7 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "data/shift.h"
+#include "sales/fiscal_receipts.h"
 #include "data/sql.h"
 #include "data/workplace_config.h"
 #include "sales/certificate_check.h"
@@ -618,11 +619,11 @@ bool SalesOrder::exit_order()
     if (tag <= 0 && !order_table_.isEmpty() && !ask_yes_no(new_order_question))
         return false;
     if (order_tabs <= 1) {
-        if (tag <= 0)
-            return true;
-        if (!ask_yes_no(question))
+        if (tag > 0 && !ask_yes_no(question))
             return false;
-        deferred_.remove(tag);
+        if (tag > 0)
+            deferred_.remove(tag);
+        abandon_sale();
         return true;
     }
     if (tag > 0) {
@@ -630,8 +631,19 @@ bool SalesOrder::exit_order()
             return false;
         deferred_.remove(tag);
     }
+    abandon_sale();
     drop_active_tab();
     return false;
+}
+
+void SalesOrder::abandon_sale()
+{
+    sale_key& key = current_sale_key();
+    if (key.text.isEmpty())
+        return;
+    if (const QString warning = fiscal_receipts().sale_abandoned(key.text); !warning.isEmpty())
+        show_message(warning);
+    key = {};
 }
 
 int SalesOrder::order_tab_count() const

@@ -189,6 +189,8 @@ private:
     int order_tab_count() const;  // tabs of orders, "+" not counted
     // The active tab goes; the last order tab is shown.
     void drop_active_tab();
+    // The cashier gives up the active tab's sale: a receipt printed for it unsaved is reported.
+    void abandon_sale();
     enum class order_percent { discount, service };
     bool change_order_percent(order_percent which);
     bool change_line_percent(order_percent which);

@@ -83,6 +83,8 @@ void TFM_SALES::btn_payClick()
         enable_btn();
         return;
     }
+    if (!paid.notice.isEmpty())
+        show_message(paid.notice);
     show_payment_on_display(paid);
     order_.show_idle_display_later();
     if (print_after_payment(paid.header))
@@ -152,6 +154,8 @@ void TFM_SALES::btn_pay_offClick()
         enable_btn();
         return;
     }
+    if (!paid.notice.isEmpty())
+        show_message(paid.notice);
     if (const QString error = add_strange_action(9, paid.header.id, 0, paid.header.total_sum); !error.isEmpty())
         show_message(error);
     show_payment_on_display(paid);

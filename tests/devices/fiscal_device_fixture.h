@@ -8,6 +8,47 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+// Fault switches and the electronic journal, for every test that drives a registrar.
+namespace fiscal_test {
+
+inline void set_fault(const char* name, bool on = true)
+{
+    const QString key = fiscal_fault_group + u'/' + QString::fromLatin1(name);
+    if (on)
+        set_local_setting(key, QStringLiteral("1"));
+    else
+        remove_local_setting(key);
+}
+inline QString journal(const FiscalDeviceModel& model)
+{
+    QFile f(model.journal_file());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+// The documents of the journal, each as its lines (the closing rule dropped).
+inline QList<QStringList> journal_blocks(const FiscalDeviceModel& model)
+{
+    QList<QStringList> blocks{{}};
+    for (const QString& line : journal(model).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line == QString(FiscalDeviceModel::roll_width, u'='))
+            blocks.append(QStringList{});
+        else
+            blocks.last() << line;
+    }
+    blocks.removeLast();
+    return blocks;
+}
+
+// New devices: shifts closed, counters zero, empty drawers, no driver objects made.
+inline void reset_devices()
+{
+    FiscalDeviceModel::instance(QStringLiteral("shtrih")).reset();
+    FiscalDeviceModel::instance(QStringLiteral("atol")).reset();
+    reset_fiscal_drivers();
+}
+
+}  // namespace fiscal_test
+using namespace fiscal_test;
+
 // A new registrar in a fresh program folder at a fixed "now", with every fault switched off.
 class FiscalDeviceTest : public ::testing::Test {
 protected:
@@ -15,41 +56,12 @@ protected:
     {
         test_env::clear_local_settings();
         set_fixed_time(start_);
-        FiscalDeviceModel::instance(QStringLiteral("shtrih")).reset();
-        FiscalDeviceModel::instance(QStringLiteral("atol")).reset();
-        reset_fiscal_drivers();
+        reset_devices();
     }
     void TearDown() override
     {
         set_fixed_time({});
         test_env::clear_local_settings();
-    }
-
-    static void set_fault(const char* name, bool on = true)
-    {
-        const QString key = fiscal_fault_group + u'/' + QString::fromLatin1(name);
-        if (on)
-            set_local_setting(key, QStringLiteral("1"));
-        else
-            remove_local_setting(key);
-    }
-    static QString journal(const FiscalDeviceModel& model)
-    {
-        QFile f(model.journal_file());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    // The documents of the journal, each as its lines (the closing rule dropped).
-    static QList<QStringList> journal_blocks(const FiscalDeviceModel& model)
-    {
-        QList<QStringList> blocks{{}};
-        for (const QString& line : journal(model).split(u'\n', Qt::SkipEmptyParts)) {
-            if (line == QString(FiscalDeviceModel::roll_width, u'='))
-                blocks.append(QStringList{});
-            else
-                blocks.last() << line;
-        }
-        blocks.removeLast();
-        return blocks;
     }
 
     const QDateTime start_{QDate(2026, 12, 15), QTime(9, 30)};

@@ -49,10 +49,15 @@ public:
         PrintTest::TearDown();
     }
 
+    // The new row's own id: a print server may already have removed it, so MAX(id) would not do.
     int queue(int order, int status)
     {
-        EXPECT_EQ(exec("INSERT INTO r_print_order (orderid,status) VALUES (?,?)", {order, status}), "");
-        return scalar("SELECT MAX(id) FROM r_print_order").toInt();
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("INSERT INTO r_print_order (orderid,status) VALUES (?,?)"));
+        q.addBindValue(order);
+        q.addBindValue(status);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        return q.lastInsertId().toInt();
     }
     QList<int> queued_ids()
     {

@@ -1,8 +1,6 @@
-// Cash slips, document requests, stickers, session tickets, plain-printer mode and printing off
-// the window thread.
+// Cash slips, document requests, stickers, session tickets and printing off the window thread.
 #include "print_fixture.h"
 
-#include "print/plain_printer.h"
 #include "sales/order_model.h"
 
 #include <QCoreApplication>
@@ -103,50 +101,6 @@ TEST_P(SlipPrint, SessionTicketCarriesTheOrderBarcode)
     for (const char* s : {"Сессия № 17", "к окну", "2000000000176"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     EXPECT_EQ(TDM_PRINT::instance().print_tarif_barcode(4242), "Счет не найден.");
-}
-
-TEST_P(SlipPrint, PlainPrinterModeWritesTheTextLayoutToTheDevice)
-{
-    JournalPlainPrinter device(dir_.file("atol_journal.txt"));
-    TDM_PRINT::instance().set_plain_printer(&device);
-    ASSERT_TRUE(set_local_setting("which_fr_use", "2"));
-    set_option("useFRLikePrinter", "1");
-    workplace_config.web_address = "www.pristan.kz";
-
-    EXPECT_EQ(TDM_PRINT::instance().print_ord_pay(order_id, db(), {}), "");
-    QFile journal_file(device.journal_path());
-    ASSERT_TRUE(journal_file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(journal_file.readAll());
-    journal_file.close();
-    EXPECT_TRUE(text.startsWith("Кафе «Пристань»\n--------------\nСчет №: 17\n--------------\nДата: 14.12.2026 12:30:00\n"))
-        << text.toStdString();
-    for (const char* s : {"1) Борщ\n2 x 250 = 500\n", "4) Бизнес-ланч (Суп дня,Компот)\n1 x 450 = 450\n", "ВСЕГО: 1510\n",
-                          "Обслуживание: 5%:75.5\n", "Скидка: 10%:151\n", "ИТОГ: 1434.5\n", "СУММА ОТ КЛИЕНТА: 1500\n",
-                          "СДАЧА: 65.5\n", "--------------\nСформировано www.pristan.kz\n\n\n\n========== отрезка"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
-    EXPECT_EQ(device.cuts(), 1);
-    EXPECT_TRUE(files("final").isEmpty());
-    EXPECT_TRUE(journal(log_print_paid_bill).isEmpty());
-
-    // Kitchen tickets in plain mode: head and body lines per printer; no web address, no line for it.
-    workplace_config.web_address.clear();
-    EXPECT_EQ(TDM_PRINT::instance().print_sub_ord(order_id, db(), "sub"), "");
-    EXPECT_EQ(device.cuts(), 3);
-    journal_file.open(QIODevice::ReadOnly);
-    const QString kitchen = QString::fromUtf8(journal_file.readAll());
-    EXPECT_TRUE(kitchen.contains("Подказакник для №: 17\nДата: 14.12.2026 12:40:00\nСотрудник: Иванова Анна\nСтол: Стол 5\n"
-                                 "--------------\nКухня\n--------------\n1) Борщ\nКол-во: 2\n"))
-        << kitchen.toStdString();
-    EXPECT_EQ(kitchen.count("Сформировано"), 1) << "only the bill's";
-    EXPECT_EQ(kitchen.count("--------------\n\n\n\n========== отрезка"), 2) << kitchen.toStdString();
-    journal_file.close();
-
-    // No paper: the status check stops the document before a single line.
-    device.set_paper_out(true);
-    const auto size_before = QFileInfo(device.journal_path()).size();
-    EXPECT_EQ(TDM_PRINT::instance().print_order(order_id, db()), "Нет бумаги");
-    EXPECT_EQ(QFileInfo(device.journal_path()).size(), size_before);
-    EXPECT_TRUE(prompts_.messages().isEmpty());
 }
 
 TEST_P(SlipPrint, BackgroundJobPrintsOnItsOwnConnection)

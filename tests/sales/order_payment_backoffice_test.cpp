@@ -114,14 +114,6 @@ protected:
         return h;
     }
 
-    bool reconnect()
-    {
-        TDM_BASE& base = TDM_BASE::instance();
-        const ConnectionDefinition d = base.definition();
-        return mysql() ? base.connectToDB(engine(), d.user, QString::number(d.port), d.server, d.database, d.password)
-                       : base.connectToDB(engine());
-    }
-
     BackofficeSim sim;
 };
 

@@ -21,13 +21,13 @@ public:
     std::function<void()> before_answer;  // runs inside the print, before it answers
     QStringList printed;                  // "<order id> <kind> <sale key>"
 
-    QString check_ready() override { return ready_answer; }
-    QString print_fiscal_check(int order_id, const QString& kind, const QString& sale_key) override
+    QString check_ready(int) override { return ready_answer; }
+    fiscal_check_result print_fiscal_check(int order_id, const QString& kind, const QString& sale_key) override
     {
         printed << QStringLiteral("%1 %2 %3").arg(order_id).arg(kind, sale_key);
         if (before_answer)
             before_answer();
-        return print_answer;
+        return {print_answer == QLatin1String("ok"), print_answer == QLatin1String("ok") ? QString() : print_answer};
     }
 };
 
@@ -99,6 +99,15 @@ protected:
             out << QStringLiteral("--");
         }
         return out.join(QLatin1Char('\n'));
+    }
+
+    // The main connection opened anew, as after a lost connection.
+    bool reconnect()
+    {
+        TDM_BASE& base = TDM_BASE::instance();
+        const ConnectionDefinition d = base.definition();
+        return mysql() ? base.connectToDB(engine(), d.user, QString::number(d.port), d.server, d.database, d.password)
+                       : base.connectToDB(engine());
     }
 
     FiscalDouble fiscal_;

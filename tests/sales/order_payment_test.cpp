@@ -304,14 +304,16 @@ TEST_P(OrderPaymentDbTest, DefaultRegistrarServesWorkplacesWithoutOne)
 {
     set_fiscal_receipts(nullptr);
     workplace_config.use_FR = 0;
-    EXPECT_EQ(fiscal_receipts().check_ready(), QString());
-    EXPECT_EQ(fiscal_receipts().print_fiscal_check(1, QStringLiteral("sale"), QStringLiteral("k")), QStringLiteral("ok"));
+    EXPECT_EQ(fiscal_receipts().check_ready(1), QString());
+    EXPECT_TRUE(fiscal_receipts().print_fiscal_check(1, QStringLiteral("sale"), QStringLiteral("k")).printed);
     workplace_config.use_FR = 1;
     workplace_config.which_fr_use = 0;
     const QString missing = QStringLiteral("Фискальный регистратор (вид 0): поддержка устройства на этом рабочем месте пока "
                                            "не установлена. Чек не напечатан.");
-    EXPECT_EQ(fiscal_receipts().check_ready(), missing);
-    EXPECT_EQ(fiscal_receipts().print_fiscal_check(1, QStringLiteral("return"), QStringLiteral("k")), missing);
+    EXPECT_EQ(fiscal_receipts().check_ready(1), missing);
+    const fiscal_check_result refused = fiscal_receipts().print_fiscal_check(1, QStringLiteral("return"), QStringLiteral("k"));
+    EXPECT_FALSE(refused.printed);
+    EXPECT_EQ(refused.text, missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderPaymentDbTest, ::testing::Values("sqlite", "mysql"), EngineName());
