@@ -111,6 +111,7 @@ void register_sales_screens()
     // The cashier works the cash desk; the hall administrator only looks at it.
     register_interface_screen(InterfaceCode::cashier, [] { open_cash_window(true); });
     register_interface_screen(InterfaceCode::hall_admin, [] { open_cash_window(false); });
+    set_cash_report_runner([](const QString& name) { return run_report(name); });
     // A prepayment asks its amount in the payment window.
     OrderStoreHooks hooks;
     hooks.ask_prepayment = [](order_header_struct& header, const order_table_type&) {

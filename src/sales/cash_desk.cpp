@@ -215,3 +215,12 @@ QString read_employee_choices(QList<employee_choice>& rows, const QList<int>& in
     rows = std::move(read);
     return {};
 }
+
+bool total_report_prints_on_close()
+{
+    const QString password = TDM_WORK_BASE::instance()
+                                 .get_value_by_id(QStringLiteral("pwdReportItogoviyReport"),
+                                                  QStringLiteral("s_automated_point"), main_db(), QString(), app_state.idap)
+                                 .trimmed();
+    return password.isEmpty() || password.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0;
+}

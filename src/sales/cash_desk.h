@@ -97,3 +97,7 @@ struct employee_choice {
 // interface_roles: only employees with one of these interfaces (s_interfaces ids); empty for all.
 // Empty text, else the database's error.
 QString read_employee_choices(QList<employee_choice>& rows, const QList<int>& interface_roles = {});
+
+// Closing the shift prints its total report at once unless the workplace keeps that report behind
+// a password (pwdReportItogoviyReport set and not "Null").
+bool total_report_prints_on_close();

@@ -11,6 +11,7 @@
 #include "data/db_base.h"
 #include "data/workplace_config.h"
 #include "sales/customer_display.h"
+#include "sales/fiscal_receipts.h"
 #include "sales/order_reader.h"
 #include "sales/order_store.h"
 #include "sales_ui/open_sales_window.h"
@@ -54,6 +55,12 @@ CashReportRunner& report_runner()
     return runner;
 }
 
+TotalReportPrinter& total_report_printer()
+{
+    static TotalReportPrinter printer;
+    return printer;
+}
+
 QString unavailable_text(const QString& function)
 {
     return QStringLiteral("Функция \"") + function + QStringLiteral("\" пока недоступна на этом рабочем месте.");
@@ -65,7 +72,9 @@ QString run_report(const QString& name)
 {
     if (!report_runner())
         return QStringLiteral("Отчеты фискального регистратора пока недоступны на этом рабочем месте.");
-    return report_runner()(name);
+    const QString answer = report_runner()(name);
+    // A registrar kind without reports answers nothing; the cashier still learns why none came.
+    return answer.isEmpty() ? QStringLiteral("фискальный регистратор этого вида не печатает отчеты.") : answer;
 }
 
 void paint(QPushButton* b, const QString& colour)
@@ -77,6 +86,7 @@ void paint(QPushButton* b, const QString& colour)
 }  // namespace
 
 void set_cash_report_runner(CashReportRunner runner) { report_runner() = std::move(runner); }
+void set_total_report_printer(TotalReportPrinter printer) { total_report_printer() = std::move(printer); }
 
 // ---- the list ----
 
@@ -187,7 +197,20 @@ TFM_CASH::TFM_CASH(QWidget* parent) : QDialog(parent)
     resize(1024, 768);
 }
 
-TFM_CASH::~TFM_CASH() { unregister_key_binding_window(key_form); }
+TFM_CASH::~TFM_CASH()
+{
+    unregister_key_binding_window(key_form);
+    abandon_unpaid_sales();
+}
+
+void TFM_CASH::abandon_unpaid_sales()
+{
+    for (const sale_key& key : std::as_const(unpaid_sales_))
+        if (!key.text.isEmpty())
+            if (const QString warning = fiscal_receipts().sale_abandoned(key.text); !warning.isEmpty())
+                show_message(warning);
+    unpaid_sales_.clear();
+}
 
 QPushButton* TFM_CASH::add_button(const char* name, const QString& caption)
 {
@@ -490,6 +513,10 @@ void TFM_CASH::finish_closing()
     const ShiftChange closed = close_shift();
     if (!closed.error.isEmpty())
         show_message(closed.error, closed.help);
+    // Without a password on the total report the closed shift's report is printed at once.
+    if (closed.changed && total_report_printer() && total_report_prints_on_close()
+        && !total_report_printer()().isEmpty())
+        show_message(QStringLiteral("Не удалось распечатать \"Итоговый отчет\"!"));
     init_cash_interface();
 }
 
@@ -503,8 +530,13 @@ void TFM_CASH::btn_total_reportClick()
     if (!check_front_right(QStringLiteral("view_total_report"), QStringLiteral("pwdReportItogoviyReport"),
                            QStringLiteral("\"Итоговый отчет\"")))
         return;
+    if (!total_report_printer()) {
+        show_message(unavailable_text(QStringLiteral("Итоговый отчет")));
+        return;
+    }
     total_report_running_ = true;
-    show_message(unavailable_text(QStringLiteral("Итоговый отчет")));
+    if (const QString error = total_report_printer()(); !error.isEmpty())
+        show_message(error);
     total_report_running_ = false;
 }
 
@@ -574,13 +606,18 @@ bool TFM_CASH::pay_order_of_row(shift_order_row row)
     if (header.id == 0 || !pay_window(header, QStringLiteral("pay")))
         return true;
     show_info(QStringLiteral("ПОЖАЛУЙСТА ПОДОЖДИТЕ..."));
-    sale_key key;  // named by the order itself: a retry of this order sends the same key
+    // A retry of the order keeps the key of its first attempt, so the registrar does not print
+    // a receipt it printed before a failed commit.
+    sale_key& key = unpaid_sales_[row.order_id];
     const payment_result paid = pay_saved_order(header, lines, key);
     hide_info();
     if (!paid.paid) {
         show_failed_payment(paid);
         return true;
     }
+    unpaid_sales_.remove(row.order_id);
+    if (!paid.notice.isEmpty())
+        show_message(paid.notice);
     if (const QString error = add_strange_action(9, paid.header.id, 0, paid.header.total_sum); !error.isEmpty())
         add_log(error);
     if (workplace_config.displ_b == 1)
@@ -653,7 +690,12 @@ void TFM_CASH::pnl_change_noteClick()
         show_message(written);
 }
 
-void TFM_CASH::btn_exitClick() { done(form_result_close); }
+void TFM_CASH::btn_exitClick()
+{
+    // Payments the cashier left unfinished end with the desk.
+    abandon_unpaid_sales();
+    done(form_result_close);
+}
 
 bool open_cash_window(bool full_mode)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "sales/cash_desk.h"
+#include "sales/order_payment.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QHash>
 #include <QTimer>
 
 #include <functional>
@@ -98,6 +100,8 @@ private:
     void finish_closing();
     // Pays the order of the row; false when the payment window was never reached.
     bool pay_order_of_row(shift_order_row row);
+    // Tells the registrar the payments that failed here were given up.
+    void abandon_unpaid_sales();
 
     bool full_mode_ = true;
     cash_filter filter_ = cash_filter::unpaid;
@@ -127,6 +131,7 @@ private:
     QPushButton* btn_chat_cash_ = nullptr;
     QPushButton* btnPrePay_ = nullptr;
     bool total_report_running_ = false;
+    QHash<int, sale_key> unpaid_sales_;  // order id -> its payment's key, while its payment failed
 };
 
 // The reports the cash desk asks of the fiscal side ("x_rep", "z_rep", "total"): "ok" or the text
@@ -134,6 +139,12 @@ private:
 // and the cashier is told so.
 using CashReportRunner = std::function<QString(const QString& name)>;
 void set_cash_report_runner(CashReportRunner runner);
+
+// The shift's total report ("Итоговый отчет") of the reports module: empty text when printed, else
+// why. Until the module installs it the button says the report is not available here, and closing
+// the shift prints none.
+using TotalReportPrinter = std::function<QString()>;
+void set_total_report_printer(TotalReportPrinter printer);
 
 // Opens the cash desk (full mode for the cashier, view mode for the hall administrator) and
 // returns when it is closed; true only when the window ended with "OK", which its own buttons

@@ -182,6 +182,33 @@ TEST_P(CashWindow, ZReportOnCloseDecidesWhetherTheShiftCloses)
     }
 }
 
+TEST_P(CashWindow, TotalReportComesFromTheReportsModuleAndWithTheCloseWhenNotBehindAPassword)
+{
+    open_desk();
+    tap(button("btn_total_report"));
+    EXPECT_EQ(prompts_.messages(), QStringList{"Функция \"Итоговый отчет\" пока недоступна на этом рабочем месте."});
+
+    int printed = 0;
+    set_total_report_printer([&printed] {
+        ++printed;
+        return QString();
+    });
+    run("UPDATE s_automated_point SET pwdReportItogoviyReport='4321' WHERE id=?", {app_state.idap});
+    prompts_.answer_yes();
+    tap(button("btn_close_change"));
+    EXPECT_EQ(get_change_status(), 1);
+    EXPECT_EQ(printed, 0) << "a report behind a password is asked for, not printed";
+
+    ASSERT_TRUE(open_change().changed);
+    run("UPDATE s_automated_point SET pwdReportItogoviyReport=NULL WHERE id=?", {app_state.idap});
+    prompts_.answer_yes();
+    open_desk();
+    tap(button("btn_close_change"));
+    EXPECT_EQ(get_change_status(), 1);
+    EXPECT_EQ(printed, 1);
+    set_total_report_printer({});
+}
+
 TEST_P(CashWindow, ViewModeHidesEverythingThatMovesMoney)
 {
     workplace_config.use_FR = 1;
