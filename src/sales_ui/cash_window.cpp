@@ -233,29 +233,26 @@ QWidget* TFM_CASH::make_top_bar()
     btn_z_report_->setToolTip(QStringLiteral("Только для WEB-Kassa"));
     btn_exit_ = add_button("btn_exit", QStringLiteral("Выход"));
     set_touch_role(btn_exit_, "danger");
+    btn_chat_cash_ = add_button("btn_chat_cash", QStringLiteral("Чат"));
+    btn_chat_cash_->hide();
     auto* reports = new QHBoxLayout;
     for (QPushButton* b : {btn_total_report_, btn_x_report_, btn_another_reports_, btn_z_report_})
         reports->addWidget(b);
     reports->addStretch(1);
+    reports->addWidget(btn_chat_cash_);
     reports->addWidget(btn_exit_);
-    grid->addLayout(reports, 0, 0, 1, 3);
+    grid->addLayout(reports, 0, 0, 1, 2);
 
     lbl_date_time_ = new QLabel(bar);
     lbl_date_time_->setObjectName(QStringLiteral("lbl_date_time"));
     lbl_date_time_->setFont(touch_font(16, true));
-    lbl_emp_ = new QLabel(bar);
-    lbl_emp_->setObjectName(QStringLiteral("lbl_emp"));
-    lbl_emp_->setFont(touch_font(16));
     lbl_time_cash_ = new QLabel(bar);
     lbl_time_cash_->setObjectName(QStringLiteral("lbl_time_cash"));
     lbl_time_cash_->setFont(touch_font(16, true));
     lbl_time_cash_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(lbl_date_time_, 1, 0);
-    grid->addWidget(lbl_emp_, 1, 1);
-    grid->addWidget(lbl_time_cash_, 1, 2);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(2, 1);
+    grid->addWidget(lbl_time_cash_, 1, 1);
+    grid->setColumnStretch(0, 1);
 
     connect(btn_total_report_, &QPushButton::clicked, this, &TFM_CASH::btn_total_reportClick);
     connect(btn_x_report_, &QPushButton::clicked, this, &TFM_CASH::btn_x_reportClick);
@@ -272,7 +269,12 @@ QWidget* TFM_CASH::make_buttons()
     column->setObjectName(QStringLiteral("pnl_buttons"));
     auto* v = new QVBoxLayout(column);
     v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
+    v->setSpacing(4);
+    lbl_emp_ = new QLabel(column);
+    lbl_emp_->setObjectName(QStringLiteral("lbl_emp"));
+    lbl_emp_->setFont(touch_font(14));
+    lbl_emp_->setWordWrap(true);
+    v->addWidget(lbl_emp_);
     btn_open_change_ = add_button("btn_open_change", QStringLiteral("Открыть смену"));
     btn_close_change_ = add_button("btn_close_change", QStringLiteral("Закрыть смену"));
     btn_pay_order_ = add_button("btn_pay_order", QStringLiteral("Оплата"));
@@ -282,13 +284,10 @@ QWidget* TFM_CASH::make_buttons()
     btn_more_options_ = add_button("btn_more_options", QStringLiteral("Опции"));
     btn_cash_ = add_button("btn_cash", QStringLiteral("Касса"));
     pnl_change_note_ = add_button("pnl_change_note", QStringLiteral("Примечание"));
-    btn_chat_cash_ = add_button("btn_chat_cash", QStringLiteral("Чат"));
-    btn_chat_cash_->hide();
     for (QPushButton* b : {btn_open_change_, btn_close_change_, btn_pay_order_, btnPrePay_, btn_show_order_,
-                           btn_more_options_, btn_cash_, pnl_change_note_, btn_chat_cash_}) {
-        b->setMinimumWidth(210);
+                           btn_more_options_, btn_cash_, pnl_change_note_})
         v->addWidget(b);
-    }
+    column->setFixedWidth(210);
     v->addStretch(1);
 
     connect(btn_open_change_, &QPushButton::clicked, this, &TFM_CASH::btn_open_changeClick);

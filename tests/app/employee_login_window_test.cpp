@@ -1,15 +1,20 @@
 // An employee types a personal code on the main window of a workplace of the demo account.
 #include "app/interfaces.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "backoffice/server_address.h"
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "data/local_settings.h"
+#include "data/shift.h"
+#include "sales/order_store.h"
+#include "sales_ui/cash_window.h"
 #include "demo/demo_data.h"
 #include "support/db_test_support.h"
 #include "support/ui_test_support.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -40,8 +45,11 @@ protected:
     }
     void TearDown() override
     {
-        for (InterfaceCode code : {InterfaceCode::cashier, InterfaceCode::waiter})
+        for (InterfaceCode code : {InterfaceCode::cashier, InterfaceCode::waiter, InterfaceCode::fast_food,
+                                   InterfaceCode::salon, InterfaceCode::hall_admin})
             register_interface_screen(code, {});
+        set_order_store_hooks({});
+        set_cash_report_runner({});
         EngineTest::TearDown();
     }
 
@@ -77,6 +85,36 @@ TEST_P(EmployeeAtMainWindow, OneInterfaceOpensAtOnceAndIsJournaled)
     EXPECT_EQ(app_state.interface_code, 0);
     EXPECT_TRUE(named<QWidget>(&window, "pnl_calc")->isVisible());
     EXPECT_EQ(named<QLineEdit>(&window, "edit1")->text(), "");
+}
+
+// A new workstation has no shift: the cashier opens it at the cash desk, and from then on the
+// sales interfaces open.
+TEST_P(EmployeeAtMainWindow, CashierOpensTheShiftAtTheCashDeskAndSalesOpenAfterwards)
+{
+    set_local_setting("showModal", "1");
+    register_sales_screens();
+    bool desk_seen = false;
+    ModalWatchdog watchdog(10000);
+    when_modal<TFM_CASH>([&](TFM_CASH* desk) {
+        desk_seen = true;
+        EXPECT_TRUE(desk->full_mode());
+        EXPECT_EQ(named<QLabel>(desk, "lbl_date_time")->text(), "--.--.--");
+        prompts_.answer_yes();
+        QTest::mouseClick(named<QPushButton>(desk, "btn_open_change"), Qt::LeftButton);
+        EXPECT_TRUE(named<QLabel>(desk, "lbl_date_time")->text().startsWith("ОТ: "));
+        QTest::mouseClick(named<QPushButton>(desk, "btn_exit"), Qt::LeftButton);
+    });
+    type_code("2222");  // Борис Кассир: the cashier interface only, opened at once
+    EXPECT_TRUE(desk_seen);
+    EXPECT_EQ(get_change_status(), 0);
+    EXPECT_EQ(scalar(db(), "SELECT employeeid FROM d_changes").toInt(), 22);
+
+    bool sales_seen = false;
+    register_interface_screen(InterfaceCode::fast_food, [&] { sales_seen = true; });
+    type_code("1111");
+    QTest::keyClick(&window, Qt::Key_3);  // "Режим продаж"
+    EXPECT_TRUE(sales_seen);
+    EXPECT_EQ(prompts_.messages(), QStringList{"Хотите открыть смену?"});
 }
 
 TEST_P(EmployeeAtMainWindow, SeveralInterfacesOfferNumberedButtonsAndDigitKeys)

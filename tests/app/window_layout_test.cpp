@@ -16,6 +16,7 @@
 #include "sales/order_store.h"
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
+#include "sales_ui/cash_window.h"
 #include "sales_ui/certificate_check_window.h"
 #include "sales_ui/choose_record_dialog.h"
 #include "sales_ui/combo_window.h"
@@ -24,6 +25,7 @@
 #include "sales_ui/pay_form.h"
 #include "sales_ui/sales_fixture.h"
 #include "sales_ui/sales_window.h"
+#include "sales_ui/select_employee_window.h"
 #include "support/layout_check.h"
 #include "support/ui_test_support.h"
 #include "tools/demo_windows.h"
@@ -148,6 +150,18 @@ protected:
         return h;
     }
 
+    // The cash desk with every button it can show: a registrar with the online service's Z report
+    // and the chat; the hall administrator's view hides the money buttons.
+    static std::unique_ptr<QWidget> cash_desk(bool full_mode)
+    {
+        workplace_config.use_FR = 1;
+        workplace_config.which_fr_use = 99;
+        workplace_config.chat = true;
+        auto w = std::make_unique<TFM_CASH>();
+        w->set_full_mode(full_mode);
+        return w;
+    }
+
     // The main window in one of its states.
     static std::unique_ptr<QWidget> main_window(const std::function<void(TFM_MAIN&)>& state = {})
     {
@@ -235,6 +249,13 @@ protected:
             {"pay_window_prepay", Placement::dialog,
              [] { return std::make_unique<TFM_PAY_FORM>(bill(), "prepay", pay_types()); }},
             {"pay_divide", Placement::dialog, [] { return std::make_unique<TFM_DIVIDE_PAY>(1250, pay_types(), 0, 0); }},
+            {"cash_desk", Placement::full_screen, [] { return cash_desk(true); }},
+            {"cash_desk_view", Placement::full_screen, [] { return cash_desk(false); }},
+            {"select_employee", Placement::dialog,
+             [] {
+                 return std::make_unique<TFM_SELECT_EMPLOYEE>(QList<employee_choice>{
+                     {0, QStringLiteral("БЕЗ СОТРУДНИКА")}, {21, QStringLiteral("Анна Администратор")}});
+             }},
         };
         // The message box, keypads, keyboard and information windows, as the screenshots show them.
         for (const DemoWindow& demo : demo_windows())
