@@ -14,6 +14,9 @@
 #include "demo/demo_menu.h"
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
+#include "data/shift.h"
+#include "sales/order_store.h"
+#include "sales_ui/cash_window.h"
 #include "sales_ui/certificate_check_window.h"
 #include "sales_ui/choose_record_dialog.h"
 #include "sales_ui/combo_window.h"
@@ -21,6 +24,7 @@
 #include "sales_ui/order_note_window.h"
 #include "sales_ui/pay_form.h"
 #include "sales_ui/sales_window.h"
+#include "sales_ui/select_employee_window.h"
 #include "schema/local_schema.h"
 #include "tools/demo_windows.h"
 #include "ui/touch_style.h"
@@ -29,6 +33,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -93,6 +98,61 @@ void save_payment_windows()
     save(&divide, QStringLiteral("pay_divide"));
 }
 
+// The cash desk over a shift of demo orders in every state, as the cashier and as the hall
+// administrator see it, and the employee choice.
+void save_cash_desk()
+{
+    open_change();
+    struct demo_order {
+        int printed, closed, employee;
+        double prepaid;
+        int payment;
+    };
+    for (const demo_order& o : {demo_order{0, 0, 21, 0, 0}, demo_order{0, 0, 21, 500, 0}, demo_order{1, 0, 22, 0, 0},
+                                demo_order{1, 1, 22, 0, 1}, demo_order{1, 0, 0, 0, 0}, demo_order{1, 1, 21, 0, 2}}) {
+        order_header_struct h;
+        h.change_id = int(get_change_id());
+        h.employee_id = o.employee;
+        h.client_id = workplace_config.cash_client_id;
+        h.guest_count = 1;
+        h.idap = app_state.idap;
+        h.wpid = app_state.wpid;
+        order_table_struct line;
+        line.pos_id = line.item_id = 146;
+        line.item_name = line.prot_item_name = QStringLiteral("Капучино");
+        line.count = 2;
+        line.price = 900;
+        order_table_type lines{line};
+        recalc_order(h, lines);
+        begin_transaction();
+        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
+        commit_transaction();
+        QSqlQuery q(TDM_BASE::instance().dbConnect());
+        q.prepare(QStringLiteral("UPDATE d_order SET printed=?,closed=?,sumfromclient=?,paymentid=? WHERE id=?"));
+        for (const QVariant& v : QVariantList{o.printed, o.closed, o.prepaid, o.payment, id})
+            q.addBindValue(v);
+        q.exec();
+    }
+    app_state.interface_code = code_value(InterfaceCode::cashier);
+    workplace_config.use_FR = 1;
+    for (const bool full : {true, false}) {
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            TFM_CASH desk;
+            desk.set_full_mode(full);
+            desk.resize(size);
+            desk.show();
+            QApplication::processEvents();
+            desk.findChild<QPushButton*>(QStringLiteral("btn_filter_all"))->click();
+            save(&desk, QStringLiteral("%1_%2x%3").arg(full ? "cash_desk" : "cash_desk_view").arg(size.width()).arg(size.height()),
+                 size);
+        }
+    }
+    QList<employee_choice> employees;
+    read_employee_choices(employees);
+    TFM_SELECT_EMPLOYEE choice(employees);
+    save(&choice, QStringLiteral("select_employee"));
+}
+
 // The sales window of the demo cafe with an order of a few lines, one of them put aside.
 void save_sales_windows()
 {
@@ -141,6 +201,7 @@ void save_sales_windows()
     }
     save_combo_and_note_windows(db);
     save_payment_windows();
+    save_cash_desk();
     TDM_BASE::instance().disconnectDB();
 }
 

@@ -435,11 +435,13 @@ const shift_order_row* TFM_CASH::selected_order() const
 
 void TFM_CASH::size_columns()
 {
-    const int widths[] = {85, 70, 100, 100};
+    // Widths for the touch font: the status, number, payment type and total whole; the table
+    // takes a seventh of the grid and the employee the rest.
+    const int widths[] = {130, 55, 165, 110};
     for (int c = 0; c < 4; ++c)
         grid_cash_order_->setColumnWidth(c, widths[c]);
     const int width = grid_cash_order_->width();
-    grid_cash_order_->setColumnWidth(CashOrdersModel::col_table, int(std::lround(width / 7.16)));
+    grid_cash_order_->setColumnWidth(CashOrdersModel::col_table, std::max(110, int(std::lround(width / 7.16))));
     grid_cash_order_->horizontalHeader()->setStretchLastSection(true);
 }
 
