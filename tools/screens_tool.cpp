@@ -22,6 +22,7 @@
 #include "sales_ui/combo_window.h"
 #include "sales_ui/divide_pay_form.h"
 #include "sales_ui/order_note_window.h"
+#include "sales_ui/order_options_window.h"
 #include "sales_ui/pay_form.h"
 #include "sales_ui/sales_window.h"
 #include "sales_ui/select_employee_window.h"
@@ -147,6 +148,8 @@ void save_cash_desk()
                  size);
         }
     }
+    TFM_MORE_OPTIONS options(std::nullopt, true, [] {});
+    save(&options, QStringLiteral("order_options"));
     QList<employee_choice> employees;
     read_employee_choices(employees);
     TFM_SELECT_EMPLOYEE choice(employees);

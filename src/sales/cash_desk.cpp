@@ -33,8 +33,7 @@ const QString shift_orders_sql = QStringLiteral(
     "LEFT JOIN s_objects o ON o.id=d.objectid "
     "LEFT JOIN s_clients c ON c.id=d.clientid "
     "LEFT JOIN s_employee e ON e.id=d.employeeid "
-    "LEFT JOIN s_types_of_payment tp ON tp.id=d.paymentid "
-    "WHERE d.changeid=?");
+    "LEFT JOIN s_types_of_payment tp ON tp.id=d.paymentid");
 
 QString manager_time() { return current_time().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
 
@@ -59,18 +58,14 @@ QString order_status_text(int printed, int closed, double sumfromclient)
     return sumfromclient > 0 ? QStringLiteral("Предоплата") : QStringLiteral("Открыт");
 }
 
-QString read_shift_orders(const QSqlDatabase& db, qint64 change_id, cash_filter filter, shift_order_rows& rows)
+namespace {
+
+// The rows of the list's query under one condition.
+QString read_orders(const QSqlDatabase& db, const QString& where, const QVariantList& values, shift_order_rows& rows)
 {
-    QString sql = shift_orders_sql;
-    QVariantList values{change_id};
-    if (filter != cash_filter::all) {
-        sql += QStringLiteral(" AND d.closed=?");
-        values << (filter == cash_filter::paid ? 1 : 0);
-    }
-    sql += QStringLiteral(" ORDER BY d.id DESC");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!exec_bound(q, sql, values))
+    if (!exec_bound(q, shift_orders_sql + where, values))
         return error_of(q);
     shift_order_rows read;
     while (q.next()) {
@@ -94,6 +89,27 @@ QString read_shift_orders(const QSqlDatabase& db, qint64 change_id, cash_filter 
     }
     rows = std::move(read);
     return {};
+}
+
+}  // namespace
+
+QString read_shift_orders(const QSqlDatabase& db, qint64 change_id, cash_filter filter, shift_order_rows& rows)
+{
+    QString where = QStringLiteral(" WHERE d.changeid=?");
+    QVariantList values{change_id};
+    if (filter != cash_filter::all) {
+        where += QStringLiteral(" AND d.closed=?");
+        values << (filter == cash_filter::paid ? 1 : 0);
+    }
+    return read_orders(db, where + QStringLiteral(" ORDER BY d.id DESC"), values, rows);
+}
+
+QString read_order_row(int order_id, std::optional<shift_order_row>& row)
+{
+    shift_order_rows rows;
+    const QString error = read_orders(main_db(), QStringLiteral(" WHERE d.id=?"), {order_id}, rows);
+    row = rows.isEmpty() ? std::nullopt : std::optional<shift_order_row>(rows.first());
+    return error;
 }
 
 QString shift_period_text(const QSqlDatabase& db)
@@ -174,19 +190,45 @@ QString write_shift_note(qint64 change_id, const QString& note)
 
 QString set_order_employee(int order_id, int employee_id)
 {
+    // A paid order without an employee keeps the shift from closing, so it may be given one; it
+    // is then sent again (idlink cleared) so that the back office learns whose it is.
     QSqlQuery q(main_db());
-    if (!exec_bound(q, QStringLiteral("UPDATE d_order SET employeeid=?,idlink_online=NULL WHERE id=? AND closed=0"),
+    if (!exec_bound(q,
+                    QStringLiteral("UPDATE d_order SET idlink=(CASE WHEN closed=1 THEN NULL ELSE idlink END),employeeid=?,"
+                                   "idlink_online=NULL WHERE id=? AND (closed=0 OR employeeid=0)"),
                     {employee_id, order_id}))
         return error_of(q);
     if (q.numRowsAffected() > 0)
         return {};
     // MySQL counts only rows it changed: an order that already had this employee is no refusal.
     QSqlQuery check(main_db());
-    if (!exec_bound(check, QStringLiteral("SELECT closed FROM d_order WHERE id=?"), {order_id}))
+    if (!exec_bound(check, QStringLiteral("SELECT closed,employeeid FROM d_order WHERE id=?"), {order_id}))
         return error_of(check);
     if (!check.next())
         return QStringLiteral("Счет не найден!");
-    return check.value(0).toInt() == 1 ? QStringLiteral("Счет оплачен!") : QString();
+    return check.value(0).toInt() == 1 && check.value(1).toInt() != employee_id ? QStringLiteral("Счет оплачен!")
+                                                                                 : QString();
+}
+
+QString unlock_order(int order_id)
+{
+    if (const TransactionStep begun = begin_transaction(); !begun)
+        return begun.error;
+    QSqlQuery q(main_db());
+    QString error;
+    if (!exec_bound(q, QStringLiteral("UPDATE d_order SET printed=0,idlink_online=NULL WHERE id=? AND printed=1 AND closed=0"),
+                    {order_id}))
+        error = error_of(q);
+    else if (q.numRowsAffected() < 1)
+        error = QStringLiteral("счет уже оплачен или не заблокирован");
+    if (error.isEmpty()) {
+        if (const TransactionStep committed = commit_transaction(); !committed)
+            return committed.error;
+        return {};
+    }
+    if (in_transaction())
+        (void)rollback_transaction();
+    return error;
 }
 
 QString read_employee_choices(QList<employee_choice>& rows, const QList<int>& interface_roles)

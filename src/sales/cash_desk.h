@@ -46,6 +46,10 @@ QString order_status_text(int printed, int closed, double sumfromclient);
 // error (rows are then left as they were).
 QString read_shift_orders(const QSqlDatabase& db, qint64 change_id, cash_filter filter, shift_order_rows& rows);
 
+// One order as the list shows it, whichever shift it belongs to; none when there is no such order.
+// Empty text, else the database's error.
+QString read_order_row(int order_id, std::optional<shift_order_row>& row);
+
 // The shift period shown at the top of the cash desk: "--.--.--" without a shift, else
 // "ОТ: " + opening time + " ДО: " + closing time, or "--:--:--" while it is open.
 QString shift_period_text(const QSqlDatabase& db);
@@ -84,9 +88,14 @@ bool read_shift_note(qint64 change_id, QString& note, QString& error);
 // Empty text, else the database's error.
 QString write_shift_note(qint64 change_id, const QString& note);
 
-// Gives an order an employee (0: none). Only an unpaid order is changed, and the back office is
-// told again (idlink_online cleared); a paid one answers "Счет оплачен!". Empty text on success.
+// Gives an order an employee (0: none) and has it sent to the back office again. An unpaid order
+// is changed; a paid one only when it has no employee (else "Счет оплачен!"). Empty text on
+// success.
 QString set_order_employee(int order_id, int employee_id);
+
+// Unlocks a printed, unpaid order in a transaction of its own so that the waiter can change it
+// again; the back office is told again. Empty text, else why (nothing changed).
+QString unlock_order(int order_id);
 
 // One row of the employee choice: "БЕЗ СОТРУДНИКА" (id 0) first, then the employees who work at
 // this workplace, by name.

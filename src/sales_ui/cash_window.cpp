@@ -16,6 +16,7 @@
 #include "sales/order_store.h"
 #include "sales_ui/open_sales_window.h"
 #include "sales_ui/order_note_window.h"
+#include "sales_ui/order_options_window.h"
 #include "sales_ui/pay_window.h"
 #include "sales_ui/payment_steps.h"
 #include "sales_ui/select_employee_window.h"
@@ -671,7 +672,8 @@ void TFM_CASH::btn_show_orderClick()
 
 void TFM_CASH::btn_more_optionsClick()
 {
-    show_message(unavailable_text(QStringLiteral("Опции")));
+    const shift_order_row* row = selected_order();
+    open_order_options(row ? row->order_id : 0, full_mode_, [this] { init_cash_interface(); });
     refresh_orders();
 }
 

@@ -22,6 +22,7 @@
 #include "sales_ui/combo_window.h"
 #include "sales_ui/divide_pay_form.h"
 #include "sales_ui/order_note_window.h"
+#include "sales_ui/order_options_window.h"
 #include "sales_ui/pay_form.h"
 #include "sales_ui/sales_fixture.h"
 #include "sales_ui/sales_window.h"
@@ -251,6 +252,9 @@ protected:
             {"pay_divide", Placement::dialog, [] { return std::make_unique<TFM_DIVIDE_PAY>(1250, pay_types(), 0, 0); }},
             {"cash_desk", Placement::full_screen, [] { return cash_desk(true); }},
             {"cash_desk_view", Placement::full_screen, [] { return cash_desk(false); }},
+            {"order_options", Placement::dialog, [] { return std::make_unique<TFM_MORE_OPTIONS>(std::nullopt, true, [] {}); }},
+            {"order_options_view", Placement::dialog,
+             [] { return std::make_unique<TFM_MORE_OPTIONS>(std::nullopt, false, [] {}); }},
             {"select_employee", Placement::dialog,
              [] {
                  return std::make_unique<TFM_SELECT_EMPLOYEE>(QList<employee_choice>{

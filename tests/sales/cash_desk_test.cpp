@@ -203,20 +203,52 @@ TEST_P(CashDeskTest, ShiftNoteIsStoredAsTyped)
     EXPECT_EQ(scalar("SELECT count(*) FROM d_changes").toInt(), 1);
 }
 
-TEST_P(CashDeskTest, OnlyAnUnpaidOrderGetsAnotherEmployeeAndIsSentAgain)
+TEST_P(CashDeskTest, EmployeeIsChangedOnUnpaidOrdersAndSetOnPaidOnesWithoutOneAndTheOrderIsSentAgain)
 {
     const int open = order(1, 1, 0, 500, 0, 0, 0);
-    const int paid = order(2, 1, 1, 300, cash_type, 0, 0);
+    const int paid_without = order(2, 1, 1, 300, cash_type, 0, 0);
+    const int paid_with = order(3, 1, 1, 300, cash_type, 0, 5);
     ASSERT_EQ(exec("UPDATE d_order SET idlink_online=77,idlink=88"), "");
 
     EXPECT_EQ(set_order_employee(open, 6), QString());
     EXPECT_EQ(scalar("SELECT employeeid FROM d_order WHERE id=?", {open}).toInt(), 6);
     EXPECT_TRUE(scalar("SELECT idlink_online FROM d_order WHERE id=?", {open}).isNull());
+    EXPECT_EQ(scalar("SELECT idlink FROM d_order WHERE id=?", {open}).toInt(), 88) << "an open order is sent by idlink_online";
     EXPECT_EQ(set_order_employee(open, 6), QString()) << "the same employee again is no refusal";
 
-    EXPECT_EQ(set_order_employee(paid, 6), QStringLiteral("Счет оплачен!"));
-    EXPECT_EQ(scalar("SELECT employeeid FROM d_order WHERE id=?", {paid}).toInt(), 0);
-    EXPECT_EQ(scalar("SELECT idlink FROM d_order WHERE id=?", {paid}).toInt(), 88);
+    // Without its employee the shift could never close.
+    EXPECT_EQ(set_order_employee(paid_without, 6), QString());
+    EXPECT_EQ(scalar("SELECT employeeid FROM d_order WHERE id=?", {paid_without}).toInt(), 6);
+    EXPECT_TRUE(scalar("SELECT idlink FROM d_order WHERE id=?", {paid_without}).isNull());
+
+    EXPECT_EQ(set_order_employee(paid_with, 6), QStringLiteral("Счет оплачен!"));
+    EXPECT_EQ(scalar("SELECT employeeid FROM d_order WHERE id=?", {paid_with}).toInt(), 5);
+    EXPECT_EQ(scalar("SELECT idlink FROM d_order WHERE id=?", {paid_with}).toInt(), 88);
+    EXPECT_EQ(set_order_employee(999, 6), QStringLiteral("Счет не найден!"));
+}
+
+TEST_P(CashDeskTest, UnlockingTakesOnlyAPrintedUnpaidOrder)
+{
+    const int printed = order(1, 1, 0, 500);
+    const int paid = order(2, 1, 1, 300, cash_type);
+    const int unprinted = order(3, 0, 0, 300);
+    ASSERT_EQ(exec("UPDATE d_order SET idlink_online=77"), "");
+    EXPECT_EQ(unlock_order(printed), QString());
+    EXPECT_EQ(scalar("SELECT printed FROM d_order WHERE id=?", {printed}).toInt(), 0);
+    EXPECT_TRUE(scalar("SELECT idlink_online FROM d_order WHERE id=?", {printed}).isNull());
+    for (int refused : {paid, unprinted}) {
+        EXPECT_NE(unlock_order(refused), QString()) << refused;
+        EXPECT_EQ(scalar("SELECT idlink_online FROM d_order WHERE id=?", {refused}).toInt(), 77);
+    }
+    EXPECT_EQ(scalar("SELECT printed FROM d_order WHERE id=?", {paid}).toInt(), 1);
+    EXPECT_FALSE(in_transaction());
+
+    std::optional<shift_order_row> row;
+    ASSERT_EQ(read_order_row(paid, row), QString());
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->status, "Оплачен");
+    ASSERT_EQ(read_order_row(999, row), QString());
+    EXPECT_FALSE(row.has_value());
 }
 
 TEST_P(CashDeskTest, EmployeeChoiceOffersNoneAndTheWorkplacesEmployees)

@@ -13,6 +13,7 @@
 #include "sales/customer_display.h"
 #include "sales/order_store.h"
 #include "sales_ui/cash_window.h"
+#include "sales_ui/order_options_window.h"
 #include "sales_ui/pay_form.h"
 #include "sales_ui/pay_window.h"
 #include "sales_ui/select_employee_window.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -369,6 +371,74 @@ TEST_P(CashWindow, ShiftNoteIsTypedInTheCommentWindow)
     });
     tap(button("pnl_change_note"));
     EXPECT_EQ(db_test::scalar(db(), "SELECT note FROM d_changes WHERE id=?", {get_change_id()}).toString(), "касса \"2\"");
+}
+
+TEST_P(CashWindow, OptionsUnlockAPrintedOrderAndGiveAnOrderWithoutEmployeeOne)
+{
+    const int printed = stored_order(true);
+    const int without = stored_order(true, 0);
+    open_desk();
+    const QString number = db_test::scalar(db(), "SELECT idout FROM d_order WHERE id=?", {printed}).toString();
+    select(printed);
+    ModalWatchdog watchdog(10000);
+    when_modal<TFM_MORE_OPTIONS>([](TFM_MORE_OPTIONS* options) {
+        tap(named<QPushButton>(options, "btn_change_employee"));  // printed, with an employee
+        tap(named<QPushButton>(options, "btn_unblock_order"));
+        tap(named<QPushButton>(options, "btn_unblock_order"));  // nothing locked any more
+        tap(named<QPushButton>(options, "btn_close"));
+    });
+    tap(button("btn_more_options"));
+    EXPECT_EQ(prompts_.messages(),
+              (QStringList{"Сменить сотрудника можно только у незаблокированного или нераспечатанного счета!",
+                           "Счет под номером №" + number + " был разблокирован!", "Счет не заблокирован..."}));
+    EXPECT_EQ(db_test::scalar(db(), "SELECT printed FROM d_order WHERE id=?", {printed}).toInt(), 0);
+    EXPECT_TRUE(journal().contains("Счет под номером №" + number + " был разблокирован... Анна Администратор|6"))
+        << journal().join('\n').toStdString();
+
+    select(without);
+    when_modal<TFM_MORE_OPTIONS>([](TFM_MORE_OPTIONS* options) {
+        when_modal<TFM_SELECT_EMPLOYEE>([](TFM_SELECT_EMPLOYEE* choice) {
+            auto* grid = named<QTableWidget>(choice, "grid_employee");
+            const QList<QTableWidgetItem*> anna = grid->findItems("Анна Администратор", Qt::MatchExactly);
+            ASSERT_EQ(anna.size(), 1);
+            grid->selectRow(anna[0]->row());
+            tap(named<QPushButton>(choice, "btn_select_employee"));
+        });
+        tap(named<QPushButton>(options, "btn_change_employee"));
+        tap(named<QPushButton>(options, "btn_close"));
+    });
+    tap(button("btn_more_options"));
+    EXPECT_EQ(db_test::scalar(db(), "SELECT employeeid FROM d_order WHERE id=?", {without}).toInt(), 21);
+    EXPECT_EQ(prompts_.messages().last(), "Сотрудник у счета был успешно изменен!");
+}
+
+TEST_P(CashWindow, OptionsOfAShopAndOfTheHallAdministrator)
+{
+    const struct {
+        const char* point_type;
+        bool full;
+        QStringList hidden;
+    } cases[] = {
+        {"0", true, {}},
+        {"3", true, {"btn_unblock_order", "btn_div_order", "btn_stop_list", "btn_move_items", "btn_object_design"}},
+        {"4", false,
+         {"btn_unblock_order", "btn_div_order", "btn_stop_list", "btn_move_items", "btn_object_design", "btn_return"}},
+        {"0", false, {"btn_return"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.point_type) + (c.full ? " full" : " view"));
+        set_local_setting("pointType", c.point_type);
+        TFM_MORE_OPTIONS options(std::nullopt, c.full, [] {});
+        options.show();
+        QStringList hidden;
+        for (QPushButton* b : options.findChildren<QPushButton*>())
+            if (!b->isVisible())
+                hidden << b->objectName();
+        hidden.sort();
+        QStringList expected = c.hidden;
+        expected.sort();
+        EXPECT_EQ(hidden, expected);
+    }
 }
 
 TEST_P(CashWindow, CashierAndHallAdministratorInterfacesOpenTheDesk)
