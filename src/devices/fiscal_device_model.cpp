@@ -51,6 +51,19 @@ bool fiscal_fault_on(const QString& switch_name)
     return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
+QString FiscalDeviceModel::summary() const
+{
+    Lock lock(&mutex_);
+    const QString shift = !shift_open_ ? QStringLiteral("смена закрыта")
+                                       : QStringLiteral("смена открыта с ")
+                                             + shift_started_.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return QStringLiteral("%1: %2, %3, последний чек №%4, Z-отчетов %5, в кассе %6.\nЖурнал: %7")
+        .arg(title_, linked_ ? QStringLiteral("связь есть") : QStringLiteral("нет связи"), shift)
+        .arg(number_text(receipt_number_))
+        .arg(z_number_)
+        .arg(fiscal_amount_text(drawer_), journal_file());
+}
+
 QString fiscal_amount_text(qint64 kopecks)
 {
     const QString sign = kopecks < 0 ? QStringLiteral("-") : QString();

@@ -104,6 +104,9 @@ public:
     FiscalError cut();
     FiscalError feed(int lines);
 
+    // What the device's own settings dialog would tell a technician: link, shift, counters, drawer.
+    QString summary() const;
+
     QString journal_file() const;
     // The device's memory (shift, counters, drawer, open document) survives a restart of the
     // program as a real device's does: it is kept in "fiscal_device_<name>.json" in the program

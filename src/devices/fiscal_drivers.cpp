@@ -79,8 +79,9 @@ int FiscalDriver::set_result(int code, const QString& description)
 
 int FiscalDriver::ShowProperties()
 {
-    return set_result(0, QStringLiteral("Окна свойств у этого драйвера нет: неисправности ФР задаются в локальных "
-                                        "настройках, группа fiscal_device"));
+    model_.refresh();
+    return set_result(0, model_.summary() + QStringLiteral("\nНеисправности ФР задаются в локальных настройках, группа "
+                                                           "fiscal_device."));
 }
 
 // ---- Shtrih ----

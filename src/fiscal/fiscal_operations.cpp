@@ -141,24 +141,53 @@ QString run_report(const QString& name)
     return {};
 }
 
+const QList<fiscal_kind_choice>& fiscal_kind_choices()
+{
+    static const QList<fiscal_kind_choice> choices = {
+        {-1, QStringLiteral("Не выбран")},     {0, QStringLiteral("ШТРИХ-Light")},   {1, QStringLiteral("ПОРТ ФР-300")},
+        {2, QStringLiteral("АТОЛ")},           {3, QStringLiteral("ЭЛВИС-МИКРО-Ф")}, {4, QStringLiteral("iKKM")},
+    };
+    return choices;
+}
+
+QString select_fiscal_kind(int k)
+{
+    workplace_config.which_fr_use = k;
+    if (!registrar_used())
+        return {};
+    const QString driver = k == 0 ? QStringLiteral("AddIn.DrvFR") : atol_kind(k) ? QStringLiteral("AddIn.FprnM45") : QString();
+    if (driver.isEmpty())
+        return other_device_kind(k) ? missing_device_text(k) : QString();
+    if (const QString error = make_fiscal_driver(driver); !error.isEmpty()) {
+        add_log(QStringLiteral("Не удалось загрузить драйвер Штрих-Light-ФР-К, AddIn.DrvFR!") + error);
+        return QStringLiteral("Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"") + error;
+    }
+    return {};
+}
+
 QString test_fiscal_driver(int k)
 {
-    FiscalDriver* driver = k == 0 ? static_cast<FiscalDriver*>(shtrih_driver())
-                           : atol_kind(k) ? static_cast<FiscalDriver*>(atol_driver())
-                                          : nullptr;
-    if (!driver)
-        return other_device_kind(k) ? missing_device_text(k)
-                                    : QStringLiteral("Драйвер фискального регистратора не загружен.");
-    driver->ShowProperties();
-    return driver->name() + QStringLiteral(": ") + driver->model().journal_file();
+    if (!atol_kind(k) && k != 0)
+        return other_device_kind(k) ? missing_device_text(k) : no_device_text;
+    const QString name = k == 0 ? QStringLiteral("AddIn.DrvFR") : QStringLiteral("AddIn.FprnM45");
+    if (const QString error = make_fiscal_driver(name); !error.isEmpty())
+        return QStringLiteral("Не удалось загрузить драйвер ") + name + error;
+    FiscalDriver& driver = k == 0 ? static_cast<FiscalDriver&>(*shtrih_driver()) : *atol_driver();
+    driver.ShowProperties();
+    return driver.name() + QStringLiteral("\n") + driver.description();
+}
+
+QString create_micro_f_driver()
+{
+    const QString error = make_atol_test_driver();
+    return error.isEmpty() ? QStringLiteral("Succes create FR-micro") : QStringLiteral("Не удалось создать драйвер AddIn.FprnM45") + error;
 }
 
 QString test_micro_f_payment()
 {
     if (!atol_test_driver())
-        if (const QString error = make_atol_test_driver(); !error.isEmpty())
-            return QStringLiteral("Не удалось создать драйвер AddIn.FprnM45") + error;
-    return micro_F(*atol_test_driver(), QStringLiteral("Тест"), 1, 1, 0) ? QString()
+        return QStringLiteral("Сначала создайте драйвер кнопкой \"Создать\".");
+    return micro_F(*atol_test_driver(), QStringLiteral("Тест"), 1, 1, 0) ? QStringLiteral("ok")
                                                                      : QStringLiteral("Тестовая оплата не прошла.");
 }
 
