@@ -172,8 +172,8 @@ void TFM_LOCAL_SETTINGS::add_fiscal_device_rows()
     add_flag(QStringLiteral("open_money_box"), QStringLiteral("Открывать денежный ящик"));
     add_flag(QStringLiteral("micro-F"), QStringLiteral("Использовать Микро-Ф, без печати содержания"));
     add_flag(QStringLiteral("elvis_div_sum"), QStringLiteral("ЭЛВИС МИКРО - делить сумму чека на 100"));
-    add_text(QStringLiteral("atol_admin_password"), QStringLiteral("Пароль администратора АТОЛ:"), FprnM45::admin_password, true);
-    add_text(QStringLiteral("atol_x_report_password"), QStringLiteral("Пароль X-отчета АТОЛ:"), FprnM45::x_report_password, true);
+    add_text(QStringLiteral("atol_admin_password"), QStringLiteral("Пароль АТОЛ:"), FprnM45::admin_password, true);
+    add_text(QStringLiteral("atol_x_report_password"), QStringLiteral("Пароль X-отчета:"), FprnM45::x_report_password, true);
 
     auto* test = row_button(QStringLiteral("btn_test_driver"), QStringLiteral("Тест драйвера"));
     auto* create = row_button(QStringLiteral("btn_create_micro"), QStringLiteral("Создать"));

@@ -40,6 +40,17 @@ QString device_receipt(const fiscal_receipt& r, const QString& type_, QStringLis
     return QStringLiteral("Неизвестный вид фискального регистратора: ") + QString::number(k);
 }
 
+// Whether the selected device (its driver made) can print this receipt: "checkFR_OK", else why.
+// What the receipt itself would refuse is refused here, before any money moves.
+QString device_status_for(const fiscal_receipt& r)
+{
+    if (kind() == 0)  // a slip for another payment type is not needed for the sale to go through
+        return r.payment == PaymentClass::other ? QStringLiteral("checkFR_OK") : getFRstatus(*shtrih_driver());
+    if (r.payment == PaymentClass::mixed)
+        return atol_mixed_payment_text;
+    return getFR_ATOLstatus(*atol_driver());
+}
+
 FiscalDeviceModel* selected_model()
 {
     if (kind() == 0 && shtrih_driver())
@@ -83,20 +94,14 @@ fiscal_answer fiscal_device_ready(const QSqlDatabase& con, int order_id)
 {
     if (!registrar_used())
         return {QStringLiteral("ok"), {}};
-    const int k = kind();
-    QString status;
-    if (k == -1)
+    if (kind() == -1)
         return {QStringLiteral("err"), {no_device_text}};
-    if (k == 0 && shtrih_driver()) {
+    QString status;
+    if ((kind() == 0 && shtrih_driver()) || (atol_kind(kind()) && atol_driver())) {
         fiscal_receipt r;
         status = read_fiscal_receipt(con, order_id, r);
-        // A slip for another payment type is not needed for the sale to go through.
-        if (status.isEmpty() && r.payment == PaymentClass::other)
-            return {QStringLiteral("ok"), {}};
         if (status.isEmpty())
-            status = getFRstatus(*shtrih_driver());
-    } else if (atol_kind(k) && atol_driver()) {
-        status = getFR_ATOLstatus(*atol_driver());
+            status = device_status_for(r);
     } else {
         QStringList unused;
         status = device_receipt({}, {}, unused);

@@ -4,6 +4,7 @@
 #include "../sales/order_payment_fixture.h"
 
 #include "data/db_base.h"
+#include "fiscal/atol_operations.h"
 #include "fiscal/fiscal_operations.h"
 #include "fiscal/fiscal_sales_register.h"
 #include "fiscal/shtrih_operations.h"
@@ -206,6 +207,21 @@ TEST_P(FiscalPayment, ChangedOrderOnRetryIsANewSale)
     ASSERT_TRUE(paid.paid) << paid.error.toStdString();
     EXPECT_EQ(model(0).receipt_number(), 2);
     EXPECT_TRUE(paid.notice.contains("не была сохранена")) << paid.notice.toStdString();
+}
+
+TEST_P(FiscalPayment, AtolRefusesAMixedPaymentBeforeAnythingIsWritten)
+{
+    use_kind(2);
+    order_table_type lines{line(10, 2, 50)};
+    order_header_struct header = priced(lines, 0, 100);
+    header.payTypes = {{cash_type, 60, 0}, {card_type, 40, 0}};
+    sale_key key;
+    const payment_result refused = pay_new_order(header, lines, key);
+    EXPECT_FALSE(refused.paid);
+    EXPECT_EQ(refused.error, "Ошибка при печати на ФР: " + atol_mixed_payment_text);
+    EXPECT_TRUE(refused.money_moved.isEmpty());
+    EXPECT_EQ(db_test::count(db(), "d_order"), 0);
+    EXPECT_EQ(model(2).receipt_number(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FiscalPayment, ::testing::Values("sqlite", "mysql"), EngineName());
