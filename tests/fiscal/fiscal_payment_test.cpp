@@ -45,13 +45,9 @@ protected:
     void use_kind(int kind)
     {
         reset_devices();
-        workplace_config.which_fr_use = kind;
-        ASSERT_EQ(make_fiscal_driver(kind == 0 ? QStringLiteral("AddIn.DrvFR") : QStringLiteral("AddIn.FprnM45")), "");
+        (void)select_fiscal_kind(kind);
     }
-    static FiscalDeviceModel& model(int kind)
-    {
-        return FiscalDeviceModel::instance(kind == 0 ? QStringLiteral("shtrih") : QStringLiteral("atol"));
-    }
+    static FiscalDeviceModel& model(int kind) { return model_of(kind); }
     payment_result pay(sale_key& key)
     {
         order_table_type lines{line(10, 2, 50)};
