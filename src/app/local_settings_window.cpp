@@ -33,7 +33,7 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFM_LOCAL_SETTINGS"));
     setWindowTitle(QStringLiteral("Настройки"));
-    resize(900, 700);
+    resize(1000, 700);
 
     auto* page = new QWidget;
     form_ = new QFormLayout(page);
@@ -181,13 +181,15 @@ void TFM_LOCAL_SETTINGS::add_fiscal_device_rows()
     connect(test, &QPushButton::clicked, this, [this] { show_message(test_fiscal_driver(chosen_fiscal_kind())); });
     connect(create, &QPushButton::clicked, this, [] { show_message(create_micro_f_driver()); });
     connect(pay, &QPushButton::clicked, this, [] { show_message(test_micro_f_payment()); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(test);
-    buttons->addWidget(new QLabel(QStringLiteral("Микро-Ф:")));
-    buttons->addWidget(create);
-    buttons->addWidget(pay);
-    buttons->addStretch();
-    form_->addRow(QString(), buttons);
+    auto* driver = new QHBoxLayout;
+    driver->addWidget(test);
+    driver->addStretch();
+    form_->addRow(QString(), driver);
+    auto* micro_f = new QHBoxLayout;
+    micro_f->addWidget(create);
+    micro_f->addWidget(pay);
+    micro_f->addStretch();
+    form_->addRow(QStringLiteral("Микро-Ф:"), micro_f);
 }
 
 int TFM_LOCAL_SETTINGS::chosen_fiscal_kind() const
