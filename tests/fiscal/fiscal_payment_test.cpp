@@ -220,4 +220,27 @@ TEST_P(FiscalPayment, AtolRefusesAMixedPaymentBeforeAnythingIsWritten)
     EXPECT_EQ(model(2).receipt_number(), 0);
 }
 
+// A Shtrih cutter that fails after a receipt: that receipt stands, the next sale waits for the cut.
+// (The ATOL receipts cut nothing; there the fault stops the plain documents' cut.)
+TEST_P(FiscalPayment, CutterFaultStopsTheNextSaleUntilTheCutIsMade)
+{
+    use_kind(0);
+    set_fault("cutter_fault");
+    sale_key first;
+    ASSERT_TRUE(pay(first).paid);
+    EXPECT_EQ(model(0).receipt_number(), 1);
+
+    sale_key second;
+    const payment_result refused = pay(second);
+    EXPECT_FALSE(refused.paid);
+    EXPECT_TRUE(refused.error.endsWith("Ошибка при печати на ФР: 113 Ошибка отрезчика")) << refused.error.toStdString();
+    set_fault("cutter_fault", false);
+    const payment_result cut = pay(second);
+    EXPECT_FALSE(cut.paid);
+    EXPECT_TRUE(cut.error.endsWith("Ошибка при печати на ФР: Повторите попытку.")) << cut.error.toStdString();
+    const payment_result paid = pay(second);
+    ASSERT_TRUE(paid.paid) << paid.error.toStdString();
+    EXPECT_EQ(model(0).receipt_number(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, FiscalPayment, ::testing::Values("sqlite", "mysql"), EngineName());
