@@ -126,9 +126,10 @@ void save_cash_desk()
         line.price = 900;
         order_table_type lines{line};
         recalc_order(h, lines);
-        begin_transaction();
+        // A screenshot tool: a failed write only leaves the desk with fewer orders to show.
+        (void)begin_transaction();
         const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
-        commit_transaction();
+        (void)commit_transaction();
         QSqlQuery q(TDM_BASE::instance().dbConnect());
         q.prepare(QStringLiteral("UPDATE d_order SET printed=?,closed=?,sumfromclient=?,paymentid=? WHERE id=?"));
         for (const QVariant& v : QVariantList{o.printed, o.closed, o.prepaid, o.payment, id})

@@ -171,8 +171,9 @@ TEST_P(CashWindow, ZReportOnCloseDecidesWhetherTheShiftCloses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (get_change_status() != 0)
+        if (get_change_status() != 0) {
             ASSERT_TRUE(open_change().changed);
+        }
         workplace_config.use_FR = c.use_fr;
         workplace_config.zreportonclose = c.z_on_close;
         report_answer_ = c.answer;
