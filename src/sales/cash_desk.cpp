@@ -8,6 +8,7 @@
 #include "data/workplace_config.h"
 #include "sales/order_store.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -22,13 +23,10 @@ QString error_of(const QSqlQuery& q)
     return text.isEmpty() ? QStringLiteral("неизвестная ошибка базы данных") : text;
 }
 
-// The list's columns; whether a paid order was split over several payment types is asked only
-// for its own rows, so a long shift does not group the whole split table.
+// The list's columns.
 const QString shift_orders_sql = QStringLiteral(
     "SELECT d.printed,d.closed,d.id,d.idout,COALESCE(e.id,0),d.sumfromclient,tp.name,o.name,d.totalsum,e.name,"
-    "c.name,d.discountid,"
-    "(CASE WHEN d.closed=1 AND tp.id IS NULL AND EXISTS(SELECT 1 FROM t_order_price_type p WHERE p.orderid=d.id) "
-    "THEN 1 ELSE 0 END) "
+    "c.name,d.discountid "
     "FROM d_order d "
     "LEFT JOIN s_objects o ON o.id=d.objectid "
     "LEFT JOIN s_clients c ON c.id=d.clientid "
@@ -60,12 +58,34 @@ QString order_status_text(int printed, int closed, double sumfromclient)
 
 namespace {
 
-// The rows of the list's query under one condition.
-QString read_orders(const QSqlDatabase& db, const QString& where, const QVariantList& values, shift_order_rows& rows)
+// The paid orders under the condition that were split over several payment types. A query of
+// its own: asked per row inside the list's query, MariaDB takes ten times as long over a busy shift.
+bool read_split_orders(const QSqlDatabase& db, const QString& where, const QVariantList& values, QSet<int>& ids,
+                       QString& error)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!exec_bound(q, shift_orders_sql + where, values))
+    if (!exec_bound(q,
+                    QStringLiteral("SELECT DISTINCT d.id FROM d_order d JOIN t_order_price_type p ON p.orderid=d.id")
+                        + where + QStringLiteral(" AND d.closed=1"),
+                    values)) {
+        error = error_of(q);
+        return false;
+    }
+    while (q.next())
+        ids.insert(q.value(0).toInt());
+    return true;
+}
+
+// The rows of the list's query under one condition (" WHERE ..."), in the order asked for.
+QString read_orders(const QSqlDatabase& db, const QString& where, const QVariantList& values, const QString& order_by,
+                    shift_order_rows& rows)
+{
+    QString error;
+    QSet<int> split;
+    if (!read_split_orders(db, where, values, split, error))
+        return error;
+    QSqlQuery q(db);
+    if (!exec_bound(q, shift_orders_sql + where + order_by, values))
         return error_of(q);
     shift_order_rows read;
     while (q.next()) {
@@ -78,7 +98,7 @@ QString read_orders(const QSqlDatabase& db, const QString& where, const QVariant
         r.sumfromclient = q.value(5).toDouble();
         r.status = order_status_text(r.printed, r.closed, r.sumfromclient);
         r.pay_name = q.value(6).toString();
-        if (r.pay_name.isEmpty() && q.value(12).toInt() == 1)
+        if (r.pay_name.isEmpty() && r.closed == 1 && split.contains(r.order_id))
             r.pay_name = QStringLiteral("Смешанный");
         r.table_name = q.value(7).isNull() ? QStringLiteral("Не выбран") : q.value(7).toString();
         r.total_sum = q.value(8).toDouble();
@@ -101,13 +121,13 @@ QString read_shift_orders(const QSqlDatabase& db, qint64 change_id, cash_filter 
         where += QStringLiteral(" AND d.closed=?");
         values << (filter == cash_filter::paid ? 1 : 0);
     }
-    return read_orders(db, where + QStringLiteral(" ORDER BY d.id DESC"), values, rows);
+    return read_orders(db, where, values, QStringLiteral(" ORDER BY d.id DESC"), rows);
 }
 
 QString read_order_row(int order_id, std::optional<shift_order_row>& row)
 {
     shift_order_rows rows;
-    const QString error = read_orders(main_db(), QStringLiteral(" WHERE d.id=?"), {order_id}, rows);
+    const QString error = read_orders(main_db(), QStringLiteral(" WHERE d.id=?"), {order_id}, {}, rows);
     row = rows.isEmpty() ? std::nullopt : std::optional<shift_order_row>(rows.first());
     return error;
 }

@@ -886,6 +886,8 @@ constexpr order_index order_indexes[] = {
     // A shift's orders in number order; its next number is the last entry of the shift.
     {"ix_d_order_change", "d_order", "changeid,idout"},
     {"ix_d_order_temp_change", "d_order_temp", "changeid,idout"},
+    // The split rows of one paid order: the cash desk's list asks for them order by order.
+    {"ix_t_order_price_type_order", "t_order_price_type", "orderid"},
 };
 
 // Names of the indexes the order tables have now, in lower case (MySQL ignores their case).
@@ -895,9 +897,9 @@ QString existing_order_indexes(const QSqlDatabase& db, QSet<QString>& names)
     const QString error = sql_dialect::is_mysql(db)
         ? run(q,
               QStringLiteral("SELECT DISTINCT index_name FROM information_schema.statistics "
-                             "WHERE table_schema=DATABASE() AND table_name IN (?,?,?,?)"),
+                             "WHERE table_schema=DATABASE() AND table_name IN (?,?,?,?,?)"),
               {QStringLiteral("d_order"), QStringLiteral("d_order_temp"), QStringLiteral("t_order"),
-               QStringLiteral("t_order_temp")})
+               QStringLiteral("t_order_temp"), QStringLiteral("t_order_price_type")})
         : run(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index'"));
     while (error.isEmpty() && q.next())
         names.insert(q.value(0).toString().toLower());

@@ -158,7 +158,7 @@ private:
 
 // Creates the indexes that reading an order back (lines by orderid, combo components by parentid)
 // and listing and numbering a shift's orders (changeid, idout) rely on, in d_order, t_order and
-// their deferred twins, where the database does not have them yet: the tables come from the back
+// their deferred twins, and the split payment rows of an order (t_order_price_type), where the database does not have them yet: the tables come from the back
 // office without them. Cheap when they exist (one look at the catalogue, then nothing per
 // connection for the rest of the run). Nothing is created while the main connection is inside a
 // transaction (MySQL would commit it); a later call does it. Empty text, else the reason (also

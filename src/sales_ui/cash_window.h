@@ -134,9 +134,9 @@ private:
     QHash<int, sale_key> unpaid_sales_;  // order id -> its payment's key, while its payment failed
 };
 
-// The reports the cash desk asks of the fiscal side ("x_rep", "z_rep", "total"): "ok" or the text
-// the cashier reads. The program installs the fiscal operations; until then nothing is printed
-// and the cashier is told so.
+// The fiscal registrar's reports the cash desk asks for ("x_rep", "z_rep"): "ok" or the text the
+// cashier reads. The program installs the fiscal operations' run_report; without it nothing is
+// printed and the cashier is told so.
 using CashReportRunner = std::function<QString(const QString& name)>;
 void set_cash_report_runner(CashReportRunner runner);
 

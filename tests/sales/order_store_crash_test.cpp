@@ -212,6 +212,51 @@ TEST_P(OrderStoreSharedServerTest, TwoWorkstationsNumberOrdersWithoutGapsOrRepea
     EXPECT_EQ(broken_orders(db()), QString());
 }
 
+// Two cash desks pay the same printed orders at the same moment, as two cashiers tapping "Оплата"
+// on a list read before either paid: each order is paid once with one receipt, and the other desk
+// is told it is paid.
+TEST_P(OrderStoreSharedServerTest, TwoCashDesksPayingTheSameOrdersPayEachOnce)
+{
+    constexpr int orders = 40;
+    QStringList ids;
+    for (int i = 0; i < orders; ++i) {
+        const int id = save_simple();
+        ASSERT_GT(id, 0);
+        ids << QString::number(id);
+    }
+    ASSERT_EQ(exec("UPDATE d_order SET printed=1"), "");
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int w = 0; w < 2; ++w) {
+        const QString folder = dir_.file(QStringLiteral("desk%1").arg(w));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        auto desk = std::make_unique<QProcess>();
+        desk->start(QStringLiteral(QUOREL_ORDER_STORE_WRITER), {QStringLiteral("pay_stored"), folder, server_->host,
+                                                                server_->port, server_->user, database_, ids.join(',')});
+        ASSERT_TRUE(desk->waitForStarted(10000));
+        desks.push_back(std::move(desk));
+    }
+    for (auto& desk : desks)
+        ASSERT_EQ(next_line(*desk), QByteArray("ready")) << desk->readAllStandardError().toStdString();
+    for (auto& desk : desks) {
+        desk->write("go\n");
+        ASSERT_TRUE(desk->waitForBytesWritten(5000));
+    }
+    QStringList lines;
+    for (auto& desk : desks) {
+        ASSERT_TRUE(desk->waitForFinished(120000));
+        EXPECT_EQ(desk->exitCode(), 0) << desk->readAllStandardError().toStdString();
+        lines << QString::fromUtf8(desk->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(lines.count("paid " + id), 1);
+        EXPECT_EQ(lines.count("receipt " + id), 1);
+        EXPECT_EQ(lines.count("refused " + id + " Счет оплачен!"), 1);
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM d_order WHERE closed=1").toInt(), orders);
+    EXPECT_EQ(broken_orders(db()), QString());
+}
+
 // Paying is one transaction with the save on either engine: a kill anywhere leaves every order
 // wholly paid or not there at all.
 class OrderPaymentCrashTest : public OrderStoreTest {};

@@ -743,6 +743,7 @@ const QList<QPair<QString, QString>> expected_order_indexes{
     {QStringLiteral("ix_t_order_temp_parent"), QStringLiteral("t_order_temp:parentid")},
     {QStringLiteral("ix_d_order_change"), QStringLiteral("d_order:changeid,idout")},
     {QStringLiteral("ix_d_order_temp_change"), QStringLiteral("d_order_temp:changeid,idout")},
+    {QStringLiteral("ix_t_order_price_type_order"), QStringLiteral("t_order_price_type:orderid")},
 };
 
 }  // namespace
@@ -787,6 +788,7 @@ TEST_P(OrderStoreTest, OrderIndexesAreMadeOnceAndLeftAloneWhenPresent)
             {QStringLiteral("SELECT * FROM t_order_temp WHERE orderid=1"), QStringLiteral("ix_t_order_temp_order")},
             {QStringLiteral("SELECT id FROM d_order WHERE changeid=1 ORDER BY idout"), QStringLiteral("ix_d_order_change")},
             {QStringLiteral("SELECT max(idout) FROM d_order_temp WHERE changeid=1"), QStringLiteral("ix_d_order_temp_change")},
+            {QStringLiteral("SELECT 1 FROM t_order_price_type WHERE orderid=3"), QStringLiteral("ix_t_order_price_type_order")},
         };
         for (const auto& [sql, index] : reads) {
             QSqlQuery plan(db());

@@ -12,6 +12,11 @@
 //       saves count orders into the MariaDB database (password from QUOREL_TEST_MYSQL_PASSWORD),
 //       prints "ready", waits for a line on stdin so that all writers start together, prints
 //       "done" at the end.
+//   order_store_writer pay_stored <program dir> <host> <port> <user> <database> <order ids>
+//       a cash desk on the MariaDB database that pays the stored orders (ids joined by ",") in
+//       cash, as the cash desk pays a printed order: prints "ready", waits for a line on stdin,
+//       then for each order "receipt <id>" when its fiscal receipt is printed and "paid <id>" or
+//       "refused <id> <reason>", and "done" at the end.
 //   order_store_writer pay <program dir> [<host> <port> <user> <database>]
 //       as "sqlite", but every workstation pays each order as it saves it, in one transaction as
 //       the fast-food cash desk does (by cash, by card or split over both), on the folder's SQLite
@@ -23,6 +28,7 @@
 #include "core/app_state.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
+#include "sales/fiscal_receipts.h"
 #include "sales/order_payment.h"
 #include "sales/order_store.h"
 #include "order_store_writer_state.h"
@@ -231,6 +237,51 @@ int save_on_server(const QStringList& args)
     return 0;
 }
 
+// The registrar of a cash desk that pays stored orders: every receipt is told on stdout.
+class AnnouncedReceipts final : public FiscalReceipts {
+public:
+    QString check_ready(int) override { return {}; }
+    fiscal_check_result print_fiscal_check(int order_id, const QString&, const QString&) override
+    {
+        std::printf("receipt %d\n", order_id);
+        std::fflush(stdout);
+        return {true, {}};
+    }
+};
+
+int pay_stored_on_server(const QStringList& args)
+{
+    TDM_BASE& base = TDM_BASE::instance();
+    if (!base.connectToDB(QStringLiteral("mysql"), args.at(5), args.at(4), args.at(3), args.at(6),
+                          qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD"))
+        || !base.connectToLogsDb())
+        return fail(3);
+    AnnouncedReceipts receipts;
+    set_fiscal_receipts(&receipts);
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    std::string go;
+    std::getline(std::cin, go);
+    for (const QString& id : args.at(7).split(QLatin1Char(','))) {
+        order_header_struct header;
+        if (!TDM_WORK_BASE::instance().read_order_header(id.toInt(), header))
+            return fail(4);
+        header.payment_id = 1;
+        header.sum_from_client = header.total_sum;
+        sale_key key;
+        const payment_result paid = pay_saved_order(header, {}, key);
+        if (paid.paid)
+            std::printf("paid %d\n", header.id);
+        else
+            std::printf("refused %d %s\n", header.id, paid.error.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    set_fiscal_receipts(nullptr);
+    std::fputs("done\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -251,5 +302,7 @@ int main(int argc, char** argv)
         return serve_workstations(args, pay_one);
     if (args.at(1) == QLatin1String("mysql") && args.size() >= 8)
         return save_on_server(args);
+    if (args.at(1) == QLatin1String("pay_stored") && args.size() >= 8)
+        return pay_stored_on_server(args);
     return 2;
 }

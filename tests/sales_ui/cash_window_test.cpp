@@ -16,9 +16,12 @@
 #include "sales_ui/order_options_window.h"
 #include "sales_ui/pay_form.h"
 #include "sales_ui/pay_window.h"
+#include "sales_ui/sales_window.h"
 #include "sales_ui/select_employee_window.h"
 #include "support/scripted_prompts.h"
 #include "support/ui_test_support.h"
+#include "ui/key_bindings.h"
+#include "ui/window_mode.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -439,6 +442,59 @@ TEST_P(CashWindow, OptionsOfAShopAndOfTheHallAdministrator)
         expected.sort();
         EXPECT_EQ(hidden, expected);
     }
+}
+
+TEST_P(CashWindow, ViewingOpensTheOrderInTheModeOfTheDesk)
+{
+    set_local_setting("showModal", "1");
+    const int id = stored_order(false);
+    const struct {
+        bool full;
+        int can_change;
+        int mode, interface_inside;
+    } cases[] = {
+        {true, 0, sales_mode_view, 2},
+        {true, 1, sales_mode_show, 3},
+        {false, 1, sales_mode_cash_edit, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.full) + "/" + std::to_string(c.can_change));
+        workplace_config.cash_can_change_order = c.can_change;
+        open_desk(c.full);
+        tap(named<QPushButton>(window_.get(), "btn_filter_all"));
+        select(id);
+        int mode = -99, interface_inside = -1, order = 0;
+        ModalWatchdog watchdog(10000);
+        when_modal<TFM_SALES>([&](TFM_SALES* sales) {
+            mode = sales->tag();
+            interface_inside = app_state.interface_code;
+            order = sales->order().order_header().id;
+            sales->close_form(TFM_SALES::result_close);
+        });
+        tap(button("btn_show_order"));
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(interface_inside, c.interface_inside);
+        EXPECT_EQ(order, id);
+        EXPECT_EQ(app_state.interface_code, 2) << "the cashier's interface is back";
+    }
+}
+
+TEST_P(CashWindow, KeysGoThroughTheSitesKeyTable)
+{
+    seed_key_bindings(db());
+    const int printed = stored_order(true);
+    open_desk();
+    select(printed);
+    ModalWatchdog watchdog(10000);
+    bool pay_seen = false;
+    when_modal<TFM_PAY_FORM>([&](TFM_PAY_FORM* form) {
+        pay_seen = true;
+        tap(named<QPushButton>(form, "btn_cancel"));
+    });
+    QTest::keyClick(window_.get(), Qt::Key_Return);  // "Оплата счета"
+    EXPECT_TRUE(pay_seen);
+    QTest::keyClick(window_.get(), Qt::Key_Escape);  // "Выход"
+    EXPECT_EQ(window_->result(), form_result_close);
 }
 
 TEST_P(CashWindow, CashierAndHallAdministratorInterfacesOpenTheDesk)
