@@ -191,6 +191,19 @@ QString show_moving_orders(int order_id, QList<moving_row>& out)
     return {};
 }
 
+QString load_moving_page(int current_id, int target_id, moving_page& page)
+{
+    page = {};
+    bool found = false;
+    if (const QString error = moving_order_row(target_id, page.target, found); !error.isEmpty())
+        return error;
+    if (const QString error = moving_order_row(current_id, page.current, found); !error.isEmpty())
+        return error;
+    if (const QString error = show_moving_orders(target_id, page.target_rows); !error.isEmpty())
+        return error;
+    return show_moving_orders(current_id, page.current_rows);
+}
+
 QString move_item(int from_order, int to_order, const moving_row& row, double quantity)
 {
     if (from_order == to_order)

@@ -45,6 +45,15 @@ struct moving_row {
 };
 QString show_moving_orders(int order_id, QList<moving_row>& out);
 
+// The second page: both orders' captions and lists as the database holds them now.
+struct moving_page {
+    moving_order target;
+    moving_order current;
+    QList<moving_row> target_rows;
+    QList<moving_row> current_rows;
+};
+QString load_moving_page(int current_id, int target_id, moving_page& page);
+
 // Moves quantity of the row of from_order to to_order: a line marked printed in the target and
 // the same line with a negative quantity (marked -1) in the source, both orders' totals updated
 // and checked, in one transaction. The price is kept as it is.

@@ -123,20 +123,11 @@ void TFM_MOVE_ITEMS::next()
 
 void TFM_MOVE_ITEMS::show_moving_orders()
 {
-    QString error;
-    for (const auto& [id, caption] : {std::pair{target_id_, target_caption_}, std::pair{order_id_, current_caption_}}) {
-        moving_order order;
-        bool found = false;
-        if (const QString failure = moving_order_row(id, order, found); !failure.isEmpty())
-            error = failure;
-        caption->setText(found ? moving_caption(order) : QString());
-    }
-    if (const QString failure = ::show_moving_orders(target_id_, target_rows_); !failure.isEmpty())
-        error = failure;
-    if (const QString failure = ::show_moving_orders(order_id_, current_rows_); !failure.isEmpty())
-        error = failure;
-    fill_rows(target_list_, target_rows_);
-    fill_rows(current_list_, current_rows_);
+    const QString error = load_moving_page(order_id_, target_id_, page_);
+    target_caption_->setText(page_.target.order_id > 0 ? moving_caption(page_.target) : QString());
+    current_caption_->setText(page_.current.order_id > 0 ? moving_caption(page_.current) : QString());
+    fill_rows(target_list_, page_.target_rows);
+    fill_rows(current_list_, page_.current_rows);
     if (!error.isEmpty())
         show_message(error);
 }
@@ -144,13 +135,13 @@ void TFM_MOVE_ITEMS::show_moving_orders()
 void TFM_MOVE_ITEMS::move_selected()
 {
     const int row = selected_row(current_list_);
-    if (row < 0 || row >= current_rows_.size()) {
+    if (row < 0 || row >= page_.current_rows.size()) {
         show_message(QStringLiteral("Выберите блюдо..."));
         return;
     }
     if (!ask_yes_no(QStringLiteral("Вы уверены что хотите перенести данное блюдо на другой счет?")))
         return;
-    const moving_row dish = current_rows_.at(row);
+    const moving_row dish = page_.current_rows.at(row);
     if (dish.complex == 1) {
         show_message(QStringLiteral("Нельзя перенести комбо блюдо на другой стол..."));
         return;

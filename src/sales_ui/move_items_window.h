@@ -29,8 +29,7 @@ private:
     bool moved_ = false;
     QString load_error_;
     QList<moving_order> targets_;
-    QList<moving_row> target_rows_;
-    QList<moving_row> current_rows_;
+    moving_page page_;
     QStackedWidget* pages_ = nullptr;
     QTableWidget* orders_ = nullptr;
     QTableWidget* target_list_ = nullptr;
