@@ -61,7 +61,6 @@ TFM_MOVE_ITEMS::TFM_MOVE_ITEMS(int order_id, int change_id, QWidget* parent) : Q
         for (int c = 0; c < cells.size(); ++c)
             orders_->setItem(i, c, new QTableWidgetItem(cells.at(c)));
     }
-    orders_->resizeColumnsToContents();
     first_box->addWidget(orders_, 1);
     auto* first_buttons = new QHBoxLayout;
     auto* next_button = make_button(first, "btn_next", QStringLiteral("Далее"));

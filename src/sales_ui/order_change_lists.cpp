@@ -22,7 +22,12 @@ QTableWidget* make_order_list(QWidget* parent, const char* name, const QStringLi
     list->setStyleSheet(QStringLiteral(
         "QTableWidget { background: white; alternate-background-color: rgb(228,228,228);"
         " gridline-color: rgb(192,192,192); selection-background-color: rgb(28,152,204); selection-color: white; }"));
-    list->horizontalHeader()->setStretchLastSection(true);
+    // The name takes what the numbers leave: half a touch screen shows every column.
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (headers.size() > 1)
+        list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setWordWrap(true);
     return list;
 }
 
@@ -39,7 +44,6 @@ void fill_order_list(QTableWidget* list, const order_table_type& lines)
     }
     if (selected >= 0 && selected < list->rowCount())
         list->selectRow(selected);
-    list->resizeColumnsToContents();
 }
 
 int selected_row(const QTableWidget* list)

@@ -40,8 +40,6 @@ void fill(QTableWidget* list, const order_table_type& lines)
     }
     if (selected >= 0 && selected < list->rowCount())
         list->selectRow(selected);
-    for (const auto& [column, width] : {std::pair{0, 20}, {1, 150}, {2, 50}, {3, 50}, {4, 50}})
-        list->setColumnWidth(column, width * 2);  // the touch font is twice the size of the old one
     list->resizeRowsToContents();
 }
 
