@@ -4,8 +4,20 @@
 // engines.
 #include "upload_fixture.h"
 
+#include "core/app_state.h"
+#include "sales/fiscal_receipts.h"
 #include "sales/order_reload.h"
 #include "sales/order_return.h"
+#include "sales_ui/return_window.h"
+#include "support/scripted_prompts.h"
+#include "support/ui_test_support.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
 
 using namespace upload_test;
 
@@ -86,6 +98,85 @@ TEST_P(ReturnSyncTest, ReloadedOrderIsSentAgainAndKeptOnce)
     EXPECT_EQ(document("d_order", 30).value("received").toInt(), 2);
     EXPECT_EQ(documents("d_order").size(), 1);
     EXPECT_FALSE(idlink("d_order", 30).isNull());
+}
+
+// A registrar that prints every return receipt.
+class PrintingRegistrar : public FiscalReceipts {
+public:
+    QStringList printed;
+    fiscal_check_result print_fiscal_check(int order_id, const QString& kind, const QString&) override
+    {
+        printed << QString::number(order_id) + QLatin1Char(' ') + kind;
+        return {true, {}};
+    }
+};
+
+void tap(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void tap_row(QTableWidget* list, int row)
+{
+    ASSERT_NE(list, nullptr);
+    ASSERT_LT(row, list->rowCount());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 1)).center());
+}
+
+TEST_P(ReturnSyncTest, ReturnWindowFindsTheOrderAndReturnsTwoOfThree)
+{
+    add_shift(1, 0, {}, 900);
+    add_order(40, 1, 1, 2);
+    exec_ok("UPDATE t_order SET quantity=3,sum=450,servicesum=45,salesum=495 WHERE id=4001");
+    exec_ok("UPDATE d_order SET totalsum=660 WHERE id=40");
+    upload();
+    const qint64 source_id = document("d_order", 40).value("id").toInteger();
+    app_state.employee_id = 4;
+    PrintingRegistrar registrar;
+    set_fiscal_receipts(&registrar);
+
+    TFM_RETURN window;
+    window.show();
+    QApplication::processEvents();
+    named<QDateEdit>(&window, "date_order")->setDate(QDate(2026, 12, 14));
+    prompts_.type("40");
+    tap(named<QPushButton>(&window, "edt_number"));
+    prompts_.answer_yes();  // by number only
+    tap(named<QPushButton>(&window, "btn_next"));
+    ASSERT_EQ(named<QStackedWidget>(&window, "pages")->currentIndex(), 1) << prompts_.messages().join('\n').toStdString();
+    EXPECT_EQ(named<QLabel>(&window, "lbl_order")->text(), "Cчет №: 40");
+    EXPECT_EQ(named<QLabel>(&window, "lbl_total")->text(), "Итоговая сумма: 660");
+    auto* source = named<QTableWidget>(&window, "grid_source");
+    auto* returned = named<QTableWidget>(&window, "grid_return");
+    ASSERT_EQ(source->rowCount(), 2);
+
+    tap_row(source, 0);
+    prompts_.type("2");
+    tap(named<QPushButton>(&window, "btn_to_return"));
+    EXPECT_EQ(source->item(0, 2)->text(), "1");
+    ASSERT_EQ(returned->rowCount(), 1);
+    EXPECT_EQ(returned->item(0, 2)->text(), "-2");
+    EXPECT_EQ(named<QLabel>(&window, "lbl_return_total")->text(), "Итоговая сумма: -330");
+    EXPECT_EQ(named<QLabel>(&window, "lbl_total")->text(), "330");
+    tap_row(returned, 0);
+    tap(named<QPushButton>(&window, "btn_from_return"));
+    EXPECT_EQ(source->item(0, 2)->text(), "3");
+    EXPECT_EQ(returned->rowCount(), 0);
+
+    tap_row(source, 0);
+    prompts_.type("2");
+    tap(named<QPushButton>(&window, "btn_to_return"));
+    tap(named<QPushButton>(&window, "btn_accept"));
+    set_fiscal_receipts(nullptr);
+    EXPECT_TRUE(window.returned()) << prompts_.messages().join('\n').toStdString();
+    const QVariant id = value("SELECT id FROM d_order WHERE parentid=? AND closed=1", {source_id});
+    ASSERT_TRUE(id.isValid());
+    EXPECT_EQ(registrar.printed, QStringList{id.toString() + " return"});
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(quantity) FROM t_order WHERE orderid=?", {id}).toDouble(), -2);
+    EXPECT_DOUBLE_EQ(value("SELECT totalsum FROM d_order WHERE id=?", {id}).toDouble(), -330);
+    EXPECT_TRUE(prompts_.all_answers_used());
 }
 
 }  // namespace
