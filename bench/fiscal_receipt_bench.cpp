@@ -1,13 +1,15 @@
-// The fiscal receipt of a 100-line order through the Shtrih driver layer into the electronic
-// journal, in the order the print module calls it: the status check (connect, status, an empty
-// test line, disconnect), then connect, the three head lines, the single registration, two lines
-// per order line (name; count x price ..... sum), the service and discount lines, the payment and
-// the close. Each repetition is one receipt, so the median and p99 rows are per-receipt latencies.
-// The program folder and the per-user settings live in a temporary folder.
+// The fiscal receipt of a 100-line order printed by the print module's Shtrih receipt
+// (printOnFRShtrih) through the driver layer into the electronic journal: the status check, the
+// head lines, the single registration, two lines per order line, the service line, the payment and
+// the close. The order is read from the database before this point (not measured). Each repetition
+// is one receipt, so the median and p99 rows are per-receipt latencies. The program folder and the
+// per-user settings live in a temporary folder.
 #include "core/app_state.h"
 #include "devices/fiscal_drivers.h"
+#include "fiscal/shtrih_operations.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -17,53 +19,34 @@ namespace {
 constexpr int order_lines = 100;
 constexpr int repetitions = 200;
 
-void print(DrvFR& fr, const QString& line)
+fiscal_receipt hundred_line_order()
 {
-    fr.StringForPrinting = line;
-    fr.PrintString();
-}
-
-// "2 x 450" on the left, "900" on the right, dots between (at most 27) to fill 32 characters.
-QString price_line(int count, int price)
-{
-    const QString left = QString::number(count) + QStringLiteral(" x ") + QString::number(price);
-    const QString right = QString::number(count * price);
-    const int dots = std::clamp(32 - int(left.size() + right.size()), 0, 27);
-    return left + QString(dots, u'.') + right;
+    fiscal_receipt r;
+    r.order_id = 1024;
+    r.payment = PaymentClass::cash;
+    r.header = {{"id_out", 1024},
+                {"dt_open", QDateTime(QDate(2026, 12, 15), QTime(9, 30))},
+                {"info_string", QStringLiteral("Стол 12, официант Айгерим")},
+                {"total_sum", 49500.0},
+                {"sum_from_client", 50000.0},
+                {"clear_sum", 45000.0},
+                {"service_percent", 10.0},
+                {"service_sum", 4500.0}};
+    r.lines.columns = {QStringLiteral("item_name"), QStringLiteral("price"), QStringLiteral("count"), QStringLiteral("summa")};
+    for (int n = 1; n <= order_lines; ++n)
+        r.lines.rows.append({QStringLiteral("Шашлык из баранины с луком и зеленью"), 450.0, 1.0, 450.0});
+    return r;
 }
 
 void shtrih_receipt(benchmark::State& state)
 {
     DrvFR fr;
+    const fiscal_receipt order = hundred_line_order();
+    QStringList shown;
     for (auto _ : state) {
-        const FiscalSession session = fr.session();
-        fr.connect();
-        fr.GetShortECRStatus();
-        print(fr, QString());
-        fr.disconnect();
-
-        fr.connect();
-        print(fr, QStringLiteral("СФОРМИРОВАНО QUORELPOS"));
-        print(fr, QStringLiteral("Чек №1024 15.12.2026 09:30"));
-        print(fr, QStringLiteral("Стол 12, официант Айгерим"));
-        fr.StringForPrinting = QStringLiteral("Чек");
-        fr.quantity = 1;
-        fr.Price = 45000;
-        fr.Department = 1;
-        fr.tax1 = 0;
-        fr.sale();
-        for (int n = 1; n <= order_lines; ++n) {
-            print(fr, QString::number(n) + QStringLiteral(") Шашлык из баранины с луком и зеленью"));
-            print(fr, price_line(1, 450));
-        }
-        print(fr, QStringLiteral("Обслуживание, 10%"));
-        print(fr, price_line(1, 4500));
-        fr.Summ1 = 50000;
-        fr.Summ2 = 0;
-        fr.StringForPrinting.clear();
-        if (fr.CloseCheck() != 0)
-            state.SkipWithError(fr.ResultCodeDescription().toStdString().c_str());
-        fr.Disconnect();
+        const QString answer = printOnFRShtrih(fr, order, QStringLiteral("sale"), shown);
+        if (answer != QLatin1String("ok"))
+            state.SkipWithError(answer.toStdString().c_str());
     }
 }
 

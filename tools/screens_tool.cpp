@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -289,6 +290,10 @@ int main(int argc, char** argv)
 
     TFM_LOCAL_SETTINGS settings;
     save(&settings, "local_settings");
+    // Scrolled down to the fiscal registrar's rows.
+    settings.show();
+    settings.findChild<QScrollArea*>()->ensureWidgetVisible(settings.findChild<QWidget*>(QStringLiteral("btn_create_micro")));
+    save(&settings, "local_settings_fiscal");
     TFM_LOGO splash;
     save(&splash, "splash");
     // A gift certificate's barcode scanned, before "Принять".

@@ -68,7 +68,11 @@ int main(int argc, char** argv)
                                       QStringLiteral("Create the workstation tables in this SQLite file, fill them with the "
                                                      "demo reference rows, and exit."),
                                       QStringLiteral("file"));
-    cli.addOptions({data_opt, port_opt, tls_opt, tls_dir_opt, store_opt, verbose_opt, parent_opt, describe_opt, fill_opt});
+    const QCommandLineOption registrar_opt(QStringLiteral("registrar"),
+                                           QStringLiteral("The demo trading point registers its sales on a fiscal "
+                                                          "registrar (useFR 1)."));
+    cli.addOptions({data_opt, port_opt, tls_opt, tls_dir_opt, store_opt, verbose_opt, parent_opt, describe_opt, fill_opt,
+                    registrar_opt});
     cli.process(app);
 
     if (cli.isSet(parent_opt)) {
@@ -100,6 +104,8 @@ int main(int argc, char** argv)
     QString error = store.open(store_path);
     if (error.isEmpty() && data == QLatin1String("demo") && !store.has_accounts())
         error = store.fill_demo();
+    if (error.isEmpty() && cli.isSet(registrar_opt))
+        error = store.set_point_column(demo::account().point_id, QStringLiteral("useFR"), 1);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "backoffice-sim: store %s: %s\n", qPrintable(store_path), qPrintable(error));
         return 1;

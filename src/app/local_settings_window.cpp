@@ -6,6 +6,8 @@
 #include "core/prompts.h"
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
+#include "devices/fiscal_drivers.h"
+#include "fiscal/fiscal_operations.h"
 #include "sales_ui/reload_order_window.h"
 
 #include <QCheckBox>
@@ -32,7 +34,7 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFM_LOCAL_SETTINGS"));
     setWindowTitle(QStringLiteral("Настройки"));
-    resize(900, 700);
+    resize(1000, 700);
 
     auto* page = new QWidget;
     form_ = new QFormLayout(page);
@@ -61,6 +63,8 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
     add_text(QStringLiteral("web_address"), QStringLiteral("Адрес сайта на чеках:"), QString());
     // Read at start: the print server starts with the program.
     add_flag(QStringLiteral("print_serv_android"), QStringLiteral("Сервер печати для терминалов (после перезапуска)"));
+
+    add_fiscal_device_rows();
 
     form_->addRow(new QLabel(QStringLiteral("<b>Доступ</b>")));
     add_text(QStringLiteral("settings_pwd"), QStringLiteral("Пароль настроек:"), QString(), true);
@@ -134,6 +138,75 @@ QComboBox* TFM_LOCAL_SETTINGS::add_choice(const QString& key, const QString& lab
     return combo;
 }
 
+namespace {
+
+constexpr int web_kassa_kind = 99;
+constexpr int print_driver_kind = 100;
+
+QPushButton* row_button(const QString& name, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    return button;
+}
+
+}  // namespace
+
+void TFM_LOCAL_SETTINGS::add_fiscal_device_rows()
+{
+    form_->addRow(new QLabel(QStringLiteral("<b>Фискальный регистратор</b>")));
+    const int kind = get_local_setting(QStringLiteral("which_fr_use"), QStringLiteral("0")).toInt();
+    fr_kind_ = new QComboBox;
+    fr_kind_->setObjectName(QStringLiteral("which_fr_use"));
+    for (const fiscal_kind_choice& choice : fiscal_kind_choices())
+        fr_kind_->addItem(choice.caption, choice.kind);
+    fr_kind_->setCurrentIndex(qMax(0, fr_kind_->findData(kind)));
+    form_->addRow(QStringLiteral("Устройство:"), fr_kind_);
+    web_kassa_ = new QCheckBox(QStringLiteral("Использовать WEB-Kassa"));
+    web_kassa_->setObjectName(QStringLiteral("chk_web_kassa"));
+    web_kassa_->setChecked(kind == web_kassa_kind);
+    print_driver_ = new QCheckBox(QStringLiteral("Использовать драйвер печати"));
+    print_driver_->setObjectName(QStringLiteral("chk_print_driver"));
+    print_driver_->setChecked(kind == print_driver_kind);
+    // One device at a time: ticking one of the two clears the other.
+    connect(web_kassa_, &QCheckBox::toggled, this, [this](bool on) { if (on) print_driver_->setChecked(false); });
+    connect(print_driver_, &QCheckBox::toggled, this, [this](bool on) { if (on) web_kassa_->setChecked(false); });
+    form_->addRow(QString(), web_kassa_);
+    form_->addRow(QString(), print_driver_);
+
+    add_flag(QStringLiteral("tax_shtrih"), QStringLiteral("НДС включен на ШТРИХ ФР"));
+    add_flag(QStringLiteral("open_money_box"), QStringLiteral("Открывать денежный ящик"));
+    add_flag(QStringLiteral("micro-F"), QStringLiteral("Использовать Микро-Ф, без печати содержания"));
+    add_flag(QStringLiteral("elvis_div_sum"), QStringLiteral("ЭЛВИС МИКРО - делить сумму чека на 100"));
+    add_text(QStringLiteral("atol_admin_password"), QStringLiteral("Пароль АТОЛ:"), FprnM45::admin_password, true);
+    add_text(QStringLiteral("atol_x_report_password"), QStringLiteral("Пароль X-отчета:"), FprnM45::x_report_password, true);
+
+    auto* test = row_button(QStringLiteral("btn_test_driver"), QStringLiteral("Тест драйвера"));
+    auto* create = row_button(QStringLiteral("btn_create_micro"), QStringLiteral("Создать"));
+    auto* pay = row_button(QStringLiteral("btn_micro_pay"), QStringLiteral("Оплата"));
+    connect(test, &QPushButton::clicked, this, [this] { show_message(test_fiscal_driver(chosen_fiscal_kind())); });
+    connect(create, &QPushButton::clicked, this, [] { show_message(create_micro_f_driver()); });
+    connect(pay, &QPushButton::clicked, this, [] { show_message(test_micro_f_payment()); });
+    auto* driver = new QHBoxLayout;
+    driver->addWidget(test);
+    driver->addStretch();
+    form_->addRow(QString(), driver);
+    auto* micro_f = new QHBoxLayout;
+    micro_f->addWidget(create);
+    micro_f->addWidget(pay);
+    micro_f->addStretch();
+    form_->addRow(QStringLiteral("Микро-Ф:"), micro_f);
+}
+
+int TFM_LOCAL_SETTINGS::chosen_fiscal_kind() const
+{
+    if (web_kassa_->isChecked())
+        return web_kassa_kind;
+    if (print_driver_->isChecked())
+        return print_driver_kind;
+    return fr_kind_->currentData().toInt();
+}
+
 bool TFM_LOCAL_SETTINGS::save()
 {
     if (texts_.value(QStringLiteral("settings_pwd"))->text().isEmpty()) {
@@ -149,7 +222,12 @@ bool TFM_LOCAL_SETTINGS::save()
         set_local_setting(it.key(), it.value()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     for (auto it = choices_.cbegin(); it != choices_.cend(); ++it)
         set_local_setting(it.key(), it.value()->currentText());
+    const int kind = chosen_fiscal_kind();
+    set_local_setting(QStringLiteral("which_fr_use"), QString::number(kind));
     apply_local_switches();
     resolve_server_address();
+    // The driver object of the chosen device is made now (once), not at the next start.
+    if (const QString error = select_fiscal_kind(kind); !error.isEmpty())
+        show_message(error);
     return true;
 }

@@ -27,9 +27,14 @@ private:
     QLineEdit* add_text(const QString& key, const QString& label, const QString& default_value, bool secret = false);
     QCheckBox* add_flag(const QString& key, const QString& label);
     QComboBox* add_choice(const QString& key, const QString& label, const QStringList& values, const QString& default_value);
+    void add_fiscal_device_rows();
+    int chosen_fiscal_kind() const;
 
     class QFormLayout* form_ = nullptr;
     QHash<QString, QLineEdit*> texts_;
     QHash<QString, QCheckBox*> flags_;
     QHash<QString, QComboBox*> choices_;
+    QComboBox* fr_kind_ = nullptr;
+    QCheckBox* web_kassa_ = nullptr;
+    QCheckBox* print_driver_ = nullptr;
 };

@@ -16,7 +16,8 @@
 
 namespace {
 
-using Lock = QMutexLocker<QRecursiveMutex>;
+// Standard mutexes, so that ThreadSanitizer sees every hand-over between threads.
+using Lock = std::lock_guard<std::recursive_mutex>;
 
 QString setting_key(const QString& switch_name) { return fiscal_fault_group + u'/' + switch_name; }
 
@@ -51,6 +52,19 @@ bool fiscal_fault_on(const QString& switch_name)
     return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
+QString FiscalDeviceModel::summary() const
+{
+    Lock lock(mutex_);
+    const QString shift = !shift_open_ ? QStringLiteral("смена закрыта")
+                                       : QStringLiteral("смена открыта с ")
+                                             + shift_started_.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return QStringLiteral("%1: %2, %3, последний чек №%4, Z-отчетов %5, в кассе %6.\nЖурнал: %7")
+        .arg(title_, linked_ ? QStringLiteral("связь есть") : QStringLiteral("нет связи"), shift)
+        .arg(number_text(receipt_number_))
+        .arg(z_number_)
+        .arg(fiscal_amount_text(drawer_), journal_file());
+}
+
 QString fiscal_amount_text(qint64 kopecks)
 {
     const QString sign = kopecks < 0 ? QStringLiteral("-") : QString();
@@ -68,9 +82,9 @@ QString fiscal_roll_line(const QString& left, const QString& right)
 
 FiscalDeviceModel& FiscalDeviceModel::instance(const QString& name)
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static QHash<QString, std::shared_ptr<FiscalDeviceModel>> models;
-    QMutexLocker lock(&mutex);
+    const std::lock_guard lock(mutex);
     auto& model = models[name];
     if (!model) {
         const QString title = name == QLatin1String("shtrih") ? QStringLiteral("ШТРИХ-LIGHT-ФР-К")
@@ -156,7 +170,7 @@ void FiscalDeviceModel::load_state()
 
 bool FiscalDeviceModel::refresh()
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     linked_ = !fiscal_fault_on(QStringLiteral("no_link"));
     paper_ = !fiscal_fault_on(QStringLiteral("paper_out"));
     close_refused_ = fiscal_fault_on(QStringLiteral("close_refused"));
@@ -193,25 +207,25 @@ void FiscalDeviceModel::apply_crash_document()
 
 bool FiscalDeviceModel::linked() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return linked_;
 }
 
 bool FiscalDeviceModel::shift_open() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return shift_open_;
 }
 
 bool FiscalDeviceModel::shift_over_24h() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return shift_open_ && shift_started_.secsTo(current_time()) >= shift_hours * 3600;
 }
 
 FiscalDocKind FiscalDeviceModel::open_document() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (doc_ == FiscalDocKind::slip && roll_.isEmpty())
         return FiscalDocKind::none;
     return doc_;
@@ -219,79 +233,79 @@ FiscalDocKind FiscalDeviceModel::open_document() const
 
 bool FiscalDeviceModel::fiscal_document_open() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return doc_ != FiscalDocKind::none && doc_ != FiscalDocKind::slip;
 }
 
 bool FiscalDeviceModel::print_interrupted() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return interrupted_;
 }
 
 bool FiscalDeviceModel::waiting_for_cut() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return waiting_for_cut_;
 }
 
 qint64 FiscalDeviceModel::document_total() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return doc_total_;
 }
 
 qint64 FiscalDeviceModel::document_paid() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return doc_cash_ + doc_card_;
 }
 
 int FiscalDeviceModel::receipt_number() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return receipt_number_;
 }
 
 int FiscalDeviceModel::z_number() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return z_number_;
 }
 
 qint64 FiscalDeviceModel::drawer() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return drawer_;
 }
 
 qint64 FiscalDeviceModel::shift_sales() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return sales_;
 }
 
 qint64 FiscalDeviceModel::shift_returns() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return returns_;
 }
 
 qint64 FiscalDeviceModel::shift_buys() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return buys_;
 }
 
 qint64 FiscalDeviceModel::shift_cash_in() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return cash_in_;
 }
 
 qint64 FiscalDeviceModel::shift_cash_out() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return cash_out_;
 }
 
@@ -306,7 +320,7 @@ FiscalError FiscalDeviceModel::ready_to_print() const
 
 FiscalError FiscalDeviceModel::print_line(const QString& text)
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (const FiscalError e = ready_to_print(); e != FiscalError::none)
         return e;
     if (doc_ == FiscalDocKind::none)
@@ -352,7 +366,7 @@ FiscalError FiscalDeviceModel::open_fiscal(FiscalDocKind kind)
 FiscalError FiscalDeviceModel::register_item(FiscalDocKind kind, const QString& name, qint64 price, double quantity,
                                              int department, int tax_group)
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (price < 0 || quantity <= 0)
         return FiscalError::bad_amount;
     if (const FiscalError e = open_fiscal(kind); e != FiscalError::none)
@@ -370,7 +384,7 @@ FiscalError FiscalDeviceModel::register_item(FiscalDocKind kind, const QString& 
 
 FiscalError FiscalDeviceModel::pay(qint64 cash, qint64 card, bool partial_allowed)
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (const FiscalError e = ready_to_print(); e != FiscalError::none)
         return e;
     if (!fiscal_document_open() || doc_ == FiscalDocKind::cash_in || doc_ == FiscalDocKind::cash_out)
@@ -438,7 +452,7 @@ QStringList FiscalDeviceModel::footer() const
 
 FiscalError FiscalDeviceModel::cancel_document()
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (!linked_)
         return FiscalError::no_link;
     if (!fiscal_document_open())
@@ -457,7 +471,7 @@ FiscalError FiscalDeviceModel::cancel_document()
 
 FiscalError FiscalDeviceModel::cash_operation(FiscalDocKind kind, qint64 amount)
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (amount <= 0)
         return FiscalError::bad_amount;
     if (const FiscalError e = ready_to_print(); e != FiscalError::none)
@@ -484,7 +498,7 @@ FiscalError FiscalDeviceModel::cash_operation(FiscalDocKind kind, qint64 amount)
 
 FiscalError FiscalDeviceModel::report(bool z)
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (const FiscalError e = ready_to_print(); e != FiscalError::none)
         return e;
     if (fiscal_document_open())
@@ -528,13 +542,13 @@ FiscalError FiscalDeviceModel::report(bool z)
 
 bool FiscalDeviceModel::report_print_interrupted() const
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     return report_interrupted_;
 }
 
 FiscalError FiscalDeviceModel::continue_print()
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (!linked_)
         return FiscalError::no_link;
     if (!interrupted_)
@@ -567,7 +581,7 @@ void FiscalDeviceModel::end_slip()
 
 FiscalError FiscalDeviceModel::cut()
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     if (const FiscalError e = ready_to_print(); e != FiscalError::none)
         return e;
     if (cutter_fault_) {
@@ -583,7 +597,7 @@ FiscalError FiscalDeviceModel::cut()
 
 FiscalError FiscalDeviceModel::feed(int lines)
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     for (int i = 0; i < std::clamp(lines, 0, 20); ++i)
         if (const FiscalError e = print_line(QString()); e != FiscalError::none)
             return e;
@@ -616,7 +630,7 @@ QString FiscalDeviceModel::journal_file() const
 
 void FiscalDeviceModel::reset()
 {
-    Lock lock(&mutex_);
+    Lock lock(mutex_);
     linked_ = paper_ = true;
     close_refused_ = cutter_fault_ = false;
     shift_open_ = false;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDateTime>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 
 // One fiscal registrar as the program drives it: its link, its cash shift, the document open on
 // it, its counters and cash drawer, its paper and cutter. Both driver layers of a device ("AddIn.DrvFR"
@@ -104,6 +104,9 @@ public:
     FiscalError cut();
     FiscalError feed(int lines);
 
+    // What the device's own settings dialog would tell a technician: link, shift, counters, drawer.
+    QString summary() const;
+
     QString journal_file() const;
     // The device's memory (shift, counters, drawer, open document) survives a restart of the
     // program as a real device's does: it is kept in "fiscal_device_<name>.json" in the program
@@ -113,7 +116,7 @@ public:
     // Tests: back to a new device (shift closed, counters zero, empty drawer, paper in).
     void reset();
 
-    QRecursiveMutex& mutex() { return mutex_; }
+    std::recursive_mutex& mutex() { return mutex_; }
 
 private:
     FiscalError ready_to_print() const;
@@ -127,7 +130,7 @@ private:
     void save_state() const;
     void load_state();
 
-    mutable QRecursiveMutex mutex_;
+    mutable std::recursive_mutex mutex_;
     QString name_;
     QString title_;
     bool linked_ = true;
@@ -158,10 +161,10 @@ private:
 // Holds a device for a whole operation (a receipt from its first line to its close).
 class FiscalSession {
 public:
-    explicit FiscalSession(FiscalDeviceModel& model) : lock_(&model.mutex()) {}
+    explicit FiscalSession(FiscalDeviceModel& model) : lock_(model.mutex()) {}
 
 private:
-    QMutexLocker<QRecursiveMutex> lock_;
+    std::unique_lock<std::recursive_mutex> lock_;
 };
 
 // Kopecks as the roll prints them: 150000 -> "1500.00".

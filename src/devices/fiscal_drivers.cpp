@@ -7,7 +7,8 @@
 
 namespace {
 
-using Lock = QMutexLocker<QRecursiveMutex>;
+// Standard mutexes, so that ThreadSanitizer sees every hand-over between threads.
+using Lock = std::lock_guard<std::recursive_mutex>;
 
 struct CodeText {
     int code;
@@ -79,8 +80,9 @@ int FiscalDriver::set_result(int code, const QString& description)
 
 int FiscalDriver::ShowProperties()
 {
-    return set_result(0, QStringLiteral("Окна свойств у этого драйвера нет: неисправности ФР задаются в локальных "
-                                        "настройках, группа fiscal_device"));
+    model_.refresh();
+    return set_result(0, model_.summary() + QStringLiteral("\nНеисправности ФР задаются в локальных настройках, группа "
+                                                           "fiscal_device."));
 }
 
 // ---- Shtrih ----
@@ -106,21 +108,21 @@ bool DrvFR::require_connection()
 
 int DrvFR::connect()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     connected_ = model_.refresh();
     return result(connected_ ? FiscalError::none : FiscalError::no_link);
 }
 
 int DrvFR::Disconnect()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     connected_ = false;
     return result(FiscalError::none);
 }
 
 int DrvFR::GetShortECRStatus()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_connection())
         return code_;
     if (!model_.refresh())
@@ -140,19 +142,19 @@ int DrvFR::GetShortECRStatus()
 
 int DrvFR::PrintString()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.print_line(StringForPrinting)) : code_;
 }
 
 int DrvFR::PrintWideString()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.print_line(widened(StringForPrinting))) : code_;
 }
 
 int DrvFR::ContinuePrint()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_connection())
         return code_;
     model_.refresh();  // the paper may have been loaded since
@@ -163,25 +165,25 @@ int DrvFR::ContinuePrint()
 
 int DrvFR::CancelCheck()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.cancel_document()) : code_;
 }
 
 int DrvFR::CutCheck()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.cut()) : code_;
 }
 
 int DrvFR::FeedDocument()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.feed(StringQuantity)) : code_;
 }
 
 int DrvFR::OpenDrawer()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_connection())
         return code_;
     ++drawer_openings_;
@@ -190,7 +192,7 @@ int DrvFR::OpenDrawer()
 
 int DrvFR::registration(FiscalDocKind kind, int tax_group)
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_connection())
         return code_;
     return result(model_.register_item(kind, StringForPrinting, kopecks(Price), quantity, Department, tax_group));
@@ -202,37 +204,37 @@ int DrvFR::ReturnSale() { return registration(FiscalDocKind::return_sale, 0); }
 
 int DrvFR::CloseCheck()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.pay(kopecks(Summ1), kopecks(Summ2), false)) : code_;
 }
 
 int DrvFR::CashInCome()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.cash_operation(FiscalDocKind::cash_in, kopecks(Summ1))) : code_;
 }
 
 int DrvFR::CashOutCome()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.cash_operation(FiscalDocKind::cash_out, kopecks(Summ1))) : code_;
 }
 
 int DrvFR::PrintReportWithoutCleaning()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.report(false)) : code_;
 }
 
 int DrvFR::PrintReportWithCleaning()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_connection() ? result(model_.report(true)) : code_;
 }
 
 int DrvFR::WaitForPrinting()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_connection())
         return code_;
     if (model_.report_print_interrupted())
@@ -288,7 +290,7 @@ bool FprnM45::require_mode(int mode)
 
 int FprnM45::set_DeviceEnabled(bool enabled)
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!enabled) {
         enabled_ = false;
         return result(FiscalError::none);
@@ -309,7 +311,7 @@ int FprnM45::CheckState() const
 
 int FprnM45::SetMode()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_enabled())
         return code_;
     if (Mode < mode_select || Mode > mode_z_reports)
@@ -326,7 +328,7 @@ int FprnM45::SetMode()
 
 int FprnM45::connect()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!reach_device())
         return result(FiscalError::no_link);
     enabled_ = true;
@@ -335,7 +337,7 @@ int FprnM45::connect()
 
 int FprnM45::GetStatus()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_enabled())
         return code_;
     return result(reach_device() ? FiscalError::none : FiscalError::no_link);
@@ -343,19 +345,19 @@ int FprnM45::GetStatus()
 
 int FprnM45::CancelCheck()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_mode(mode_registration) ? result(model_.cancel_document()) : code_;
 }
 
 int FprnM45::PrintString()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_enabled() ? result(model_.print_line(Caption)) : code_;
 }
 
 int FprnM45::registration(FiscalDocKind kind)
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_mode(mode_registration))
         return code_;
     return result(model_.register_item(kind, Name, kopecks(Price), Quantity, Department, 0));
@@ -366,7 +368,7 @@ int FprnM45::Return() { return registration(FiscalDocKind::return_sale); }
 
 int FprnM45::Delivery()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_mode(mode_registration))
         return code_;
     const qint64 amount = kopecks(Summ);
@@ -377,7 +379,7 @@ int FprnM45::Delivery()
 
 int FprnM45::CloseCheck()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (!require_mode(mode_registration))
         return code_;
     // Closing pays what is still due with the type TypeClose names.
@@ -387,21 +389,21 @@ int FprnM45::CloseCheck()
 
 int FprnM45::CashInCome()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_mode(mode_registration) ? result(model_.cash_operation(FiscalDocKind::cash_in, kopecks(Summ)))
                                            : code_;
 }
 
 int FprnM45::CashOutCome()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_mode(mode_registration) ? result(model_.cash_operation(FiscalDocKind::cash_out, kopecks(Summ)))
                                            : code_;
 }
 
 int FprnM45::Report()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     if (ReportType != report_z && ReportType != report_x)
         return set_result(wrong_report_type, QStringLiteral("Неверный тип отчёта"));
     const bool z = ReportType == report_z;
@@ -414,7 +416,7 @@ int FprnM45::Report()
 
 int FprnM45::FullCut()
 {
-    Lock lock(&model_.mutex());
+    Lock lock(model_.mutex());
     return require_enabled() ? result(model_.cut()) : code_;
 }
 
@@ -436,7 +438,7 @@ Drivers& drivers()
     return d;
 }
 
-QMutex drivers_mutex;
+std::mutex drivers_mutex;
 
 }  // namespace
 
@@ -454,19 +456,19 @@ MadeDriver create_fiscal_driver(const QString& name)
 
 DrvFR* shtrih_driver()
 {
-    QMutexLocker lock(&drivers_mutex);
+    const std::lock_guard lock(drivers_mutex);
     return drivers().shtrih.get();
 }
 
 FprnM45* atol_driver()
 {
-    QMutexLocker lock(&drivers_mutex);
+    const std::lock_guard lock(drivers_mutex);
     return drivers().atol.get();
 }
 
 FprnM45* atol_test_driver()
 {
-    QMutexLocker lock(&drivers_mutex);
+    const std::lock_guard lock(drivers_mutex);
     return drivers().atol_test.get();
 }
 
@@ -475,7 +477,7 @@ namespace {
 template <typename Driver>
 QString make_once(std::unique_ptr<Driver>& slot, const QString& name)
 {
-    QMutexLocker lock(&drivers_mutex);
+    const std::lock_guard lock(drivers_mutex);
     if (slot)
         return {};
     MadeDriver made = create_fiscal_driver(name);
@@ -506,6 +508,6 @@ void install_fiscal_driver_makers()
 
 void reset_fiscal_drivers()
 {
-    QMutexLocker lock(&drivers_mutex);
+    const std::lock_guard lock(drivers_mutex);
     drivers() = Drivers{};
 }

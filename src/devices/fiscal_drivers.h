@@ -22,9 +22,10 @@ public:
     // Holds the device for a whole receipt: another thread's calls wait until it ends.
     FiscalSession session() { return FiscalSession(model_); }
 
-    // The vendors' drivers open a settings dialog here; this device has none (its faults are
-    // switched in the local settings group "fiscal_device"). Sets the description that says so.
+    // The vendors' drivers open a settings dialog here. This layer has none: the description becomes
+    // the device's state and where its faults are switched (the local settings group "fiscal_device").
     int ShowProperties();
+    QString description() const { return description_; }
 
 protected:
     explicit FiscalDriver(FiscalDeviceModel& model) : model_(model) {}

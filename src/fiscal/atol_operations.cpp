@@ -139,7 +139,7 @@ QString printOnFR_ATOL(FprnM45& fr, const fiscal_receipt& r, const QString& type
         return status;
     QString answer = QStringLiteral("err");
     if (r.payment == PaymentClass::mixed)
-        answer = QStringLiteral("Нельзя оплатить чек смешанным типом оплаты используя ФР АТОЛЛ");
+        answer = atol_mixed_payment_text;
     else if (r.payment == PaymentClass::other)
         slip(fr, r);
     else

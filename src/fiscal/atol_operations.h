@@ -12,6 +12,9 @@ class FprnM45;
 // disables it at the end, and answers "ok" ("checkFR_OK" for the status check) or what went wrong.
 // Texts the cashier is shown besides the answer are appended to `shown`.
 
+// The ATOL receipt takes one payment type only.
+inline const QString atol_mixed_payment_text = QStringLiteral("Нельзя оплатить чек смешанным типом оплаты используя ФР АТОЛЛ");
+
 // The passwords the program gives the registrar: the administrator's and the X report's. They are
 // the device's factory values unless the site changed them (local settings).
 QString atol_admin_password();

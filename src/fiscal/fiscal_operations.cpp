@@ -40,6 +40,17 @@ QString device_receipt(const fiscal_receipt& r, const QString& type_, QStringLis
     return QStringLiteral("Неизвестный вид фискального регистратора: ") + QString::number(k);
 }
 
+// Whether the selected device (its driver made) can print this receipt: "checkFR_OK", else why.
+// What the receipt itself would refuse is refused here, before any money moves.
+QString device_status_for(const fiscal_receipt& r)
+{
+    if (kind() == 0)  // a slip for another payment type is not needed for the sale to go through
+        return r.payment == PaymentClass::other ? QStringLiteral("checkFR_OK") : getFRstatus(*shtrih_driver());
+    if (r.payment == PaymentClass::mixed)
+        return atol_mixed_payment_text;
+    return getFR_ATOLstatus(*atol_driver());
+}
+
 FiscalDeviceModel* selected_model()
 {
     if (kind() == 0 && shtrih_driver())
@@ -83,20 +94,14 @@ fiscal_answer fiscal_device_ready(const QSqlDatabase& con, int order_id)
 {
     if (!registrar_used())
         return {QStringLiteral("ok"), {}};
-    const int k = kind();
-    QString status;
-    if (k == -1)
+    if (kind() == -1)
         return {QStringLiteral("err"), {no_device_text}};
-    if (k == 0 && shtrih_driver()) {
+    QString status;
+    if ((kind() == 0 && shtrih_driver()) || (atol_kind(kind()) && atol_driver())) {
         fiscal_receipt r;
         status = read_fiscal_receipt(con, order_id, r);
-        // A slip for another payment type is not needed for the sale to go through.
-        if (status.isEmpty() && r.payment == PaymentClass::other)
-            return {QStringLiteral("ok"), {}};
         if (status.isEmpty())
-            status = getFRstatus(*shtrih_driver());
-    } else if (atol_kind(k) && atol_driver()) {
-        status = getFR_ATOLstatus(*atol_driver());
+            status = device_status_for(r);
     } else {
         QStringList unused;
         status = device_receipt({}, {}, unused);
@@ -141,24 +146,53 @@ QString run_report(const QString& name)
     return {};
 }
 
+const QList<fiscal_kind_choice>& fiscal_kind_choices()
+{
+    static const QList<fiscal_kind_choice> choices = {
+        {-1, QStringLiteral("Не выбран")},     {0, QStringLiteral("ШТРИХ-Light")},   {1, QStringLiteral("ПОРТ ФР-300")},
+        {2, QStringLiteral("АТОЛ")},           {3, QStringLiteral("ЭЛВИС-МИКРО-Ф")}, {4, QStringLiteral("iKKM")},
+    };
+    return choices;
+}
+
+QString select_fiscal_kind(int k)
+{
+    workplace_config.which_fr_use = k;
+    if (!registrar_used())
+        return {};
+    const QString driver = k == 0 ? QStringLiteral("AddIn.DrvFR") : atol_kind(k) ? QStringLiteral("AddIn.FprnM45") : QString();
+    if (driver.isEmpty())
+        return other_device_kind(k) ? missing_device_text(k) : QString();
+    if (const QString error = make_fiscal_driver(driver); !error.isEmpty()) {
+        add_log(QStringLiteral("Не удалось загрузить драйвер Штрих-Light-ФР-К, AddIn.DrvFR!") + error);
+        return QStringLiteral("Не удалось загрузить драйвер \"Штрих-Light-ФР-К\"") + error;
+    }
+    return {};
+}
+
 QString test_fiscal_driver(int k)
 {
-    FiscalDriver* driver = k == 0 ? static_cast<FiscalDriver*>(shtrih_driver())
-                           : atol_kind(k) ? static_cast<FiscalDriver*>(atol_driver())
-                                          : nullptr;
-    if (!driver)
-        return other_device_kind(k) ? missing_device_text(k)
-                                    : QStringLiteral("Драйвер фискального регистратора не загружен.");
-    driver->ShowProperties();
-    return driver->name() + QStringLiteral(": ") + driver->model().journal_file();
+    if (!atol_kind(k) && k != 0)
+        return other_device_kind(k) ? missing_device_text(k) : no_device_text;
+    const QString name = k == 0 ? QStringLiteral("AddIn.DrvFR") : QStringLiteral("AddIn.FprnM45");
+    if (const QString error = make_fiscal_driver(name); !error.isEmpty())
+        return QStringLiteral("Не удалось загрузить драйвер ") + name + error;
+    FiscalDriver& driver = k == 0 ? static_cast<FiscalDriver&>(*shtrih_driver()) : *atol_driver();
+    driver.ShowProperties();
+    return driver.name() + QStringLiteral("\n") + driver.description();
+}
+
+QString create_micro_f_driver()
+{
+    const QString error = make_atol_test_driver();
+    return error.isEmpty() ? QStringLiteral("Succes create FR-micro") : QStringLiteral("Не удалось создать драйвер AddIn.FprnM45") + error;
 }
 
 QString test_micro_f_payment()
 {
     if (!atol_test_driver())
-        if (const QString error = make_atol_test_driver(); !error.isEmpty())
-            return QStringLiteral("Не удалось создать драйвер AddIn.FprnM45") + error;
-    return micro_F(*atol_test_driver(), QStringLiteral("Тест"), 1, 1, 0) ? QString()
+        return QStringLiteral("Сначала создайте драйвер кнопкой \"Создать\".");
+    return micro_F(*atol_test_driver(), QStringLiteral("Тест"), 1, 1, 0) ? QStringLiteral("ok")
                                                                      : QStringLiteral("Тестовая оплата не прошла.");
 }
 

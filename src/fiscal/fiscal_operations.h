@@ -29,10 +29,22 @@ fiscal_answer FR_money(const QString& type_, double value);
 // show; the kinds without reports answer an empty text. Other names answer an empty text.
 QString run_report(const QString& name);
 
-// The settings window's "Тест драйвера": what the driver of the kind says about itself.
+// The device kinds the settings window offers in its list (the online service and the print
+// driver have check boxes of their own), in order, with their captions.
+struct fiscal_kind_choice {
+    int kind;
+    QString caption;
+};
+const QList<fiscal_kind_choice>& fiscal_kind_choices();
+// A kind chosen in the settings window: with fiscal use, its driver object is made at once, as
+// loading the configuration does. Empty text, else the message for the user.
+QString select_fiscal_kind(int kind);
+// The settings window's "Тест драйвера": what the driver of the kind says about itself (its
+// driver object is made if it was not).
 QString test_fiscal_driver(int kind);
-// The settings window's test payment: one registration of 1 on the second ATOL driver object,
-// made on first use. Empty text when it went through, else why.
+// The settings window's "Создать": the second ATOL driver object for the test payment.
+QString create_micro_f_driver();
+// The settings window's "Оплата": one registration of 1 on that object. "ok", else why.
 QString test_micro_f_payment();
 
 // The payments' registrar: the selected device through the operations above, remembering each

@@ -41,7 +41,9 @@ QString act_on_mode(DrvFR& fr)
     case DrvFR::continue_print:
         return fr.ContinuePrint() != 0 ? code_text(fr) : QStringLiteral("Повторите попытку.");
     case DrvFR::mode_waiting_for_cut:
-        return fr.CutCheck() != 0 ? code_text(fr) : QString();
+        // Once cut, the device takes the next receipt: the cashier is asked to retry, as for the
+        // other states the check clears, rather than shown an empty error.
+        return fr.CutCheck() != 0 ? code_text(fr) : QStringLiteral("Повторите попытку.");
     default:
         return fr.ResultCode() != 0 ? code_text(fr) : QString();
     }

@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -408,6 +409,9 @@ bool TFM_CASH::show_orders(cash_filter filter)
         add_log(QStringLiteral("Ошибка выполнения запроса при открытия интерфейса кассира! ") + error);
         return true;
     }
+    // The list stays where the cashier scrolled it, also away from the selected order: the refresh
+    // must not move it under a finger.
+    const int scrolled = grid_cash_order_->verticalScrollBar()->value();
     model_.set_rows(std::move(rows));
     size_columns();
     for (int r = 0; selected_id != 0 && r < model_.rows().size(); ++r)
@@ -415,6 +419,7 @@ bool TFM_CASH::show_orders(cash_filter filter)
             select_row(r);
             break;
         }
+    grid_cash_order_->verticalScrollBar()->setValue(scrolled);
     return true;
 }
 

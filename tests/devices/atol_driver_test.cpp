@@ -274,7 +274,9 @@ TEST_F(AtolDriver, TheProgramsDriverObjectsAreMadeOnceByName)
     EXPECT_TRUE(journal_blocks(model()).last().contains(fiscal_roll_line("ИТОГ", "=0.01")));
 
     EXPECT_EQ(test.ShowProperties(), 0);
-    EXPECT_TRUE(test.ResultDescription().startsWith("Окна свойств у этого драйвера нет"));
+    EXPECT_TRUE(test.ResultDescription().contains("смена открыта с 15.12.2026 09:30, последний чек №0001"))
+        << test.ResultDescription().toStdString();
+    EXPECT_TRUE(test.ResultDescription().contains("группа fiscal_device"));
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ inline void reset_devices()
     reset_fiscal_drivers();
 }
 
+// The model behind a device kind: 0 the Shtrih registrar, 2 and 3 the ATOL one.
+inline FiscalDeviceModel& model_of(int kind)
+{
+    return FiscalDeviceModel::instance(kind == 0 ? QStringLiteral("shtrih") : QStringLiteral("atol"));
+}
+
 }  // namespace fiscal_test
 using namespace fiscal_test;
 

@@ -4,6 +4,7 @@
 #include "../sales/order_payment_fixture.h"
 
 #include "data/db_base.h"
+#include "fiscal/atol_operations.h"
 #include "fiscal/fiscal_operations.h"
 #include "fiscal/fiscal_sales_register.h"
 #include "fiscal/shtrih_operations.h"
@@ -44,13 +45,9 @@ protected:
     void use_kind(int kind)
     {
         reset_devices();
-        workplace_config.which_fr_use = kind;
-        ASSERT_EQ(make_fiscal_driver(kind == 0 ? QStringLiteral("AddIn.DrvFR") : QStringLiteral("AddIn.FprnM45")), "");
+        (void)select_fiscal_kind(kind);
     }
-    static FiscalDeviceModel& model(int kind)
-    {
-        return FiscalDeviceModel::instance(kind == 0 ? QStringLiteral("shtrih") : QStringLiteral("atol"));
-    }
+    static FiscalDeviceModel& model(int kind) { return model_of(kind); }
     payment_result pay(sale_key& key)
     {
         order_table_type lines{line(10, 2, 50)};
@@ -206,6 +203,44 @@ TEST_P(FiscalPayment, ChangedOrderOnRetryIsANewSale)
     ASSERT_TRUE(paid.paid) << paid.error.toStdString();
     EXPECT_EQ(model(0).receipt_number(), 2);
     EXPECT_TRUE(paid.notice.contains("не была сохранена")) << paid.notice.toStdString();
+}
+
+TEST_P(FiscalPayment, AtolRefusesAMixedPaymentBeforeAnythingIsWritten)
+{
+    use_kind(2);
+    order_table_type lines{line(10, 2, 50)};
+    order_header_struct header = priced(lines, 0, 100);
+    header.payTypes = {{cash_type, 60, 0}, {card_type, 40, 0}};
+    sale_key key;
+    const payment_result refused = pay_new_order(header, lines, key);
+    EXPECT_FALSE(refused.paid);
+    EXPECT_EQ(refused.error, "Ошибка при печати на ФР: " + atol_mixed_payment_text);
+    EXPECT_TRUE(refused.money_moved.isEmpty());
+    EXPECT_EQ(db_test::count(db(), "d_order"), 0);
+    EXPECT_EQ(model(2).receipt_number(), 0);
+}
+
+// A Shtrih cutter that fails after a receipt: that receipt stands, the next sale waits for the cut.
+// (The ATOL receipts cut nothing; there the fault stops the plain documents' cut.)
+TEST_P(FiscalPayment, CutterFaultStopsTheNextSaleUntilTheCutIsMade)
+{
+    use_kind(0);
+    set_fault("cutter_fault");
+    sale_key first;
+    ASSERT_TRUE(pay(first).paid);
+    EXPECT_EQ(model(0).receipt_number(), 1);
+
+    sale_key second;
+    const payment_result refused = pay(second);
+    EXPECT_FALSE(refused.paid);
+    EXPECT_TRUE(refused.error.endsWith("Ошибка при печати на ФР: 113 Ошибка отрезчика")) << refused.error.toStdString();
+    set_fault("cutter_fault", false);
+    const payment_result cut = pay(second);
+    EXPECT_FALSE(cut.paid);
+    EXPECT_TRUE(cut.error.endsWith("Ошибка при печати на ФР: Повторите попытку.")) << cut.error.toStdString();
+    const payment_result paid = pay(second);
+    ASSERT_TRUE(paid.paid) << paid.error.toStdString();
+    EXPECT_EQ(model(0).receipt_number(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FiscalPayment, ::testing::Values("sqlite", "mysql"), EngineName());

@@ -30,21 +30,13 @@ protected:
         PrintTest::TearDown();
     }
 
-    // Selects the device kind and makes its driver object, as loading the configuration does.
+    // Selects the device kind and makes its driver object, as the settings window does.
     void use_kind(int kind)
     {
-        workplace_config.which_fr_use = kind;
         ASSERT_TRUE(set_local_setting("which_fr_use", QString::number(kind)));
-        if (kind == 0) {
-            ASSERT_EQ(make_fiscal_driver(QStringLiteral("AddIn.DrvFR")), "");
-        } else if (kind == 2 || kind == 3) {
-            ASSERT_EQ(make_fiscal_driver(QStringLiteral("AddIn.FprnM45")), "");
-        }
+        (void)select_fiscal_kind(kind);
     }
-    static FiscalDeviceModel& model(int kind)
-    {
-        return FiscalDeviceModel::instance(kind == 0 ? QStringLiteral("shtrih") : QStringLiteral("atol"));
-    }
+    static FiscalDeviceModel& model(int kind) { return model_of(kind); }
     // The order's payment as the payment stores it.
     void set_payment(double total, double from_client, int payment_id)
     {

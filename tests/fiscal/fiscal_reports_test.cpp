@@ -20,15 +20,9 @@ protected:
     void use_kind(int kind)
     {
         reset_devices();
-        workplace_config.which_fr_use = kind;
-        if (kind == 0 || kind == 2 || kind == 3) {
-            ASSERT_EQ(make_fiscal_driver(kind == 0 ? QStringLiteral("AddIn.DrvFR") : QStringLiteral("AddIn.FprnM45")), "");
-        }
+        (void)select_fiscal_kind(kind);
     }
-    static FiscalDeviceModel& model(int kind)
-    {
-        return FiscalDeviceModel::instance(kind == 0 ? QStringLiteral("shtrih") : QStringLiteral("atol"));
-    }
+    static FiscalDeviceModel& model(int kind) { return model_of(kind); }
 };
 
 TEST_F(FiscalReports, CashInAndOutOnBothDevices)

@@ -18,6 +18,7 @@ protected:
         workplace_config.use_FR = 0;  // the mode needs no fiscal use
         use_kind(2);
         set_option("useFRLikePrinter", "1");
+        ASSERT_EQ(make_fiscal_driver(QStringLiteral("AddIn.FprnM45")), "");  // as loading the configuration does
     }
     void TearDown() override
     {

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -337,6 +338,24 @@ TEST_P(CashWindow, FilterSurvivesTheRefreshAndResetsWhenTheDeskIsShownAgain)
     QApplication::processEvents();
     EXPECT_EQ(window_->filter(), cash_filter::unpaid);
     EXPECT_EQ(listed(), (QStringList{out_added, out_first}));
+}
+
+TEST_P(CashWindow, RefreshKeepsTheListWhereTheCashierScrolledIt)
+{
+    for (int i = 0; i < 30; ++i)
+        stored_order(false);
+    open_desk();
+    select(window_->orders().rows().first().order_id);  // the newest, at the top
+    auto* grid = named<QTableView>(window_.get(), "grid_cash_order");
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10);
+    bar->setValue(10);  // looking further down, away from the selection
+    stored_order(false);
+    window_->refresh_orders();
+    EXPECT_EQ(window_->orders().rowCount(), 31);
+    EXPECT_EQ(bar->value(), 10);
+    ASSERT_NE(window_->selected_order(), nullptr);
+    EXPECT_EQ(window_->selected_order()->order_id, window_->orders().rows()[1].order_id);
 }
 
 TEST_P(CashWindow, PrepaymentOfASelectedOpenOrder)
