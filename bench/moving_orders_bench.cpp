@@ -125,7 +125,10 @@ bool open_workstation(const QString& engine)
         const QString host = qEnvironmentVariable("QUOREL_TEST_MYSQL_HOST");
         const QString user = qEnvironmentVariable("QUOREL_TEST_MYSQL_USER");
         const QString password = qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD");
-        current.mysql_database = QStringLiteral("bench_moving_%1").arg(QCoreApplication::applicationPid());
+        // A name of its own for every run: the order store creates its indexes once per database
+        // name, and the benchmark library opens the workstation more than once.
+        static int runs = 0;
+        current.mysql_database = QStringLiteral("bench_moving_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs);
         if (!base.createBase(current.mysql_database, user, port, host, password)
             || !base.connectToDB(engine, user, port, host, current.mysql_database, password))
             return false;
