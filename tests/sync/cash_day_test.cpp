@@ -1,0 +1,190 @@
+// A whole day of the demo cafe through the real windows offscreen, against the development back
+// office: the cashier opens the shift at the cash desk, an order is sold and paid in "Режим
+// продаж" with a receipt on the Shtrih registrar, a printed order is paid at the cash desk, the
+// synchronisation uploads the shift and the orders, and the shift closes with the Z report.
+#include "upload_fixture.h"
+
+#include "../devices/fiscal_device_fixture.h"
+
+#include "app/interfaces.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "data/shift.h"
+#include "data/workplace_config.h"
+#include "demo/demo_data.h"
+#include "fiscal/fiscal_operations.h"
+#include "sales/order_store.h"
+#include "sales_ui/cash_window.h"
+#include "sales_ui/pay_form.h"
+#include "sales_ui/sales_window.h"
+#include "support/ui_test_support.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace upload_test;
+
+class CashDay : public UploadTest {
+protected:
+    void SetUp() override
+    {
+        UploadTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        QSqlDatabase main = db();
+        ASSERT_EQ(demo::fill_local_reference_data(main, engine()), QString());
+        app_state.idap = demo::account().point_id;
+        app_state.wpid = demo::account().workplaces.at(0).id;
+        workplace_config.no_menu = true;
+        workplace_config.cash_client_id = demo::account().cash_client_id;
+        workplace_config.cash_id = 1;
+        workplace_config.printorderpay = 0;
+        workplace_config.zreportonclose = 1;
+        workplace_config.use_FR = 1;
+        fiscal_test::reset_devices();
+        ASSERT_EQ(select_fiscal_kind(0), QString());
+        install_fiscal_devices();
+        set_local_setting("showModal", "1");
+        register_sales_screens();
+        window.resize(1024, 768);
+        window.show();
+        window.show_keypad();
+    }
+    void TearDown() override
+    {
+        for (InterfaceCode code : {InterfaceCode::cashier, InterfaceCode::fast_food, InterfaceCode::salon,
+                                   InterfaceCode::hall_admin})
+            register_interface_screen(code, {});
+        set_order_store_hooks({});
+        set_cash_report_runner({});
+        set_fiscal_receipts(nullptr);
+        fiscal_test::reset_devices();
+        UploadTest::TearDown();
+    }
+
+    void type_code(const QString& code)
+    {
+        named<QLineEdit>(&window, "edit1")->setText(code);
+        QTest::mouseClick(named<QPushButton>(&window, "key_enter"), Qt::LeftButton);
+    }
+    // The cashier's desk: act runs on it once it is on screen, then the desk is left.
+    void at_cash_desk(const std::function<void(TFM_CASH*)>& act)
+    {
+        bool seen = false;
+        ModalWatchdog watchdog(20000);
+        when_modal<TFM_CASH>([&](TFM_CASH* desk) {
+            seen = true;
+            act(desk);
+            QTest::mouseClick(named<QPushButton>(desk, "btn_exit"), Qt::LeftButton);
+        });
+        type_code("2222");
+        EXPECT_TRUE(seen);
+    }
+    // Types the amount handed over in the payment window and pays.
+    static void pay_in_cash(TFM_PAY_FORM* form, const char* amount)
+    {
+        auto* field = named<QLineEdit>(form, "edt_result");
+        field->clear();
+        QTest::keyClicks(field, amount);
+        QTest::mouseClick(named<QPushButton>(form, "btn_pay"), Qt::LeftButton);
+        EXPECT_FALSE(form->isVisible()) << "the payment window is still open";
+    }
+    // A waiter's order of one "Капучино", printed (the waiter's screen is not on this workstation).
+    int printed_order()
+    {
+        order_header_struct h;
+        h.change_id = int(get_change_id());
+        h.employee_id = 21;
+        h.client_id = workplace_config.cash_client_id;
+        h.guest_count = 1;
+        h.idap = app_state.idap;
+        h.wpid = app_state.wpid;
+        order_table_struct line;
+        line.pos_id = line.item_id = 146;
+        line.item_name = line.prot_item_name = "Капучино";
+        line.count = 1;
+        line.price = 900;
+        line.division_id = 2;
+        order_table_type lines{line};
+        recalc_order(h, lines);
+        app_state.employee_id = 21;  // as the waiter who saved it
+        EXPECT_TRUE(begin_transaction());
+        const order_write saved = TDM_WORK_BASE::instance().save_to_base(h, lines);
+        EXPECT_EQ(saved.error, QString());
+        const int id = saved.id;
+        EXPECT_TRUE(commit_transaction());
+        app_state.employee_id = 0;
+        exec_ok(QStringLiteral("UPDATE d_order SET printed=1 WHERE id=%1").arg(id));
+        return id;
+    }
+    int closed(int id) { return db_test::scalar(db(), "SELECT closed FROM d_order WHERE id=?", {id}).toInt(); }
+
+    TFM_MAIN window;
+};
+
+TEST_P(CashDay, OpenSellPayUploadAndCloseWithTheZReport)
+{
+    at_cash_desk([this](TFM_CASH* desk) {
+        prompts_.answer_yes();
+        QTest::mouseClick(named<QPushButton>(desk, "btn_open_change"), Qt::LeftButton);
+    });
+    ASSERT_EQ(get_change_status(), 0);
+
+    // "Режим продаж": two coffees, 2 000 handed over for 1 600.
+    int sold = 0;
+    {
+        ModalWatchdog watchdog(20000);
+        when_modal<TFM_SALES>([&](TFM_SALES* sales) {
+            sales->order().item_bar_code("146", lookup_kind::code);
+            sales->order().item_bar_code("112", lookup_kind::code);
+            when_modal<TFM_PAY_FORM>([](TFM_PAY_FORM* form) { pay_in_cash(form, "9000"); });
+            QTest::mouseClick(named<QPushButton>(sales, "btn_pay"), Qt::LeftButton);
+            sold = db_test::scalar(db(), "SELECT max(id) FROM d_order").toInt();
+            QTest::mouseClick(named<QPushButton>(sales, "btn_exit"), Qt::LeftButton);
+        });
+        type_code("1111");
+        QTest::keyClick(&window, Qt::Key_3);
+    }
+    ASSERT_GT(sold, 0);
+    EXPECT_EQ(closed(sold), 1);
+
+    const int waiter_order = printed_order();
+    at_cash_desk([&](TFM_CASH* desk) {
+        const shift_order_rows& rows = desk->orders().rows();
+        ASSERT_EQ(rows.size(), 1) << "the unpaid list holds the printed order only";
+        auto* grid = named<QTableView>(desk, "grid_cash_order");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        when_modal<TFM_PAY_FORM>([](TFM_PAY_FORM* form) { pay_in_cash(form, "1000"); });
+        QTest::mouseClick(named<QPushButton>(desk, "btn_pay_order"), Qt::LeftButton);
+        EXPECT_TRUE(desk->orders().rows().isEmpty());
+    });
+    EXPECT_EQ(closed(waiter_order), 1);
+    // Both receipts on the registrar: 2 600 in "Режим продаж" and 900 at the desk, in kopecks.
+    EXPECT_EQ(fiscal_test::model_of(0).shift_sales(), 350000);
+
+    upload();
+    for (int id : {sold, waiter_order}) {
+        const QJsonObject stored = document("d_order", id);
+        ASSERT_FALSE(stored.isEmpty()) << id << ProgramLog::instance().lines().join('\n').toStdString();
+        EXPECT_EQ(idlink("d_order", id).toLongLong(), stored.value("id").toInteger());
+    }
+    EXPECT_EQ(documents("d_order").size(), 2);
+
+    ASSERT_TRUE(fiscal_test::model_of(0).shift_open());
+    at_cash_desk([this](TFM_CASH* desk) {
+        prompts_.answer_yes();
+        QTest::mouseClick(named<QPushButton>(desk, "btn_close_change"), Qt::LeftButton);
+    });
+    EXPECT_EQ(get_change_status(), 1);
+    EXPECT_FALSE(fiscal_test::model_of(0).shift_open()) << "the Z report closed the registrar's shift";
+
+    upload();
+    EXPECT_EQ(documents("d_order").size(), 2) << "each order once";
+    EXPECT_EQ(documents("d_changes").size(), 1) << "the closed shift replaces the open one";
+    EXPECT_EQ(prompts_.messages(), (QStringList{"Хотите открыть смену?", "Хотите закрыть смену?"}))
+        << prompts_.messages().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CashDay, ::testing::Values("sqlite", "mysql"), EngineName());
