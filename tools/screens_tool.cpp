@@ -21,11 +21,15 @@
 #include "sales_ui/choose_record_dialog.h"
 #include "sales_ui/combo_window.h"
 #include "sales_ui/divide_pay_form.h"
+#include "sales_ui/move_items_window.h"
 #include "sales_ui/order_note_window.h"
 #include "sales_ui/order_options_window.h"
 #include "sales_ui/pay_form.h"
+#include "sales_ui/reload_order_window.h"
+#include "sales_ui/return_window.h"
 #include "sales_ui/sales_window.h"
 #include "sales_ui/select_employee_window.h"
+#include "sales_ui/split_order_window.h"
 #include "schema/local_schema.h"
 #include "tools/demo_windows.h"
 #include "ui/touch_style.h"
@@ -36,6 +40,7 @@
 #include <QScrollArea>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -100,6 +105,8 @@ void save_payment_windows()
     save(&divide, QStringLiteral("pay_divide"));
 }
 
+void save_order_change_windows();
+
 // The cash desk over a shift of demo orders in every state, as the cashier and as the hall
 // administrator see it, and the employee choice.
 void save_cash_desk()
@@ -156,6 +163,28 @@ void save_cash_desk()
     read_employee_choices(employees);
     TFM_SELECT_EMPLOYEE choice(employees);
     save(&choice, QStringLiteral("select_employee"));
+    save_order_change_windows();
+}
+
+// The split, move, return and reload windows over the cash desk's demo orders.
+void save_order_change_windows()
+{
+    QSqlQuery q(TDM_BASE::instance().dbConnect());
+    q.exec(QStringLiteral("SELECT id FROM d_order WHERE closed=0 AND printed=0 AND sumfromclient=0 ORDER BY id"));
+    const int open_order = q.next() ? q.value(0).toInt() : 0;
+    TFM_DIV_ORDER split(open_order);
+    save(&split, QStringLiteral("split_order"), QSize(1024, 768));
+    TFM_MOVE_ITEMS move(open_order, int(get_change_id()));
+    save(&move, QStringLiteral("move_items_choice"), QSize(1024, 768));
+    if (auto* orders = move.findChild<QTableWidget*>(QStringLiteral("grid_orders")); orders && orders->rowCount() > 0) {
+        orders->selectRow(0);
+        move.findChild<QPushButton*>(QStringLiteral("btn_next"))->click();
+        save(&move, QStringLiteral("move_items"), QSize(1024, 768));
+    }
+    TFM_RETURN return_window;
+    save(&return_window, QStringLiteral("return_search"), QSize(1024, 768));
+    TFM_RELOAD_ORDER reload;
+    save(&reload, QStringLiteral("reload_order"));
 }
 
 // The sales window of the demo cafe with an order of a few lines, one of them put aside.

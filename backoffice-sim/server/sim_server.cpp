@@ -2,6 +2,7 @@
 
 #include "backoffice/endpoints.h"
 #include "sim_documents.h"
+#include "sim_returns.h"
 #include "sim_money.h"
 #include "schema/local_schema.h"
 #include "sim_sync.h"
@@ -193,6 +194,7 @@ SimServer::SimServer(SimStore& store, QObject* parent) : QObject(parent), store_
     add_endpoint(endpoints::set_deposit, money(&sim_money::set_deposit));
     add_endpoint(endpoints::update_t_certificates, money(&sim_money::update_certificates));
     add_endpoint(endpoints::check_certificate, money(&sim_money::check_certificate));
+    add_endpoint(endpoints::return_local, money(&sim_returns::return_local));
     add_admin_routes();
 }
 

@@ -8,6 +8,7 @@
 #include "data/workplace_config.h"
 #include "devices/fiscal_drivers.h"
 #include "fiscal/fiscal_operations.h"
+#include "sales_ui/reload_order_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,8 +90,13 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
         journal.exec();
     });
 
+    auto* btn_reload = new QPushButton(QStringLiteral("Перезагрузить счет"), this);
+    btn_reload->setObjectName(QStringLiteral("btn_reload_order"));
+    connect(btn_reload, &QPushButton::clicked, this, [] { reload_order_window(); });
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btn_journal);
+    buttons->addWidget(btn_reload);
     buttons->addStretch();
     buttons->addWidget(btn_save);
     buttons->addWidget(btn_close);

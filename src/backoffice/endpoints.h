@@ -22,4 +22,5 @@ inline const QString get_deposit = QStringLiteral("/front/php_local/get_deposit.
 inline const QString set_deposit = QStringLiteral("/front/php_local/set_deposit.php");
 inline const QString update_t_certificates = QStringLiteral("/front/php_local/update_t_certificates.php");
 inline const QString check_certificate = QStringLiteral("/front/php_local/check_certificate.php");
+inline const QString return_local = QStringLiteral("/front/php_local/return_local.php");
 }  // namespace endpoints

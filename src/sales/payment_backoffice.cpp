@@ -62,29 +62,6 @@ QString deposit_rows_sum(int order_id, int deposit_type, double& sum)
     return {};
 }
 
-// The back office knows this session. A lapsed one is renewed with the credentials the server
-// accepted in this run (else the stored ones) by the login call alone: the login flow of the main
-// window would also write options on the main connection, which is inside the payment's
-// transaction here (and on SQLite a second connection would wait for that transaction's lock).
-bool backoffice_session_ready()
-{
-    TDM_HTTP& http = TDM_HTTP::instance();
-    const ConnectionCheckReply check = http.check_connection();
-    if (check.status == ConnectionCheckReply::Status::recognised)
-        return true;
-    if (check.status != ConnectionCheckReply::Status::not_recognised)
-        return false;
-    QStringList credentials = http.accepted_credentials();
-    if (credentials.size() < 2)
-        credentials = {get_local_setting(QStringLiteral("login")), get_local_setting(QStringLiteral("pass"))};
-    if (credentials.at(0).isEmpty() || credentials.at(1).isEmpty())
-        return false;
-    const bool remember = get_local_setting(QStringLiteral("saveLogin")) == QLatin1String("1");
-    if (http.log_in(credentials.at(0), credentials.at(1), remember).status != LoginReply::Status::accepted)
-        return false;
-    return http.check_connection().status == ConnectionCheckReply::Status::recognised;
-}
-
 // A certificate request; empty text when the back office answered "001", else its answer.
 QString post_certificates(const QString& type, const QString& ids, const QString& sale_key)
 {
@@ -115,6 +92,29 @@ QString quoted_client(const settlement_plan& plan)
 }
 
 }  // namespace
+
+// The back office knows this session. A lapsed one is renewed with the credentials the server
+// accepted in this run (else the stored ones) by the login call alone: the login flow of the main
+// window would also write options on the main connection, which is inside the payment's
+// transaction here (and on SQLite a second connection would wait for that transaction's lock).
+bool backoffice_session_ready()
+{
+    TDM_HTTP& http = TDM_HTTP::instance();
+    const ConnectionCheckReply check = http.check_connection();
+    if (check.status == ConnectionCheckReply::Status::recognised)
+        return true;
+    if (check.status != ConnectionCheckReply::Status::not_recognised)
+        return false;
+    QStringList credentials = http.accepted_credentials();
+    if (credentials.size() < 2)
+        credentials = {get_local_setting(QStringLiteral("login")), get_local_setting(QStringLiteral("pass"))};
+    if (credentials.at(0).isEmpty() || credentials.at(1).isEmpty())
+        return false;
+    const bool remember = get_local_setting(QStringLiteral("saveLogin")) == QLatin1String("1");
+    if (http.log_in(credentials.at(0), credentials.at(1), remember).status != LoginReply::Status::accepted)
+        return false;
+    return http.check_connection().status == ConnectionCheckReply::Status::recognised;
+}
 
 QString plan_certificates(const order_header_struct& header, const order_table_type& lines, settlement_plan& plan)
 {

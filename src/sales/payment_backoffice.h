@@ -54,3 +54,7 @@ QString money_moved_text(const settlement_plan& plan, const settlement_sent& sen
 QString update_t_certificates(const order_header_struct& header, const order_table_type& lines, int order_id,
                               const QString& sale_key);
 QString update_d_balance(const order_header_struct& header, const QString& sale_key);
+
+// The back office knows this session; a lapsed one is renewed by the login call alone, which
+// writes nothing locally (safe inside a transaction).
+bool backoffice_session_ready();

@@ -5,7 +5,10 @@
 #include "data/action_journal.h"
 #include "data/local_settings.h"
 #include "data/shift.h"
+#include "sales_ui/move_items_window.h"
+#include "sales_ui/return_window.h"
 #include "sales_ui/select_employee_window.h"
+#include "sales_ui/split_order_window.h"
 #include "ui/action_access.h"
 #include "ui/touch_style.h"
 
@@ -165,8 +168,8 @@ void TFM_MORE_OPTIONS::divide_order()
         show_message(QStringLiteral("Счет распечатан..."));
     else if (order_->closed == 1)
         show_message(QStringLiteral("Счет закрыт..."));
-    else
-        show_message(unavailable_text(QStringLiteral("Разбить счет")));
+    else if (split_order_window(order_->order_id))
+        changed_();
 }
 
 void TFM_MORE_OPTIONS::move_items()
@@ -179,8 +182,8 @@ void TFM_MORE_OPTIONS::move_items()
         show_message(QStringLiteral("Счет закрыт..."));
     else if (order_->printed == 1)
         show_message(QStringLiteral("Счет распечатан..."));
-    else
-        show_message(unavailable_text(QStringLiteral("Перенос блюд")));
+    else if (move_items_window(order_->order_id))
+        changed_();
 }
 
 void TFM_MORE_OPTIONS::return_order()
@@ -189,8 +192,8 @@ void TFM_MORE_OPTIONS::return_order()
         return;
     if (get_change_status() != 0)
         show_message(QStringLiteral("Смена не открыта!"));
-    else
-        show_message(unavailable_text(QStringLiteral("Возврат")));
+    else if (return_window())
+        changed_();
 }
 
 void open_order_options(int order_id, bool full_mode, const std::function<void()>& changed)

@@ -11,7 +11,8 @@ class QPushButton;
 
 // "Дополнительные опции" (TFM_MORE_OPTIONS): what else can be done with the order selected at the
 // cash desk. Each button asks its right first; the employee of an order and the unlocking of a
-// printed one are done here, the other functions tell the cashier they come later. A retail shop
+// printed one are done here, splitting, moving dishes and returns open their windows, the other
+// functions tell the cashier they come later. A retail shop
 // or a beauty salon (local setting pointType 3 or 4) sees no hall functions; the hall
 // administrator no return.
 class TFM_MORE_OPTIONS final : public QDialog {

@@ -93,8 +93,10 @@ RowsRead pending_orders(const QSqlDatabase& db, bool closed, qint64 after_id, in
         "c.idlink AS change_link,p.creationdt AS parent_creationdt");
     sql += fiscal ? QStringLiteral(",n.ofd_number AS ofd_number,n.cash_type AS cash_type")
                   : QStringLiteral(",NULL AS ofd_number,NULL AS cash_type");
+    // A return (negative total) names its parent by the back office's id, which may equal some
+    // local id: only other orders are joined to a local parent and sent with its creation time.
     sql += QStringLiteral(" FROM d_order o LEFT JOIN d_changes c ON c.id=o.changeid "
-                          "LEFT JOIN d_order p ON p.id=o.parentid AND o.parentid<>0");
+                          "LEFT JOIN d_order p ON p.id=o.parentid AND o.parentid<>0 AND o.totalsum>=0");
     if (fiscal)
         sql += QStringLiteral(" LEFT JOIN d_ofd_numbers n ON n.order_id=o.id");
     sql += closed ? QStringLiteral(" WHERE o.closed=1 AND o.idlink IS NULL")
