@@ -211,3 +211,25 @@ QList<int> ticked_division_ids(const QList<kitchen_division>& divisions)
             ids << d.id;
     return ids;
 }
+
+dish_tone cook_tone(const dish_row& row, bool stages, int shown_stage)
+{
+    if (stages && (shown_stage == stage_finished || shown_stage == stage_handed))
+        return dish_tone::muted;
+    if (row.cook_time == 0)
+        return dish_tone::muted;
+    if (row.limit_minutes < 0)
+        return dish_tone::late;
+    return row.limit_minutes <= 5 ? dish_tone::due : dish_tone::plain;
+}
+
+dish_tone ready_tone(const dish_row& row)
+{
+    if (row.coocked > 0)
+        return dish_tone::started;
+    if (row.limit_minutes < 0)
+        return dish_tone::late;
+    if (row.limit_minutes <= 5)
+        return dish_tone::urgent;
+    return std::lround(row.cook_time / 2.0) >= row.limit_minutes ? dish_tone::due : dish_tone::plain;
+}

@@ -87,3 +87,15 @@ QString read_divisions(const QSqlDatabase& db, bool personal, int employee_id, Q
 void set_division_ticked(int division_id, bool ticked, bool personal, int employee_id);
 // The ids of the ticked divisions.
 QList<int> ticked_division_ids(const QList<kitchen_division>& divisions);
+
+// How a dish row is painted; the later rule of each screen wins.
+enum class dish_tone {
+    plain,
+    due,      // cook: 5 minutes or less left; ready-dish: half the norm or less left
+    urgent,   // ready-dish: 5 minutes or less left
+    late,     // past the norm
+    muted,    // cook: no norm, or a stage that is already done
+    started,  // ready-dish: the kitchen has taken it
+};
+dish_tone cook_tone(const dish_row& row, bool stages, int shown_stage);
+dish_tone ready_tone(const dish_row& row);

@@ -188,3 +188,26 @@ TEST_P(KitchenDishesTest, DivisionTicksAreKeptByIdCommonOrPerCook)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KitchenDishesTest, ::testing::Values("sqlite", "mysql"), EngineName());
+
+TEST(DishTone, TheLaterRuleOfEachScreenWins)
+{
+    const auto row = [](int norm, int limit, int stage = 0) {
+        dish_row r;
+        r.cook_time = norm;
+        r.limit_minutes = limit;
+        r.coocked = stage;
+        return r;
+    };
+    EXPECT_EQ(cook_tone(row(20, 6), false, stage_new), dish_tone::plain);
+    EXPECT_EQ(cook_tone(row(20, 5), false, stage_new), dish_tone::due);
+    EXPECT_EQ(cook_tone(row(20, -1), false, stage_new), dish_tone::late);
+    EXPECT_EQ(cook_tone(row(0, -30), false, stage_new), dish_tone::muted);
+    EXPECT_EQ(cook_tone(row(20, -1), true, stage_cooking), dish_tone::late);
+    EXPECT_EQ(cook_tone(row(20, -1), true, stage_finished), dish_tone::muted);
+
+    EXPECT_EQ(ready_tone(row(20, 11)), dish_tone::plain);
+    EXPECT_EQ(ready_tone(row(20, 10)), dish_tone::due);
+    EXPECT_EQ(ready_tone(row(20, 5)), dish_tone::urgent);
+    EXPECT_EQ(ready_tone(row(20, -1)), dish_tone::late);
+    EXPECT_EQ(ready_tone(row(20, -1, stage_cooking)), dish_tone::started);
+}
