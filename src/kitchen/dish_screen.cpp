@@ -59,6 +59,7 @@ std::pair<QColor, QColor> tone_colours(dish_tone tone)
     case dish_tone::due: return {tip, Qt::black};
     case dish_tone::urgent: return {QColor(128, 0, 0), Qt::white};
     case dish_tone::late: return {Qt::red, Qt::white};
+    case dish_tone::overdue: return {Qt::black, Qt::white};
     case dish_tone::muted: return {QColor(228, 228, 228), Qt::black};
     case dish_tone::started: return {QColor(192, 220, 192), Qt::black};
     }
@@ -88,6 +89,7 @@ DishScreen::DishScreen(const QString& object_name, const QString& title, const Q
     lbl_emp_ = new QLabel(this);
     lbl_emp_->setObjectName(QStringLiteral("lbl_emp"));
     lbl_emp_->setFont(touch_font(14, true));
+    lbl_emp_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long name must not widen the window
     lbl_time_ = new QLabel(this);
     lbl_time_->setObjectName(QStringLiteral("lbl_time"));
     lbl_time_->setFont(touch_font(14, true));
@@ -115,7 +117,7 @@ DishScreen::DishScreen(const QString& object_name, const QString& title, const Q
         grid_->expandAll();
     });
     options->setMenu(menu);
-    stages->addWidget(options);
+    top_->addWidget(options);
     root->addLayout(stages);
 
     body_ = new QVBoxLayout;
@@ -146,7 +148,10 @@ void DishScreen::build_grid(const QList<Column>& columns, int header_points)
     grid_->setExpandsOnDoubleClick(false);
     grid_->setRootIsDecorated(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->header()->setStretchLastSection(true);
+    grid_->header()->setStretchLastSection(true);  // the division takes what is left
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->header()->setFont(touch_font(12, true));
+    grid_->setStyleSheet(QStringLiteral("QTreeView::item{padding:6px 2px;}"));
     // A tap on an order's header opens or closes it.
     connect(grid_, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
         if (!item->parent())
@@ -260,18 +265,25 @@ void DishScreen::fill(const dish_rows& rows)
 
 void DishScreen::fit_columns()
 {
-    const int width = grid_->viewport()->width();
+    // The dish name takes a third and the note a ninth, as the kitchen is used to; the short
+    // columns are never cut below their caption; the division, last, takes what is left, and on a
+    // narrow screen the dish name gives way for it down to a quarter.
+    const int width = grid_->viewport()->width() - grid_->indentation();
     const QHash<Column, int> divisors = width_divisors();
+    const int min_short = grid_->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 20;
     int used = 0;
-    int rest = 0;
-    for (Column c : columns_)
-        if (divisors.contains(c))
-            used += width / divisors.value(c);
-        else
-            ++rest;
-    const int share = rest ? std::max(40, (width - used) / rest) : 0;
-    for (int i = 0; i < columns_.size(); ++i)
-        grid_->setColumnWidth(i, divisors.contains(columns_[i]) ? width / divisors.value(columns_[i]) : share);
+    for (int i = 0; i < columns_.size(); ++i) {
+        const Column c = columns_[i];
+        if (c == col_name || c == col_division)
+            continue;
+        const int w = divisors.contains(c) ? std::max(min_short, width / divisors.value(c))
+                                           : std::max(min_short, grid_->header()->sectionSizeHint(i));
+        grid_->setColumnWidth(i, w);
+        used += w;
+    }
+    const int division_min = width / 8;
+    const int name = std::max(width / 4, std::min(width / 3, width - used - division_min));
+    grid_->setColumnWidth(int(columns_.indexOf(col_name)), name);
 }
 
 void DishScreen::resizeEvent(QResizeEvent* event)

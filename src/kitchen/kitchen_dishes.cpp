@@ -228,7 +228,7 @@ dish_tone ready_tone(const dish_row& row)
     if (row.coocked > 0)
         return dish_tone::started;
     if (row.limit_minutes < 0)
-        return dish_tone::late;
+        return dish_tone::overdue;
     if (row.limit_minutes <= 5)
         return dish_tone::urgent;
     return std::lround(row.cook_time / 2.0) >= row.limit_minutes ? dish_tone::due : dish_tone::plain;

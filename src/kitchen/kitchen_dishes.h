@@ -93,7 +93,8 @@ enum class dish_tone {
     plain,
     due,      // cook: 5 minutes or less left; ready-dish: half the norm or less left
     urgent,   // ready-dish: 5 minutes or less left
-    late,     // past the norm
+    late,     // cook: past the norm
+    overdue,  // ready-dish: past the norm
     muted,    // cook: no norm, or a stage that is already done
     started,  // ready-dish: the kitchen has taken it
 };

@@ -93,10 +93,10 @@ TFM_OF::TFM_OF(QWidget* parent) : QDialog(parent)
     auto* btn_close = new QPushButton(QStringLiteral("Выход"), this);
     btn_close->setObjectName(QStringLiteral("btn_close_of"));
     for (QPushButton* b : {btn_full_mode_, btn_new, btn_show_order_, btn_close}) {
-        b->setFont(touch_font(16, true));
+        b->setFont(touch_font(14, true));
         b->setMinimumHeight(64);
         b->setFocusPolicy(Qt::NoFocus);
-        buttons->addWidget(b, 1);
+        buttons->addWidget(b, b == btn_full_mode_ ? 3 : 2);  // the longest caption
     }
     root->addLayout(buttons);
     connect(btn_full_mode_, &QPushButton::clicked, this, [this](bool on) {

@@ -52,9 +52,9 @@ std::optional<QString> kitchen_mark(const QVariant& coocked, int printer_id)
 {
     const int stage = coocked.isNull() ? 0 : coocked.toInt();
     if (stage == 0)
-        return printer_id == 0 ? QString() : QStringLiteral(" <FONT color=\"clRed\">Не готово</FONT>");
+        return printer_id == 0 ? QString() : QStringLiteral(" <FONT color=\"red\">Не готово</FONT>");
     if (stage == 1)
-        return QStringLiteral(" <FONT color=\"clGreen\">Готово</FONT>");
+        return QStringLiteral(" <FONT color=\"green\">Готово</FONT>");
     return std::nullopt;
 }
 

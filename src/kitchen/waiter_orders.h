@@ -28,8 +28,8 @@ struct waiter_list_query {
 };
 
 // The kitchen mark of one line in the extended list. A line that goes to no kitchen gets none
-// (coocked 0 reads like NULL there: drinks never reach a cook); stage 1 is "Готово"; a kitchen
-// line without a stage is "Не готово"; a line at any other stage is left out (nullopt).
+// (coocked 0 reads like NULL there: drinks never reach a cook); stage 1 is "Готово" in green; a kitchen
+// line without a stage is "Не готово" in red; a line at any other stage is left out (nullopt).
 std::optional<QString> kitchen_mark(const QVariant& coocked, int printer_id);
 
 // Newest order first. Empty text, else the database's error (rows are left as they were).

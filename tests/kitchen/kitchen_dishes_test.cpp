@@ -208,6 +208,6 @@ TEST(DishTone, TheLaterRuleOfEachScreenWins)
     EXPECT_EQ(ready_tone(row(20, 11)), dish_tone::plain);
     EXPECT_EQ(ready_tone(row(20, 10)), dish_tone::due);
     EXPECT_EQ(ready_tone(row(20, 5)), dish_tone::urgent);
-    EXPECT_EQ(ready_tone(row(20, -1)), dish_tone::late);
+    EXPECT_EQ(ready_tone(row(20, -1)), dish_tone::overdue);
     EXPECT_EQ(ready_tone(row(20, -1, stage_cooking)), dish_tone::started);
 }

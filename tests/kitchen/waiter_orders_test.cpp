@@ -45,8 +45,8 @@ TEST_P(WaiterOrdersTest, ExtendedModeListsEscapedDishesWithKitchenMarks)
     EXPECT_EQ(read(true, false)[0].dishes_html,
               "2 x Плов<br>1 x Чай &lt;b&gt;<br>1 x Салат<br>1 x Булка<br>1 x Комбо");
     EXPECT_EQ(read(true, true)[0].dishes_html,
-              "2 x Плов <FONT color=\"clRed\">Не готово</FONT><br>1 x Чай &lt;b&gt;<br>"
-              "1 x Салат <FONT color=\"clGreen\">Готово</FONT><br>1 x Комбо <FONT color=\"clRed\">Не готово</FONT>");
+              "2 x Плов <FONT color=\"red\">Не готово</FONT><br>1 x Чай &lt;b&gt;<br>"
+              "1 x Салат <FONT color=\"green\">Готово</FONT><br>1 x Комбо <FONT color=\"red\">Не готово</FONT>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WaiterOrdersTest, ::testing::Values("sqlite", "mysql"), EngineName());
