@@ -295,6 +295,7 @@ QHBoxLayout* TFM_MAIN::build_bottom_bar()
     // The waiters' look at the kitchen, on workstations set up for it (local setting cook_ready).
     btnCoockedItems_ = make_button(QStringLiteral("btnCoockedItems"), QStringLiteral("Готовые блюда"), this);
     set_touch_min_size(btnCoockedItems_, 96, 64);
+    btnCoockedItems_->hide();  // until show_keypad reads cook_ready
     connect(btnCoockedItems_, &QPushButton::clicked, this, [] { show_ready_dishes(); });
     btn_exit_ = make_button(QStringLiteral("btn_exit"), QStringLiteral("      Закрыть"), this, "danger");
     set_touch_min_size(btn_exit_, 96, 64);

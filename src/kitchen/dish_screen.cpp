@@ -89,12 +89,14 @@ DishScreen::DishScreen(const QString& object_name, const QString& title, const Q
     lbl_emp_ = new QLabel(this);
     lbl_emp_->setObjectName(QStringLiteral("lbl_emp"));
     lbl_emp_->setFont(touch_font(14, true));
-    lbl_emp_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long name must not widen the window
     lbl_time_ = new QLabel(this);
     lbl_time_->setObjectName(QStringLiteral("lbl_time"));
     lbl_time_->setFont(touch_font(14, true));
-    top_->addWidget(lbl_emp_, 1);
-    top_->addWidget(lbl_time_);
+    // The employee above the clock: the buttons beside them keep their room on a small screen.
+    auto* who_and_when = new QVBoxLayout;
+    who_and_when->addWidget(lbl_emp_);
+    who_and_when->addWidget(lbl_time_);
+    top_->addLayout(who_and_when, 1);
     root->addLayout(top_);
 
     auto* stages = new QHBoxLayout;
