@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -147,6 +148,31 @@ TEST_P(KitchenWindowsTest, TickingADivisionLimitsTheListAndPersonalTicksBelongTo
     app_state.employee_id = 6;
     w.activate();
     EXPECT_EQ(dishes(w).size(), 2);
+}
+
+TEST_P(KitchenWindowsTest, OptionsCollapseOrdersATapTogglesOneAndTheRefreshKeepsTheSelectedOrderOpen)
+{
+    line(order(1), 10, 1, hot);
+    line(order(2), 11, 1, cold);
+    TFM_COOK w;
+    show(w);
+    QTreeWidget* grid = w.grid();
+    ASSERT_EQ(grid->topLevelItemCount(), 2);
+    QMenu* options = named<QPushButton>(&w, "btn_options")->menu();
+    ASSERT_NE(options, nullptr);
+    options->actions().at(0)->trigger();  // "Свернуть всё"
+    EXPECT_FALSE(grid->topLevelItem(0)->isExpanded());
+    EXPECT_FALSE(grid->topLevelItem(1)->isExpanded());
+
+    QTreeWidgetItem* second = grid->topLevelItem(1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(second).center());
+    EXPECT_TRUE(second->isExpanded());
+    w.show_list();  // what the 30-second timer does
+    EXPECT_EQ(grid->currentItem()->text(0), "СЧЕТ № 1; Сотр: Петрова; Стол: Стол 4");
+    EXPECT_TRUE(grid->currentItem()->isExpanded());
+    EXPECT_FALSE(grid->topLevelItem(0)->isExpanded());
+    options->actions().at(1)->trigger();  // "Развернуть всё"
+    EXPECT_TRUE(grid->topLevelItem(0)->isExpanded());
 }
 
 TEST_P(KitchenWindowsTest, HandedOverStageShowsAtMostThirtyDishes)
