@@ -229,20 +229,24 @@ void DishScreen::fill(const dish_rows& rows)
         current = current->parent();
     const QString remembered = current ? current->text(0) : QString();
 
+    // The items are built apart and handed to the list at once: added one by one, every row
+    // would lay the list out again.
+    grid_->setUpdatesEnabled(false);
     grid_->clear();
     rows_ = rows;
     QHash<QString, QTreeWidgetItem*> groups;
+    QList<QTreeWidgetItem*> order;
     QFont header_font(QStringLiteral("Calibri"), header_points_);
     for (int i = 0; i < rows_.size(); ++i) {
         const dish_row& r = rows_[i];
         QTreeWidgetItem*& group = groups[r.order_idout];
         if (!group) {
-            group = new QTreeWidgetItem(grid_, {r.order_idout});
+            group = new QTreeWidgetItem(QStringList{r.order_idout});
             group->setData(0, row_role, -1);
-            group->setFirstColumnSpanned(true);
             group->setFont(0, header_font);
             group->setBackground(0, QColor(128, 128, 128));
             group->setForeground(0, Qt::white);
+            order.append(group);
         }
         auto* item = new QTreeWidgetItem(group);
         item->setData(0, row_role, i);
@@ -255,6 +259,9 @@ void DishScreen::fill(const dish_rows& rows)
             }
         }
     }
+    grid_->addTopLevelItems(order);
+    for (QTreeWidgetItem* group : order)
+        group->setFirstColumnSpanned(true);
     if (expand_all_)
         grid_->expandAll();
     if (!remembered.isEmpty())
@@ -263,6 +270,7 @@ void DishScreen::fill(const dish_rows& rows)
             again->setExpanded(true);
         }
     fit_columns();
+    grid_->setUpdatesEnabled(true);
 }
 
 void DishScreen::fit_columns()

@@ -21,12 +21,18 @@ QString error_of(const QSqlQuery& q)
 
 QString quantity_text(double v) { return QString::number(v, 'g', 12); }
 
-// SQLite keeps the time as text, MariaDB as DATETIME; both mean the program clock's local time.
+// SQLite keeps the time as text "yyyy-MM-dd HH:mm:ss", MariaDB as DATETIME; both mean the program
+// clock's local time. The text is taken apart by hand: a format parse per line costs more than
+// the rest of the row.
 QDateTime line_time(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
-    return QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString t = v.toString();
+    if (t.size() < 19)
+        return {};
+    const auto part = [&t](int from, int length) { return QStringView(t).mid(from, length).toInt(); };
+    return QDateTime(QDate(part(0, 4), part(5, 2), part(8, 2)), QTime(part(11, 2), part(14, 2), part(17, 2)));
 }
 
 QString placeholders(qsizetype n)
