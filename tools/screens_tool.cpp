@@ -6,16 +6,23 @@
 #include "app/splash_window.h"
 #include "app/workplace_login.h"
 #include "core/app_state.h"
+#include "core/clock.h"
 #include "core/interface_code.h"
 #include "core/program_log.h"
 #include "data/db_base.h"
+#include "data/local_settings.h"
+#include "data/sql.h"
 #include "data/workplace_config.h"
 #include "demo/demo_data.h"
 #include "demo/demo_menu.h"
+#include "demo/demo_printers.h"
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
 #include "data/shift.h"
 #include "sales/order_store.h"
+#include "kitchen/cook_window.h"
+#include "kitchen/ready_dishes_window.h"
+#include "kitchen/waiter_list_window.h"
 #include "sales_ui/cash_window.h"
 #include "sales_ui/certificate_check_window.h"
 #include "sales_ui/choose_record_dialog.h"
@@ -187,6 +194,69 @@ void save_order_change_windows()
     save(&reload, QStringLiteral("reload_order"));
 }
 
+// The kitchen over three table orders of the waiter: dishes just ordered, due soon and late, one
+// being cooked; the cook screen, the waiters' ready-dish screen and the waiter's order list.
+void save_kitchen_screens()
+{
+    struct dish {
+        int item;
+        const char* name;
+        int minutes_ago;
+        int stage;
+    };
+    const QList<QList<dish>> orders{
+        {{112, "Плов", 2, 0}, {101, "Шашлык", 3, 0}, {141, "Қымыз", 3, 0}},
+        {{111, "Лагман", 17, 0}, {121, "Салат", 14, 1}},
+        {{101, "Шашлык", 40, 0}, {112, "Плов", 35, 0}},
+    };
+    QSqlQuery q(TDM_BASE::instance().dbConnect());
+    for (const QList<dish>& dishes : orders) {
+        order_header_struct h;
+        h.change_id = int(get_change_id());
+        h.employee_id = 21;
+        h.guest_count = 2;
+        h.idap = app_state.idap;
+        h.wpid = app_state.wpid;
+        order_table_type lines;
+        for (const dish& d : dishes) {
+            order_table_struct line;
+            line.pos_id = line.item_id = d.item;
+            line.item_name = line.prot_item_name = QString::fromUtf8(d.name);
+            line.count = 1;
+            line.price = 1000;
+            line.division_id = d.item == 141 ? demo::bar_division : demo::kitchen_division;
+            lines.append(line);
+        }
+        recalc_order(h, lines);
+        if (!begin_transaction())
+            return;
+        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
+        if (!commit_transaction())
+            return;
+        for (const dish& d : dishes) {
+            q.prepare(QStringLiteral("UPDATE t_order SET dt=?,coocked=? WHERE orderid=? AND itemid=?"));
+            for (const QVariant& v : QVariantList{sql_datetime(current_time().addSecs(-60 * d.minutes_ago)),
+                                                  d.stage, id, d.item})
+                q.addBindValue(v);
+            q.exec();
+        }
+    }
+    app_state.employee_id = 21;
+    app_state.employee_name = QStringLiteral("Анна Администратор");
+    TDM_BASE::instance().checkConfigTable({}, QStringLiteral("sqlite"));  // the options live there
+    set_option(QStringLiteral("of_full_mode"), QStringLiteral("1"));
+    set_local_setting(QStringLiteral("more_data_in_of"), QStringLiteral("1"));
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        TFM_COOK cook;
+        save(&cook, QStringLiteral("cook") + suffix, size);
+        TFM_COOCKED ready;
+        save(&ready, QStringLiteral("ready_dishes") + suffix, size);
+        TFM_OF waiter;
+        save(&waiter, QStringLiteral("waiter_list") + suffix, size);
+    }
+}
+
 // The sales window of the demo cafe with an order of a few lines, one of them put aside.
 void save_sales_windows()
 {
@@ -236,6 +306,7 @@ void save_sales_windows()
     save_combo_and_note_windows(db);
     save_payment_windows();
     save_cash_desk();
+    save_kitchen_screens();
     TDM_BASE::instance().disconnectDB();
 }
 

@@ -123,6 +123,21 @@ constexpr int half_unit_dish = 111;
 constexpr int certificate_item = 173;
 int menu_pos(int item_id) { return item_id == 0 ? 0 : 1000 + item_id; }
 
+// The kitchen's norm for a dish of the folder, in minutes; the cook screen shows late dishes
+// against it. Drinks and goods by weight are not cooked.
+int cook_minutes(const Good& g)
+{
+    switch (g.parent) {
+    case 1: return 20;  // hot dishes
+    case 2: return 25;  // shashlik
+    case 3: return 10;  // salads
+    case 4: return 15;  // soups
+    case 6: return 12;  // pastry
+    case 8: return 20;  // combos
+    default: return 0;
+    }
+}
+
 Row catalogue_row(const Good& g, int isgroup)
 {
     const QString name = QString::fromUtf8(g.name);
@@ -142,7 +157,8 @@ Row catalogue_row(const Good& g, int isgroup)
              {"articul", QStringLiteral("DC-%1").arg(g.id)},
              {"mainShtrih", QString::fromLatin1(g.barcode)},
              {"plu", g.weight == 1 || g.parent == 7 ? g.id : 0},
-             {"idout", QString::number(g.id)}}};
+             {"idout", QString::number(g.id)},
+             {"cook_time", isgroup ? 0 : cook_minutes(g)}}};
 }
 
 Row menu_row(const Good& g, int isgroup)

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "kitchen/ready_dishes_window.h"
 
 #include "ui/window_mode.h"
 #include "core/app_state.h"
@@ -291,6 +292,11 @@ QHBoxLayout* TFM_MAIN::build_bottom_bar()
     btn_sync_mf_->setIconSize(QSize(28, 28));
     set_touch_min_size(btn_sync_mf_, 96, 64);
     connect(btn_sync_mf_, &QPushButton::clicked, this, &TFM_MAIN::btn_sync_mfClick);
+    // The waiters' look at the kitchen, on workstations set up for it (local setting cook_ready).
+    btnCoockedItems_ = make_button(QStringLiteral("btnCoockedItems"), QStringLiteral("Готовые блюда"), this);
+    set_touch_min_size(btnCoockedItems_, 96, 64);
+    btnCoockedItems_->hide();  // until show_keypad reads cook_ready
+    connect(btnCoockedItems_, &QPushButton::clicked, this, [] { show_ready_dishes(); });
     btn_exit_ = make_button(QStringLiteral("btn_exit"), QStringLiteral("      Закрыть"), this, "danger");
     set_touch_min_size(btn_exit_, 96, 64);
     connect(btn_exit_, &QPushButton::clicked, this, &TFM_MAIN::btn_exitClick);
@@ -299,6 +305,7 @@ QHBoxLayout* TFM_MAIN::build_bottom_bar()
     bar->addWidget(imgEmpCode_);
     bar->addWidget(lbl_logo_inf_, 1);
     bar->addWidget(btn_sync_mf_);
+    bar->addWidget(btnCoockedItems_);
     bar->addWidget(btn_exit_);
     return bar;
 }
@@ -503,6 +510,7 @@ void TFM_MAIN::show_keypad()
     div_interface_btn_->hide();
     lbl_login_hint_->show();
     pnl_calc_->show();
+    btnCoockedItems_->setVisible(get_local_setting(QStringLiteral("cook_ready")) == QLatin1String("1"));
     if (edt_code_->isVisible())
         edt_code_->setFocus();
 }

@@ -132,6 +132,7 @@ private:
     QTimer tmr_sync_;                    // "Timer": starts the synchronisation runs
     QTimer tmr_pb_;                      // moves the progress bar during a run
     QPushButton* btn_sync_mf_ = nullptr;
+    QPushButton* btnCoockedItems_ = nullptr;
     QLabel* lbl_inf_download_ = nullptr;
     QLabel* img_glass_ = nullptr;
     QProgressBar* pb_download_ = nullptr;

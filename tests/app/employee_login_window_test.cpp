@@ -2,6 +2,7 @@
 #include "app/interfaces.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "kitchen/ready_dishes_window.h"
 #include "backoffice/server_address.h"
 #include "core/app_state.h"
 #include "data/db_base.h"
@@ -115,6 +116,24 @@ TEST_P(EmployeeAtMainWindow, CashierOpensTheShiftAtTheCashDeskAndSalesOpenAfterw
     QTest::keyClick(&window, Qt::Key_3);  // "Режим продаж"
     EXPECT_TRUE(sales_seen);
     EXPECT_EQ(prompts_.messages(), QStringList{"Хотите открыть смену?"});
+}
+
+TEST_P(EmployeeAtMainWindow, KitchenScreensAreInterfacesAndReadyDishesFollowCookReady)
+{
+    EXPECT_FALSE(interface_screen(code_value(InterfaceCode::cook)));
+    register_sales_screens();
+    EXPECT_TRUE(interface_screen(code_value(InterfaceCode::cook)));
+    EXPECT_TRUE(interface_screen(code_value(InterfaceCode::waiter)));
+
+    auto* ready = named<QPushButton>(&window, "btnCoockedItems");
+    EXPECT_FALSE(ready->isVisible());
+    set_local_setting("cook_ready", "1");
+    window.show_keypad();
+    ASSERT_TRUE(ready->isVisible());
+    QTest::mouseClick(ready, Qt::LeftButton);
+    EXPECT_TRUE(ready_dishes_window()->isVisible());
+    EXPECT_EQ(ready_dishes_window()->windowTitle(), "Готовые блюда");
+    ready_dishes_window()->hide();
 }
 
 TEST_P(EmployeeAtMainWindow, SeveralInterfacesOfferNumberedButtonsAndDigitKeys)

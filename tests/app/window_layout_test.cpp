@@ -16,6 +16,9 @@
 #include "sales/order_store.h"
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
+#include "kitchen/cook_window.h"
+#include "kitchen/ready_dishes_window.h"
+#include "kitchen/waiter_list_window.h"
 #include "sales_ui/cash_window.h"
 #include "sales_ui/certificate_check_window.h"
 #include "sales_ui/choose_record_dialog.h"
@@ -252,6 +255,9 @@ protected:
             {"pay_divide", Placement::dialog, [] { return std::make_unique<TFM_DIVIDE_PAY>(1250, pay_types(), 0, 0); }},
             {"cash_desk", Placement::full_screen, [] { return cash_desk(true); }},
             {"cash_desk_view", Placement::full_screen, [] { return cash_desk(false); }},
+            {"cook", Placement::full_screen, [] { return std::make_unique<TFM_COOK>(); }},
+            {"ready_dishes", Placement::full_screen, [] { return std::make_unique<TFM_COOCKED>(); }},
+            {"waiter_list", Placement::full_screen, [] { return std::make_unique<TFM_OF>(); }},
             {"order_options", Placement::dialog, [] { return std::make_unique<TFM_MORE_OPTIONS>(std::nullopt, true, [] {}); }},
             {"order_options_view", Placement::dialog,
              [] { return std::make_unique<TFM_MORE_OPTIONS>(std::nullopt, false, [] {}); }},
