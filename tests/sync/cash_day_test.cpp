@@ -12,11 +12,15 @@
 #include "data/shift.h"
 #include "data/workplace_config.h"
 #include "demo/demo_data.h"
+#include "demo/demo_printers.h"
 #include "fiscal/fiscal_operations.h"
+#include "print/order_documents_print.h"
+#include "print/print_target.h"
 #include "sales/order_store.h"
 #include "sales_ui/cash_window.h"
 #include "sales_ui/pay_form.h"
 #include "sales_ui/sales_window.h"
+#include "support/pdf_text.h"
 #include "support/ui_test_support.h"
 
 #include <QLineEdit>
@@ -40,7 +44,12 @@ protected:
         workplace_config.no_menu = true;
         workplace_config.cash_client_id = demo::account().cash_client_id;
         workplace_config.cash_id = 1;
-        workplace_config.printorderpay = 0;
+        // The paid-bill copies go to a folder of PDF files.
+        ASSERT_TRUE(QFile::link(QStringLiteral(QUOREL_REPORTS_DIR), dir_.file(QStringLiteral("reports"))));
+        workplace_config.default_printer = demo::bill_printer;
+        workplace_config.default_printer_final = demo::bill_printer;
+        workplace_config.printorderpay = 1;
+        install_order_documents_print();
         workplace_config.zreportonclose = 1;
         workplace_config.use_FR = 1;
         fiscal_test::reset_devices();
@@ -132,13 +141,14 @@ TEST_P(CashDay, OpenSellPayUploadAndCloseWithTheZReport)
     });
     ASSERT_EQ(get_change_status(), 0);
 
-    // "Режим продаж": two coffees, 2 000 handed over for 1 600.
+    // "Режим продаж": two items for 2 600, the regular client's 10 % off (2 340), 9 000 handed over.
     int sold = 0;
     {
         ModalWatchdog watchdog(20000);
         when_modal<TFM_SALES>([&](TFM_SALES* sales) {
             sales->order().item_bar_code("146", lookup_kind::code);
             sales->order().item_bar_code("112", lookup_kind::code);
+            EXPECT_TRUE(sales->order().get_client(0, QStringLiteral("7700001")));
             when_modal<TFM_PAY_FORM>([](TFM_PAY_FORM* form) { pay_in_cash(form, "9000"); });
             QTest::mouseClick(named<QPushButton>(sales, "btn_pay"), Qt::LeftButton);
             sold = db_test::scalar(db(), "SELECT max(id) FROM d_order").toInt();
@@ -149,6 +159,8 @@ TEST_P(CashDay, OpenSellPayUploadAndCloseWithTheZReport)
     }
     ASSERT_GT(sold, 0);
     EXPECT_EQ(closed(sold), 1);
+    EXPECT_DOUBLE_EQ(db_test::scalar(db(), "SELECT totalsum FROM d_order WHERE id=?", {sold}).toDouble(), 2340);
+    EXPECT_DOUBLE_EQ(db_test::scalar(db(), "SELECT sumfromclient FROM d_order WHERE id=?", {sold}).toDouble(), 9000);
 
     const int waiter_order = printed_order();
     at_cash_desk([&](TFM_CASH* desk) {
@@ -161,8 +173,13 @@ TEST_P(CashDay, OpenSellPayUploadAndCloseWithTheZReport)
         EXPECT_TRUE(desk->orders().rows().isEmpty());
     });
     EXPECT_EQ(closed(waiter_order), 1);
-    // Both receipts on the registrar: 2 600 in "Режим продаж" and 900 at the desk, in kopecks.
-    EXPECT_EQ(fiscal_test::model_of(0).shift_sales(), 350000);
+    // Both receipts on the registrar: 2 340 in "Режим продаж" and 900 at the desk, in kopecks; the
+    // change of the first came out of the drawer.
+    EXPECT_EQ(fiscal_test::model_of(0).shift_sales(), 324000);
+    EXPECT_EQ(fiscal_test::model_of(0).receipt_number(), 2);
+    EXPECT_TRUE(fiscal_test::journal(fiscal_test::model_of(0)).contains(fiscal_roll_line("СДАЧА", "=6660.00")));
+    // And a paid-bill copy of each as a PDF.
+    EXPECT_EQ(pdf_text::pdf_files(print_target::pdf_folder(demo::bill_printer)).size(), 2);
 
     upload();
     for (int id : {sold, waiter_order}) {
