@@ -333,6 +333,24 @@ TEST_P(SyncDownload, DemoStopListReachesTheMenu)
     EXPECT_EQ(db_test::count(db(), "d_stop_list"), 1);
 }
 
+// The demo's halls and tables come down with the reference data and its hall map as data
+// scripts; the relay channel of a table is set at the workstation, and a download keeps it.
+TEST_P(SyncDownload, DemoHallMapArrivesAndTheRelayChannelStaysLocal)
+{
+    run();
+    EXPECT_EQ(db_test::count(db(), "s_location"), 2);
+    EXPECT_EQ(db_test::count(db(), "s_objects"), 12);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM t_object_design p JOIN s_objects o ON o.id=p.objectid").toInt(), 12);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM s_objects WHERE locationid=2").toInt(), 5);
+
+    ASSERT_EQ(exec(db(), "UPDATE s_objects SET pos_port=7 WHERE id=101"), "");
+    sim.sql("UPDATE s_objects SET name='Стол у окна', pos_port=3 WHERE id=101");
+    ASSERT_EQ(sim.error(), "");
+    run();
+    EXPECT_EQ(scalar(db(), "SELECT name FROM s_objects WHERE id=101").toString(), "Стол у окна");
+    EXPECT_EQ(scalar(db(), "SELECT pos_port FROM s_objects WHERE id=101").toInt(), 7);
+}
+
 // A row our database refuses stops that run's reply, as it always did; the next run gives it up,
 // so it never keeps the table's later changes from arriving.
 TEST_P(SyncDownload, OneBadRowInAThousandHoldsBackNoLaterChange)
