@@ -11,6 +11,7 @@
 #include "data/shift.h"
 #include "data/sql.h"
 #include "data/workplace_config.h"
+#include "hall/hall_objects.h"
 #include "sales/barcode.h"
 #include "sales/item_discount.h"
 
@@ -676,6 +677,10 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
         : update.run({header.sum_from_client, header.id});
     if (error.isEmpty() && closed == 1 && update.rows_affected() < 1)
         return fail_write(QStringLiteral("Счет оплачен!")).error;
+    // The guests have paid: their table shows free on the hall map. A link that cannot be removed
+    // (logged) is cleared with the shift and holds no payment back.
+    if (error.isEmpty() && closed == 1)
+        (void)unlink_order(header.id);
     // The order's number and the payment type's name, for the journal.
     QVariantList names;
     if (error.isEmpty())
