@@ -142,6 +142,16 @@ KeptStatement& kept(const QString& sql)
 
 // The failing write ends here: undo what the caller's transaction holds and say why, so that the
 // window can tell the cashier at once.
+// The hall map shows an open order on the table it was saved with, and on no other. A link that
+// cannot be written is logged and holds no order back (the shift's close clears the links).
+void keep_table_link(int order_id, int object_id)
+{
+    if (object_id > 0)
+        (void)link_order_to_object(object_id, order_id, link_action::add);
+    else
+        (void)unlink_order(order_id);
+}
+
 order_write fail_write(const QString& text)
 {
     if (in_transaction())
@@ -416,6 +426,8 @@ order_write TDM_WORK_BASE::save_to_base(const order_header_struct& header, const
         journal.commit();
         return fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
     }
+    if (!temp)
+        keep_table_link(order_id, header.object_id);
     // A new row has no idlink_online yet: the upload sends it without further marking.
     return {order_id, {}};
 }
@@ -623,6 +635,8 @@ order_write TDM_WORK_BASE::update_to_base(const order_header_struct& header, con
         journal.commit();
         return fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
     }
+    if (!temp && header.closed == 0)
+        keep_table_link(header.id, header.object_id);
     return {header.id, {}};
 }
 
