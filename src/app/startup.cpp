@@ -24,10 +24,12 @@
 #include "print/print_queue.h"
 #include "print/tdm_print.h"
 #include "sales/order_store.h"
+#include "hall/hall_map_window.h"
 #include "kitchen/cook_window.h"
 #include "kitchen/waiter_list_window.h"
 #include "sales_ui/cash_window.h"
 #include "sales_ui/certificate_check_window.h"
+#include "sales_ui/header_edits.h"
 #include "sales_ui/open_sales_window.h"
 #include "sales_ui/pay_window.h"
 #include "ui/touch_prompts.h"
@@ -114,13 +116,18 @@ void register_sales_screens()
     register_interface_screen(InterfaceCode::cashier, [] { open_cash_window(true); });
     register_interface_screen(InterfaceCode::hall_admin, [] { open_cash_window(false); });
     register_interface_screen(InterfaceCode::cook, open_cook_window);
-    // Workplaces that take orders on the hall map need the map, which this build does not have yet.
+    // Workplaces that take orders on the hall map start from the map, others from the order list.
     register_interface_screen(InterfaceCode::waiter, [] {
         if (workplace_config.useTableDesign)
-            show_message(QStringLiteral("Карта зала пока недоступна в этой версии программы. Отключите "
-                                        "\"Использовать карту зала\" в настройках точки, чтобы работать со списком счетов."));
+            (void)choose_object(QStringLiteral("of"), 0, 0);
         else
             open_waiter_list();
+    });
+    set_table_map_chooser([](int order_id, int object_id) -> std::optional<object_choice> {
+        const object_choice_result r = choose_object(QStringLiteral("use"), order_id, object_id);
+        if (!r.chosen)
+            return std::nullopt;
+        return object_choice{r.object.id, r.object.name, r.object.service_percent};
     });
     set_cash_report_runner([](const QString& name) { return run_report(name); });
     // A prepayment asks its amount in the payment window.

@@ -17,6 +17,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         app_state.employee_id = waiter_id;
+        app_state.idap = 1;
         ASSERT_EQ(exec("INSERT INTO d_changes (dtopen,employeeid,idautomated_point,closed) VALUES "
                        "('2026-12-14 08:00:00',5,1,0)"), "");
         shift_ = scalar("SELECT max(id) FROM d_changes").toLongLong();
