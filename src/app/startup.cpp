@@ -29,7 +29,6 @@
 #include "kitchen/waiter_list_window.h"
 #include "sales_ui/cash_window.h"
 #include "sales_ui/certificate_check_window.h"
-#include "sales_ui/header_edits.h"
 #include "sales_ui/open_sales_window.h"
 #include "sales_ui/pay_window.h"
 #include "ui/touch_prompts.h"
@@ -123,12 +122,7 @@ void register_sales_screens()
         else
             open_waiter_list();
     });
-    set_table_map_chooser([](int order_id, int object_id) -> std::optional<object_choice> {
-        const object_choice_result r = choose_object(QStringLiteral("use"), order_id, object_id);
-        if (!r.chosen)
-            return std::nullopt;
-        return object_choice{r.object.id, r.object.name, r.object.service_percent};
-    });
+    install_table_map();
     set_cash_report_runner([](const QString& name) { return run_report(name); });
     // A prepayment asks its amount in the payment window.
     OrderStoreHooks hooks;

@@ -6,6 +6,7 @@
 #include "data/shift.h"
 #include "data/workplace_config.h"
 #include "sales_ui/choose_record_dialog.h"
+#include "sales_ui/header_edits.h"
 #include "sales_ui/open_sales_window.h"
 #include "ui/touch_style.h"
 #include "ui/window_mode.h"
@@ -292,4 +293,14 @@ object_choice_result choose_object(const QString& type, int order_id, int object
     }
     result.chosen = true;
     return result;
+}
+
+void install_table_map()
+{
+    set_table_map_chooser([](int order_id, int object_id) -> std::optional<object_choice> {
+        const object_choice_result r = choose_object(mode_use, order_id, object_id);
+        if (!r.chosen)
+            return std::nullopt;
+        return object_choice{r.object.id, r.object.name, r.object.service_percent};
+    });
 }

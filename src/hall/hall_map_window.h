@@ -69,3 +69,6 @@ struct object_choice_result {
     chosen_object object;
 };
 object_choice_result choose_object(const QString& type, int order_id, int object_id);
+
+// The sales window's table button opens the map in mode "use" on workplaces with useTableDesign.
+void install_table_map();
