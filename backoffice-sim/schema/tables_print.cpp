@@ -29,9 +29,9 @@ void append_print_tables(QList<Table>& t)
         // Service charge of orders on this object; negative: the workplace's own percent.
         integer("servicepercent").def("0").added_in(70),
         // The hall (s_location) the object stands in.
-        integer("locationid").def("0").added_in(95),
+        integer("locationid").def("0").added_in(96),
         // Power-relay channel of the object, set in the hall designer on this workstation.
-        integer("pos_port").def("0").added_in(96).workstation_only(),
+        integer("pos_port").def("0").added_in(97).workstation_only(),
     }});
 
     // Halls that group the objects.
@@ -41,7 +41,7 @@ void append_print_tables(QList<Table>& t)
 
     // The hall map: one row per object placed on it, with its position and size in pixels inside
     // the map (a size of 0 takes the designer's default) and its corner rounding.
-    t.append({QStringLiteral("t_object_design"), 97, Key::LocalId, {
+    t.append({QStringLiteral("t_object_design"), 98, Key::LocalId, {
         text("name", 255),
         integer("objectid").def("0").unique_key(),
         integer("x").def("0"),
@@ -53,7 +53,7 @@ void append_print_tables(QList<Table>& t)
     }});
 
     // Open orders sitting on an object (several may share one); emptied when the shift closes.
-    t.append({QStringLiteral("t_object_design_link"), 98, Key::LocalId, {
+    t.append({QStringLiteral("t_object_design_link"), 99, Key::LocalId, {
         integer("orderid").def("0"),
         integer("objectid").def("0"),
     }});

@@ -14,6 +14,7 @@
 #include "data/workplace_config.h"
 #include "demo/demo_clients.h"
 #include "demo/demo_data.h"
+#include "schema/local_schema.h"
 #include "sales/menu.h"
 #include "support/backoffice_sim_fixture.h"
 #include "support/db_test_support.h"
@@ -287,15 +288,20 @@ TEST_P(SyncDownload, ServerFaultsLeaveTheDatabaseSound)
 
 TEST_P(SyncDownload, DataScriptsRunInOrderAndRefusedOnesAreSkipped)
 {
+    // Above the demo's own scripts (its stop list and hall map).
+    const int v = schema::data_script_version() + int(demo::workstation_scripts().size());
     const QString attached = dir_.file("stolen.db");
-    ASSERT_TRUE(sim.add_data_script(5, "INSERT INTO c_base (key_name,key_value) VALUES ('from_script','5')"));
-    ASSERT_TRUE(sim.add_data_script(6, "ATTACH DATABASE '" + attached + "' AS stolen"));
-    ASSERT_TRUE(sim.add_data_script(7, "UPDATE c_base SET key_value='7' WHERE key_name='from_script'"));
+    ASSERT_TRUE(sim.add_data_script(v + 1, "INSERT INTO c_base (key_name,key_value) VALUES ('from_script','5')"));
+    ASSERT_TRUE(sim.add_data_script(v + 2, "ATTACH DATABASE '" + attached + "' AS stolen"));
+    ASSERT_TRUE(sim.add_data_script(v + 3, "UPDATE c_base SET key_value='7' WHERE key_name='from_script'"));
     run();
     EXPECT_EQ(get_option("from_script", "", db()), "7");
-    EXPECT_EQ(get_option("base_script_version", "", db()), "7");
+    EXPECT_EQ(get_option("base_script_version", "", db()), QString::number(v + 3));
     EXPECT_FALSE(QFile::exists(attached));
-    EXPECT_EQ(log_lines_starting("Скрипт версии 6 (base_script_version) не выполнен: недопустимо в скрипте: ATTACH").size(), 1);
+    EXPECT_EQ(log_lines_starting(QString("Скрипт версии %1 (base_script_version) не выполнен: недопустимо в скрипте: ATTACH")
+                                     .arg(v + 2))
+                  .size(),
+              1);
 }
 
 // The demo's stop list is a table of the workstation's own; it arrives as a data script, once,
