@@ -190,12 +190,19 @@ void TFM_OBJECT_DESIGN::show_restaruant_map()
         const int w = o.width > 0 ? o.width : default_table_size;
         const int h = o.height > 0 ? o.height : default_table_size;
         b->setGeometry(o.x, o.y, w, h);
-        b->setText(o.name + QLatin1Char('\n') + o.orders_text);
-        b->setStyleSheet(table_style(o.status, o.shape));
-        auto* strip = b->findChild<QLabel*>(QStringLiteral("lbl_status"));
-        strip->setText(o.status == 1 ? QStringLiteral("Занят") : QStringLiteral("Свободен"));
-        strip->setStyleSheet(strip_style(o.status));
-        strip->setGeometry(2, h - 24, w - 4, 22);
+        const QString text = o.name + QLatin1Char('\n') + o.orders_text;
+        if (b->text() != text)
+            b->setText(text);
+        // A style sheet is parsed anew on every change: a table's look is set only when it changes.
+        const QVariant look = o.status * 10000 + o.shape;
+        if (b->property("look") != look) {
+            b->setProperty("look", look);
+            b->setStyleSheet(table_style(o.status, o.shape));
+            auto* strip = b->findChild<QLabel*>(QStringLiteral("lbl_status"));
+            strip->setText(o.status == 1 ? QStringLiteral("Занят") : QStringLiteral("Свободен"));
+            strip->setStyleSheet(strip_style(o.status));
+        }
+        b->findChild<QLabel*>(QStringLiteral("lbl_status"))->setGeometry(2, h - 24, w - 4, 22);
         b->setProperty("status", o.status);
         b->show();
         shown.insert(o.object_id);

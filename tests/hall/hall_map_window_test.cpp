@@ -110,7 +110,10 @@ TEST_P(HallMapWindowTest, WaiterOpensNewOrderOwnOrderOrIsToldWhoseItIs)
     QTest::mouseClick(w.get_object_by_tag(1), Qt::LeftButton);
     QTest::mouseClick(w.get_object_by_tag(2), Qt::LeftButton);
     ASSERT_EQ(exec("DELETE FROM t_object_design_link WHERE objectid=2"), "");
+    EXPECT_EQ(strip(w.get_object_by_tag(2)), "Занят");
     w.show_restaruant_map();
+    EXPECT_EQ(strip(w.get_object_by_tag(2)), "Свободен");
+    EXPECT_EQ(w.get_object_by_tag(2)->text(), "Стол 2\n");
     QTest::mouseClick(w.get_object_by_tag(2), Qt::LeftButton);
     EXPECT_EQ(opened_, (QList<QPair<int, int>>{{own, 0}, {0, 2}}));
     EXPECT_EQ(prompts_.messages(), QStringList{"Счет закреплен за другим сотрудником..."});
