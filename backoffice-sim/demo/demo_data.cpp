@@ -1,6 +1,7 @@
 #include "demo/demo_data.h"
 #include "demo/demo_clients.h"
 #include "demo/demo_menu.h"
+#include "demo/demo_hall.h"
 #include "demo/demo_printers.h"
 
 #include "core/password_hash.h"
@@ -217,6 +218,7 @@ QList<Row> reference_rows()
     rows.append(client_rows(a.point_id));
     rows.append(payment_type_rows());
     rows.append(printer_rows());
+    rows.append(hall_rows());
     return rows;
 }
 
@@ -249,7 +251,7 @@ QString insert_rows(QSqlDatabase& db, const QList<Row>& rows)
     return {};
 }
 
-QList<Row> workstation_rows() { return stop_list_rows(account().point_id); }
+QList<Row> workstation_rows() { return stop_list_rows(account().point_id) + hall_map_rows(); }
 
 QList<DataScript> workstation_scripts()
 {

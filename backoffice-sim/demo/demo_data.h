@@ -72,7 +72,7 @@ struct Row {
 QList<Row> reference_rows();
 
 // Rows of the workstation's own tables that the demo starts with: the stop list, on which
-// "Шашлык из говядины" stands. They are no reference data (the workstation numbers these rows
+// "Шашлык из говядины" stands, and the tables placed on the hall map. They are no reference data (the workstation numbers these rows
 // and its staff edit them; the download would delete what they add), so the back office cannot
 // serve them as table rows; it hands them to a new workstation as data scripts instead.
 QList<Row> workstation_rows();

@@ -26,12 +26,15 @@ struct Column {
     bool has_default = false;
     QString default_value;  // SQL literal text: 0, 'x'
     bool unique = false;
+    // Kept by the workstation alone: the back office never serves it, so a download leaves it as is.
+    bool local_only = false;
     int since = 0;  // 0: created with its table; else the structure version that adds it
 
     Column& required() { not_null = true; return *this; }
     Column& def(const QString& literal) { has_default = true; default_value = literal; return *this; }
     Column& unique_key() { unique = true; return *this; }
     Column& added_in(int version) { since = version; return *this; }
+    Column& workstation_only() { local_only = true; return *this; }
 };
 
 enum class Key {

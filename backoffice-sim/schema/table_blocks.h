@@ -14,7 +14,7 @@
 // one in use (70: s_objects.servicepercent, 71: s_discount), whatever its area; numbers are never
 // reused or renumbered once shipped. 80-87 are the clients' card, group and balance columns and
 // tables (local_schema.cpp); 90-92 the combo and note tables; 93 the deposit payment type;
-// 94 the print queue (tables_print.cpp).
+// 94 the print queue (tables_print.cpp); 95-99 the halls and the hall map (tables_print.cpp).
 namespace schema {
 
 inline Column col(const QString& name, ColumnType type, int length = 0, int scale = 0)

@@ -28,6 +28,34 @@ void append_print_tables(QList<Table>& t)
         text("name", 255),
         // Service charge of orders on this object; negative: the workplace's own percent.
         integer("servicepercent").def("0").added_in(70),
+        // The hall (s_location) the object stands in.
+        integer("locationid").def("0").added_in(96),
+        // Power-relay channel of the object, set in the hall designer on this workstation.
+        integer("pos_port").def("0").added_in(97).workstation_only(),
+    }});
+
+    // Halls that group the objects.
+    t.append({QStringLiteral("s_location"), 95, Key::ServerId, {
+        text("name", 255),
+    }});
+
+    // The hall map: one row per object placed on it, with its position and size in pixels inside
+    // the map (a size of 0 takes the designer's default) and its corner rounding.
+    t.append({QStringLiteral("t_object_design"), 98, Key::LocalId, {
+        text("name", 255),
+        integer("objectid").def("0").unique_key(),
+        integer("x").def("0"),
+        integer("y").def("0"),
+        integer("status").def("0"),
+        integer("object_h").def("0"),
+        integer("object_w").def("0"),
+        integer("object_shape").def("0"),
+    }});
+
+    // Open orders sitting on an object (several may share one); emptied when the shift closes.
+    t.append({QStringLiteral("t_object_design_link"), 99, Key::LocalId, {
+        integer("orderid").def("0"),
+        integer("objectid").def("0"),
     }});
 
     // Accumulated sums of clients per trading point.

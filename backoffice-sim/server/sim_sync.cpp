@@ -1,5 +1,6 @@
 #include "sim_sync.h"
 
+#include "schema/local_schema.h"
 #include "sim_store.h"
 #include "sync/download_tables.h"
 
@@ -92,6 +93,23 @@ QString prepare_sync_store(QSqlDatabase db)
 
 bool SimSync::has_session(const QString& session) const { return store_.session_workplace(session).has_value(); }
 
+namespace {
+
+// The columns of a served table, without those the workstation keeps for itself.
+QString served_columns(const QString& table)
+{
+    const schema::Table* t = schema::find_table(table);
+    if (!t)
+        return QStringLiteral("t.*");
+    QStringList names{QStringLiteral("t.id")};
+    for (const schema::Column& c : t->columns)
+        if (!c.local_only)
+            names << QStringLiteral("t.") + c.name;
+    return names.join(QLatin1Char(','));
+}
+
+}  // namespace
+
 bool SimSync::served_table(const QString& table) const
 {
     return download_tables::is_reference_table(table) && store_.db().tables().contains(table);
@@ -132,9 +150,9 @@ QByteArray SimSync::data_to_local(const Fields& fields, const QString& session) 
     QSqlDatabase db = store_.db();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT t.*, e.dt_edit AS sim_dt_edit FROM %1 t JOIN sim_row_edit e ON e.tbl=? AND e.id=t.id "
+    q.prepare(QStringLiteral("SELECT %2, e.dt_edit AS sim_dt_edit FROM %1 t JOIN sim_row_edit e ON e.tbl=? AND e.id=t.id "
                              "WHERE e.dt_edit>? ORDER BY e.dt_edit, t.id")
-                  .arg(table));
+                  .arg(table, served_columns(table)));
     q.addBindValue(table);
     q.addBindValue(fields.value(QStringLiteral("syncDt"), QStringLiteral("0")));
     if (!q.exec())

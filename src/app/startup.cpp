@@ -24,6 +24,7 @@
 #include "print/print_queue.h"
 #include "print/tdm_print.h"
 #include "sales/order_store.h"
+#include "hall/hall_map_window.h"
 #include "kitchen/cook_window.h"
 #include "kitchen/waiter_list_window.h"
 #include "sales_ui/cash_window.h"
@@ -114,14 +115,14 @@ void register_sales_screens()
     register_interface_screen(InterfaceCode::cashier, [] { open_cash_window(true); });
     register_interface_screen(InterfaceCode::hall_admin, [] { open_cash_window(false); });
     register_interface_screen(InterfaceCode::cook, open_cook_window);
-    // Workplaces that take orders on the hall map need the map, which this build does not have yet.
+    // Workplaces that take orders on the hall map start from the map, others from the order list.
     register_interface_screen(InterfaceCode::waiter, [] {
         if (workplace_config.useTableDesign)
-            show_message(QStringLiteral("Карта зала пока недоступна в этой версии программы. Отключите "
-                                        "\"Использовать карту зала\" в настройках точки, чтобы работать со списком счетов."));
+            (void)choose_object(QStringLiteral("of"), 0, 0);
         else
             open_waiter_list();
     });
+    install_table_map();
     set_cash_report_runner([](const QString& name) { return run_report(name); });
     // A prepayment asks its amount in the payment window.
     OrderStoreHooks hooks;

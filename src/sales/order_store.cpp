@@ -11,6 +11,7 @@
 #include "data/shift.h"
 #include "data/sql.h"
 #include "data/workplace_config.h"
+#include "hall/hall_objects.h"
 #include "sales/barcode.h"
 #include "sales/item_discount.h"
 
@@ -141,6 +142,16 @@ KeptStatement& kept(const QString& sql)
 
 // The failing write ends here: undo what the caller's transaction holds and say why, so that the
 // window can tell the cashier at once.
+// The hall map shows an open order on the table it was saved with, and on no other. A link that
+// cannot be written is logged and holds no order back (the shift's close clears the links).
+void keep_table_link(int order_id, int object_id)
+{
+    if (object_id > 0)
+        (void)link_order_to_object(object_id, order_id, link_action::add);
+    else
+        (void)unlink_order(order_id);
+}
+
 order_write fail_write(const QString& text)
 {
     if (in_transaction())
@@ -415,6 +426,8 @@ order_write TDM_WORK_BASE::save_to_base(const order_header_struct& header, const
         journal.commit();
         return fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
     }
+    if (!temp)
+        keep_table_link(order_id, header.object_id);
     // A new row has no idlink_online yet: the upload sends it without further marking.
     return {order_id, {}};
 }
@@ -622,6 +635,8 @@ order_write TDM_WORK_BASE::update_to_base(const order_header_struct& header, con
         journal.commit();
         return fail_save(QStringLiteral("Ошибка выполнения запроса при сохранении табличной части счета! "), error);
     }
+    if (!temp && header.closed == 0)
+        keep_table_link(header.id, header.object_id);
     return {header.id, {}};
 }
 
@@ -676,6 +691,10 @@ QString TDM_WORK_BASE::pay_order(const order_header_struct& header, int closed)
         : update.run({header.sum_from_client, header.id});
     if (error.isEmpty() && closed == 1 && update.rows_affected() < 1)
         return fail_write(QStringLiteral("Счет оплачен!")).error;
+    // The guests have paid: their table shows free on the hall map. A link that cannot be removed
+    // (logged) is cleared with the shift and holds no payment back.
+    if (error.isEmpty() && closed == 1)
+        (void)unlink_order(header.id);
     // The order's number and the payment type's name, for the journal.
     QVariantList names;
     if (error.isEmpty())

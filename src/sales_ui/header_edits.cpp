@@ -11,6 +11,7 @@
 namespace {
 
 stock_journal_opener installed_journal_opener;
+table_map_chooser installed_table_map;
 
 }  // namespace
 
@@ -26,11 +27,23 @@ void put_on_given_table(SalesOrder& order, int object_id)
     order.change_header(header, false);
 }
 
+void set_table_map_chooser(table_map_chooser chooser) { installed_table_map = std::move(chooser); }
+
 bool choose_table(SalesOrder& order, const list_chooser& choose)
 {
-    // Tariff tables are chosen on the tariff map; this workstation has no hall map of table
-    // design, so a workplace with table design picks from the list as well.
-    if (is(app_state.interface_code, InterfaceCode::tariffs) || !choose)
+    // Tariff tables are chosen on the tariff map.
+    if (is(app_state.interface_code, InterfaceCode::tariffs))
+        return false;
+    if (workplace_config.useTableDesign == 1 && installed_table_map) {
+        order_header_struct header = order.order_header();
+        const std::optional<object_choice> object = installed_table_map(header.id, header.object_id);
+        if (!object)
+            return false;
+        const bool moved = apply_object_choice(header, *object, workplace_config.service_percent);
+        order.change_header(header, moved);
+        return moved;
+    }
+    if (!choose)
         return false;
     const object_choices read = table_choices();
     if (!read.error.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class SalesOrder;
@@ -22,6 +23,12 @@ void put_on_given_table(SalesOrder& order, int object_id);
 // Shows a touch list with the caption; the tapped index or -1. The window passes its dialog;
 // tests pass their own.
 using list_chooser = std::function<int(const QString& caption, const QStringList& names)>;
+
+// The hall map's choice of a table for an order (its id and table): the table, or nullopt when the
+// map was left without one. Workplaces that take orders on the map (useTableDesign) choose there
+// once the program has installed it; others, and tests without it, choose from the list.
+using table_map_chooser = std::function<std::optional<object_choice>(int order_id, int object_id)>;
+void set_table_map_chooser(table_map_chooser chooser);
 
 // The header controls. Each answers whether the order changed.
 bool choose_table(SalesOrder& order, const list_chooser& choose);

@@ -16,6 +16,7 @@
 #include "sales/order_store.h"
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
+#include "hall/hall_map_window.h"
 #include "kitchen/cook_window.h"
 #include "kitchen/ready_dishes_window.h"
 #include "kitchen/waiter_list_window.h"
@@ -258,6 +259,10 @@ protected:
             {"cook", Placement::full_screen, [] { return std::make_unique<TFM_COOK>(); }},
             {"ready_dishes", Placement::full_screen, [] { return std::make_unique<TFM_COOCKED>(); }},
             {"waiter_list", Placement::full_screen, [] { return std::make_unique<TFM_OF>(); }},
+            {"hall_map_use", Placement::full_screen,
+             [] { return std::make_unique<TFM_OBJECT_DESIGN>(QStringLiteral("use"), 0, 0); }},
+            {"hall_map_of", Placement::full_screen,
+             [] { return std::make_unique<TFM_OBJECT_DESIGN>(QStringLiteral("of"), 0, 0); }},
             {"order_options", Placement::dialog, [] { return std::make_unique<TFM_MORE_OPTIONS>(std::nullopt, true, [] {}); }},
             {"order_options_view", Placement::dialog,
              [] { return std::make_unique<TFM_MORE_OPTIONS>(std::nullopt, false, [] {}); }},

@@ -108,20 +108,31 @@ TEST_F(SimScripts, BadRequestsAndMissingSessionsGetNoScripts)
 
 TEST_F(SimScripts, DataScriptsAreServedByVersionAndDialect)
 {
-    // The demo store starts with its stop list, right after what the structure includes.
-    const QString demo = QString::number(schema::data_script_version() + 1);
-    const QList<demo::DataScript> stop_list = demo::workstation_scripts();
-    ASSERT_EQ(stop_list.size(), 1);
-    EXPECT_EQ(ask(changes_path, QStringLiteral("-1"), QStringLiteral("sqlite")), (demo + ';' + stop_list.at(0).sqlite).toUtf8());
-    EXPECT_EQ(ask(changes_path, QStringLiteral("-1"), QStringLiteral("mysql")), (demo + ';' + stop_list.at(0).mysql).toUtf8());
+    // The demo store starts with its stop list and its hall map, right after what the structure
+    // includes, one version each.
+    const int first = schema::data_script_version() + 1;
+    const QList<demo::DataScript> demo_scripts = demo::workstation_scripts();
+    ASSERT_EQ(demo_scripts.size(), 13);  // one stop-list row, twelve placed tables
+    QStringList sqlite;
+    QStringList mysql;
+    for (int i = 0; i < demo_scripts.size(); ++i) {
+        sqlite << QString::number(first + i) + ';' + demo_scripts.at(i).sqlite;
+        mysql << QString::number(first + i) + ';' + demo_scripts.at(i).mysql;
+    }
+    EXPECT_EQ(ask(changes_path, QStringLiteral("-1"), QStringLiteral("sqlite")), sqlite.join('\n').toUtf8());
+    EXPECT_EQ(ask(changes_path, QStringLiteral("-1"), QStringLiteral("mysql")), mysql.join('\n').toUtf8());
+    const int last = first + int(demo_scripts.size()) - 1;
+    const QString demo = QString::number(last);
     EXPECT_EQ(ask(changes_path, demo, QStringLiteral("sqlite")), "empty");
 
-    ASSERT_TRUE(sim.add_data_script(7, QStringLiteral("UPDATE s_employee SET isonline=0"),
+    ASSERT_TRUE(sim.add_data_script(last + 7, QStringLiteral("UPDATE s_employee SET isonline=0"),
                                     QStringLiteral("UPDATE `s_employee` SET `isonline`=0")));
-    ASSERT_TRUE(sim.add_data_script(5, QStringLiteral("0")));
-    EXPECT_EQ(ask(changes_path, demo, QStringLiteral("sqlite")), "5;0\n7;UPDATE s_employee SET isonline=0");
-    EXPECT_EQ(ask(changes_path, QStringLiteral("5"), QStringLiteral("mysql")), "7;UPDATE `s_employee` SET `isonline`=0");
-    EXPECT_EQ(ask(changes_path, QStringLiteral("7"), QStringLiteral("sqlite")), "empty");
+    ASSERT_TRUE(sim.add_data_script(last + 5, QStringLiteral("0")));
+    const QString v5 = QString::number(last + 5);
+    const QString v7 = QString::number(last + 7);
+    EXPECT_EQ(ask(changes_path, demo, QStringLiteral("sqlite")), (v5 + ";0\n" + v7 + ";UPDATE s_employee SET isonline=0").toUtf8());
+    EXPECT_EQ(ask(changes_path, v5, QStringLiteral("mysql")), (v7 + ";UPDATE `s_employee` SET `isonline`=0").toUtf8());
+    EXPECT_EQ(ask(changes_path, v7, QStringLiteral("sqlite")), "empty");
     // A statement the workstation would cut at ";" or at a line break is refused up front.
     EXPECT_FALSE(sim.add_data_script(8, QStringLiteral("UPDATE a SET b=1; DELETE FROM c")));
     EXPECT_FALSE(sim.add_data_script(9, QStringLiteral("UPDATE a\nSET b=1")));

@@ -195,6 +195,28 @@ TEST_P(OrderPaymentDbTest, PaymentWriteTakesOnlyAnOrderStillUnpaid)
     EXPECT_EQ(scalar("SELECT closed FROM d_order WHERE id=?", {id}).toInt(), 0);
 }
 
+// A paid order leaves its table on the hall map, so the table shows free again; a prepayment
+// leaves the guests where they sit, and another order on the same table stays.
+TEST_P(OrderPaymentDbTest, PaymentFreesTheOrdersTableOfTheHallMap)
+{
+    const int id = save_simple();
+    const int other = save_simple();
+    ASSERT_EQ(exec("INSERT INTO t_object_design_link (objectid,orderid) VALUES (3,?),(3,?)", {id, other}), "");
+    order_header_struct header = new_header();
+    header.id = id;
+    header.total_sum = 300;
+    header.payment_id = cash_type;
+    header.sum_from_client = 100;
+    ASSERT_TRUE(begin_transaction());
+    ASSERT_EQ(store().pay_order(header, 2), QString());
+    EXPECT_EQ(scalar("SELECT count(*) FROM t_object_design_link WHERE orderid=?", {id}).toInt(), 1);
+    header.sum_from_client = 300;
+    ASSERT_EQ(store().pay_order(header, 1), QString());
+    ASSERT_TRUE(commit_transaction());
+    EXPECT_EQ(scalar("SELECT count(*) FROM t_object_design_link WHERE orderid=?", {id}).toInt(), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM t_object_design_link WHERE orderid=?", {other}).toInt(), 1);
+}
+
 TEST_P(OrderPaymentDbTest, RefusalsComeBeforeAnyMoneyMovesAndLeaveNothing)
 {
     struct Case {

@@ -275,6 +275,42 @@ TEST_P(OrderStoreTest, UpdateRecalculatesStoredLinesForTheNewDiscount)
         << journal(1).last().toStdString();
 }
 
+// Saving puts the order on its table of the hall map; moving it to another table or to none
+// takes it off the old one; a deferred order sits on no table.
+TEST_P(OrderStoreTest, SavedOrderSitsOnItsTableAndOnNoOther)
+{
+    const auto tables_of = [this](int id) {
+        QList<int> objects;
+        QSqlQuery q(db());
+        EXPECT_TRUE(exec_bound(q, "SELECT objectid FROM t_object_design_link WHERE orderid=?", {id}));
+        while (q.next())
+            objects << q.value(0).toInt();
+        return objects;
+    };
+    order_header_struct h = new_header();
+    h.object_id = 3;
+    order_table_type lines{line(10, 1, 150)};
+    const int id = save(h, lines);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(tables_of(id), QList<int>{3});
+
+    for (const int object : {4, 4, 0}) {
+        SCOPED_TRACE(object);
+        h.object_id = object;
+        ASSERT_TRUE(begin_transaction());
+        ASSERT_EQ(store().update_to_base(h, {}, OrderTables::saved, 0).id, id);
+        ASSERT_TRUE(commit_transaction());
+        EXPECT_EQ(tables_of(id), object ? QList<int>{object} : QList<int>{});
+    }
+
+    order_header_struct deferred = new_header();
+    deferred.object_id = 3;
+    order_table_type deferred_lines{line(10, 1, 150)};
+    const int deferred_id = save(deferred, deferred_lines, OrderTables::deferred);
+    ASSERT_GT(deferred_id, 0);
+    EXPECT_EQ(db_test::count(db(), "t_object_design_link"), 0);
+}
+
 TEST_P(OrderStoreTest, CheckSumAllowsOneUnitOfDifference)
 {
     struct Case {

@@ -55,11 +55,14 @@ protected:
             return;
         app_state.interface_code = 3;  // waiter
         workplace_config.service_percent = 7;
+        // Three tables of its own instead of the demo cafe's halls.
+        run("DELETE FROM s_objects");
         run("INSERT INTO s_objects (id,name,servicepercent) VALUES (301,'Стол 1',10),(302,'Стол 2',-1),(303,'Веранда',0)");
     }
     void TearDown() override
     {
         set_stock_journal_opener({});
+        set_table_map_chooser({});
         SalesFixture::TearDown();
     }
     // A new order in the window on screen at 1024×768.
@@ -130,6 +133,30 @@ TEST_P(HeaderEditsTest, TheTableIsNotChosenHereInTheTariffInterfaceNorChangedWhe
     ModalWatchdog watchdog(1000);
     w->btn_tableClick();  // a list opened here would be left open and fail the test
     EXPECT_EQ(w->order().order_header().object_id, 0);
+}
+
+// A workplace that takes orders on the hall map chooses the table there, given the order and its
+// table; leaving the map changes nothing.
+TEST_P(HeaderEditsTest, WithTheHallMapTheTableIsChosenOnTheMap)
+{
+    workplace_config.useTableDesign = 1;
+    QList<int> asked;
+    std::optional<object_choice> answer = object_choice{301, "Стол 1", 10};
+    set_table_map_chooser([&](int order_id, int object_id) {
+        asked << order_id << object_id;
+        return answer;
+    });
+    auto w = open_window();
+    ASSERT_TRUE(w->order().add_to_order_table(menu_row(cappuccino), {}, {}, 0, 0, 900, 1));
+    ModalWatchdog watchdog(1000);  // no list may open
+    tap(button(w.get(), "btn_table"));
+    EXPECT_EQ(w->order().order_header().object_id, 301);
+    EXPECT_EQ(w->order().order_header().service_percent, 10);
+    EXPECT_DOUBLE_EQ(w->order().order_header().total_sum, 990);
+    answer.reset();
+    tap(button(w.get(), "btn_table"));
+    EXPECT_EQ(w->order().order_header().object_id, 301);
+    EXPECT_EQ(asked, (QList<int>{0, 0, 0, 301}));
 }
 
 TEST_P(HeaderEditsTest, GuestsTakeWholeNumbersOnly)

@@ -137,7 +137,6 @@ TEST_P(Shift, UnreadableShiftAsksToTryAgain)
 
 TEST_P(Shift, ClosingFreesTheTablesOfTheHallMap)
 {
-    run("CREATE TABLE t_object_design_link (" + id_column() + ", objectid INTEGER, orderid INTEGER)");
     run("INSERT INTO t_object_design_link (objectid,orderid) VALUES (3,40)");
     ASSERT_TRUE(open_change().changed);
     EXPECT_TRUE(close_change().changed);

@@ -14,6 +14,7 @@
 #include "data/workplace_config.h"
 #include "demo/demo_clients.h"
 #include "demo/demo_data.h"
+#include "schema/local_schema.h"
 #include "sales/menu.h"
 #include "support/backoffice_sim_fixture.h"
 #include "support/db_test_support.h"
@@ -287,15 +288,20 @@ TEST_P(SyncDownload, ServerFaultsLeaveTheDatabaseSound)
 
 TEST_P(SyncDownload, DataScriptsRunInOrderAndRefusedOnesAreSkipped)
 {
+    // Above the demo's own scripts (its stop list and hall map).
+    const int v = schema::data_script_version() + int(demo::workstation_scripts().size());
     const QString attached = dir_.file("stolen.db");
-    ASSERT_TRUE(sim.add_data_script(5, "INSERT INTO c_base (key_name,key_value) VALUES ('from_script','5')"));
-    ASSERT_TRUE(sim.add_data_script(6, "ATTACH DATABASE '" + attached + "' AS stolen"));
-    ASSERT_TRUE(sim.add_data_script(7, "UPDATE c_base SET key_value='7' WHERE key_name='from_script'"));
+    ASSERT_TRUE(sim.add_data_script(v + 1, "INSERT INTO c_base (key_name,key_value) VALUES ('from_script','5')"));
+    ASSERT_TRUE(sim.add_data_script(v + 2, "ATTACH DATABASE '" + attached + "' AS stolen"));
+    ASSERT_TRUE(sim.add_data_script(v + 3, "UPDATE c_base SET key_value='7' WHERE key_name='from_script'"));
     run();
     EXPECT_EQ(get_option("from_script", "", db()), "7");
-    EXPECT_EQ(get_option("base_script_version", "", db()), "7");
+    EXPECT_EQ(get_option("base_script_version", "", db()), QString::number(v + 3));
     EXPECT_FALSE(QFile::exists(attached));
-    EXPECT_EQ(log_lines_starting("Скрипт версии 6 (base_script_version) не выполнен: недопустимо в скрипте: ATTACH").size(), 1);
+    EXPECT_EQ(log_lines_starting(QString("Скрипт версии %1 (base_script_version) не выполнен: недопустимо в скрипте: ATTACH")
+                                     .arg(v + 2))
+                  .size(),
+              1);
 }
 
 // The demo's stop list is a table of the workstation's own; it arrives as a data script, once,
@@ -331,6 +337,24 @@ TEST_P(SyncDownload, DemoStopListReachesTheMenu)
     set_option("base_script_version", "-1", db());
     run();
     EXPECT_EQ(db_test::count(db(), "d_stop_list"), 1);
+}
+
+// The demo's halls and tables come down with the reference data and its hall map as data
+// scripts; the relay channel of a table is set at the workstation, and a download keeps it.
+TEST_P(SyncDownload, DemoHallMapArrivesAndTheRelayChannelStaysLocal)
+{
+    run();
+    EXPECT_EQ(db_test::count(db(), "s_location"), 2);
+    EXPECT_EQ(db_test::count(db(), "s_objects"), 12);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM t_object_design p JOIN s_objects o ON o.id=p.objectid").toInt(), 12);
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM s_objects WHERE locationid=2").toInt(), 5);
+
+    ASSERT_EQ(exec(db(), "UPDATE s_objects SET pos_port=7 WHERE id=101"), "");
+    sim.sql("UPDATE s_objects SET name='Стол у окна', pos_port=3 WHERE id=101");
+    ASSERT_EQ(sim.error(), "");
+    run();
+    EXPECT_EQ(scalar(db(), "SELECT name FROM s_objects WHERE id=101").toString(), "Стол у окна");
+    EXPECT_EQ(scalar(db(), "SELECT pos_port FROM s_objects WHERE id=101").toInt(), 7);
 }
 
 // A row our database refuses stops that run's reply, as it always did; the next run gives it up,

@@ -1,0 +1,313 @@
+#include "hall/hall_map_window.h"
+
+#include "core/app_state.h"
+#include "core/clock.h"
+#include "core/prompts.h"
+#include "data/shift.h"
+#include "data/workplace_config.h"
+#include "sales_ui/choose_record_dialog.h"
+#include "sales_ui/header_edits.h"
+#include "sales_ui/open_sales_window.h"
+#include "ui/touch_style.h"
+#include "ui/window_mode.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString mode_use = QStringLiteral("use");
+const QString mode_of = QStringLiteral("of");
+constexpr int default_table_size = 200;  // the designer's size when a table has none of its own
+
+TFM_OBJECT_DESIGN::SalesOpener& opener_override()
+{
+    static TFM_OBJECT_DESIGN::SalesOpener opener;
+    return opener;
+}
+
+QString table_style(int status, int shape)
+{
+    const char* bevel = status == 1 ? "#d00000" : "#00a000";
+    return QStringLiteral("QPushButton { background: #fff8dc; color: black; border: 2px solid %1; border-radius: %2px; }")
+        .arg(QLatin1String(bevel))
+        .arg(shape);
+}
+
+QString strip_style(int status)
+{
+    return status == 1 ? QStringLiteral("background: #d00000; color: white;")
+                       : QStringLiteral("background: #90ee90; color: black;");
+}
+
+}  // namespace
+
+void TFM_OBJECT_DESIGN::set_sales_opener(SalesOpener opener) { opener_override() = std::move(opener); }
+
+TFM_OBJECT_DESIGN::TFM_OBJECT_DESIGN(const QString& type, int order_id, int object_id, QWidget* parent)
+    : QDialog(parent), type_(type), income_order_id_(order_id), income_object_id_(object_id)
+{
+    setObjectName(QStringLiteral("TFM_OBJECT_DESIGN"));
+    setWindowTitle(QStringLiteral("Дизайнер столов"));
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(8, 8, 8, 8);
+
+    loc_panel_ = new QWidget(this);
+    loc_panel_->setObjectName(QStringLiteral("pnl_locations"));
+    loc_layout_ = new QVBoxLayout(loc_panel_);
+    loc_layout_->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(loc_panel_);
+
+    auto* right = new QVBoxLayout;
+    map_ = new QWidget;
+    map_->setObjectName(QStringLiteral("pnl_map"));
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("scr_map"));
+    scroll_->setWidget(map_);
+    scroll_->setWidgetResizable(false);
+    right->addWidget(scroll_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    lbl_time_ = new QLabel(this);
+    lbl_time_->setObjectName(QStringLiteral("lbl_time"));
+    lbl_time_->setFont(touch_font(14, true));
+    bottom->addWidget(lbl_time_, 1);
+    if (type_ == mode_use) {
+        auto* btn_none = new QPushButton(QStringLiteral("Без стола"), this);
+        btn_none->setObjectName(QStringLiteral("btn_no_table"));
+        bottom->addWidget(btn_none);
+        connect(btn_none, &QPushButton::clicked, this, [this] {
+            chosen_object_ = 0;
+            accept();
+        });
+    }
+    auto* btn_close = new QPushButton(type_ == mode_use ? QStringLiteral("Отмена") : QStringLiteral("Выход"), this);
+    btn_close->setObjectName(QStringLiteral("btn_close"));
+    bottom->addWidget(btn_close);
+    connect(btn_close, &QPushButton::clicked, this, &QDialog::reject);
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setFont(touch_font(14, true));
+        b->setMinimumSize(160, 64);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    right->addLayout(bottom);
+    root->addLayout(right, 1);
+
+    tmr_clock_.setInterval(1000);
+    connect(&tmr_clock_, &QTimer::timeout, this, &TFM_OBJECT_DESIGN::show_time);
+    tmr_clock_.start();
+    show_time();
+    show_loc();
+}
+
+void TFM_OBJECT_DESIGN::show_time() { lbl_time_->setText(current_time().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))); }
+
+void TFM_OBJECT_DESIGN::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    scroll_->setFocus();
+}
+
+void TFM_OBJECT_DESIGN::show_loc()
+{
+    loc_panel_->setVisible(workplace_config.use_location == 1);
+    if (workplace_config.use_location != 1) {
+        show_restaruant_map();
+        return;
+    }
+    hall_locations halls;
+    if (const QString error = read_locations(halls); !error.isEmpty()) {
+        show_message(QStringLiteral("Ошибка при отображении карты ресторана... ") + error);
+        return;
+    }
+    QPushButton* first = nullptr;
+    for (const hall_location& h : halls) {
+        auto* b = new QPushButton(h.name, loc_panel_);
+        b->setObjectName(QStringLiteral("btn_loc_") + QString::number(h.id));
+        b->setProperty("tag", h.id);
+        b->setFont(touch_font(14, true));
+        b->setMinimumSize(180, 72);
+        b->setFocusPolicy(Qt::NoFocus);
+        loc_layout_->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, b] { choose_location(b); });
+        if (!first)
+            first = b;
+    }
+    loc_layout_->addStretch(1);
+    if (first)
+        choose_location(first);
+    else
+        show_restaruant_map();
+}
+
+void TFM_OBJECT_DESIGN::choose_location(QPushButton* button)
+{
+    if (cur_loc_)
+        cur_loc_->setStyleSheet(QStringLiteral("background: #fff8dc; color: black;"));
+    cur_loc_ = button;
+    cur_loc_->setStyleSheet(QStringLiteral("background: #808080; color: #fff8dc;"));
+    location_id_ = button->property("tag").toInt();
+    show_restaruant_map();
+}
+
+QPushButton* TFM_OBJECT_DESIGN::table_button(const placed_object& o)
+{
+    QPushButton* b = buttons_.value(o.object_id);
+    if (!b) {
+        b = new QPushButton(map_);
+        b->setObjectName(QStringLiteral("btn_obj_") + QString::number(o.object_id));
+        b->setFont(touch_font(12, true));
+        b->setFocusPolicy(Qt::NoFocus);
+        auto* strip = new QLabel(b);
+        strip->setObjectName(QStringLiteral("lbl_status"));
+        strip->setAlignment(Qt::AlignCenter);
+        strip->setFont(touch_font(10, true));
+        connect(b, &QPushButton::clicked, this, [this, id = o.object_id] { btn_temp_objClick(id); });
+        buttons_.insert(o.object_id, b);
+    }
+    return b;
+}
+
+void TFM_OBJECT_DESIGN::show_restaruant_map()
+{
+    placed_objects rows;
+    const hall_map_query query{workplace_config.use_location == 1, location_id_, get_change_id(), app_state.employee_id};
+    if (const QString error = read_hall_map(query, rows); !error.isEmpty()) {
+        show_message(QStringLiteral("Ошибка при отображении карты ресторана... ") + error);
+        return;
+    }
+    QSet<int> shown;
+    int right = 0;
+    int bottom = 0;
+    for (const placed_object& o : rows) {
+        QPushButton* b = table_button(o);
+        const int w = o.width > 0 ? o.width : default_table_size;
+        const int h = o.height > 0 ? o.height : default_table_size;
+        b->setGeometry(o.x, o.y, w, h);
+        const QString text = o.name + QLatin1Char('\n') + o.orders_text;
+        if (b->text() != text)
+            b->setText(text);
+        // A style sheet is parsed anew on every change: a table's look is set only when it changes.
+        const QVariant look = o.status * 10000 + o.shape;
+        if (b->property("look") != look) {
+            b->setProperty("look", look);
+            b->setStyleSheet(table_style(o.status, o.shape));
+            auto* strip = b->findChild<QLabel*>(QStringLiteral("lbl_status"));
+            strip->setText(o.status == 1 ? QStringLiteral("Занят") : QStringLiteral("Свободен"));
+            strip->setStyleSheet(strip_style(o.status));
+        }
+        b->findChild<QLabel*>(QStringLiteral("lbl_status"))->setGeometry(2, h - 24, w - 4, 22);
+        b->setProperty("status", o.status);
+        b->show();
+        shown.insert(o.object_id);
+        right = std::max(right, o.x + w);
+        bottom = std::max(bottom, o.y + h);
+    }
+    // Tables of another hall stay for the next time their hall is shown.
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
+        if (!shown.contains(it.key()))
+            it.value()->hide();
+    map_->resize(right + 10, bottom + 10);
+    objects_ = std::move(rows);
+}
+
+void TFM_OBJECT_DESIGN::btn_temp_objClick(int object_id)
+{
+    QPushButton* b = buttons_.value(object_id);
+    const bool busy = b && b->property("status").toInt() == 1;
+    if (type_ == mode_use) {
+        if (busy && !ask_yes_no(QStringLiteral("Этот стол занят, хотите добавить еще один счет к этому столу?")))
+            return;
+        chosen_object_ = object_id;
+        accept();
+        return;
+    }
+    if (type_ == mode_of) {
+        if (busy)
+            open_order_by_object(object_id);
+        else
+            open_sales(0, object_id);
+    }
+    scroll_->setFocus();
+}
+
+void TFM_OBJECT_DESIGN::open_order_by_object(int object_id)
+{
+    object_orders orders;
+    if (const QString error = read_object_orders(object_id, get_change_id(), orders); !error.isEmpty()) {
+        show_message(QStringLiteral("Ошибка при отображении карты ресторана... ") + error);
+        return;
+    }
+    if (orders.isEmpty()) {  // left from an order no longer open: the table is free to use
+        open_sales(0, object_id);
+        return;
+    }
+    int chosen = 0;
+    if (orders.size() > 1) {
+        record_set data;
+        data.columns = {QStringLiteral("idout"), QStringLiteral("guestcount")};
+        for (const object_order& o : orders)
+            data.rows.append({o.idout, o.guests});
+        if (!choose_record(data, {QStringLiteral("idout"), QStringLiteral("guestcount"), QStringLiteral("Счет №"),
+                                  QStringLiteral("Гостей"), {}, {}},
+                           this))
+            return;
+        chosen = data.current;
+    }
+    if (orders.at(chosen).employee_id != app_state.employee_id) {
+        show_message(QStringLiteral("Счет закреплен за другим сотрудником..."));
+        return;
+    }
+    open_sales(orders.at(chosen).order_id, 0);
+}
+
+void TFM_OBJECT_DESIGN::open_sales(int order_id, int object_id)
+{
+    bool close_interface = false;
+    if (opener_override())
+        opener_override()(close_interface, order_id, object_id);
+    else if (order_id != 0)
+        open_sales_window(sales_mode_show, close_interface, order_id);
+    else
+        open_sales_window(sales_mode_new, close_interface, 0, {}, {}, 0, 0, object_id);
+    if (close_interface)
+        reject();
+    else
+        show_restaruant_map();
+}
+
+object_choice_result choose_object(const QString& type, int order_id, int object_id)
+{
+    if (type != mode_use && type != mode_of) {
+        show_message(type == QLatin1String("game")
+                         ? QStringLiteral("Карта зала для повременных тарифов пока недоступна в этой версии программы.")
+                         : QStringLiteral("Дизайнер столов пока недоступен в этой версии программы."));
+        return {};
+    }
+    TFM_OBJECT_DESIGN window(type, order_id, object_id);
+    if (show_form(&window, true) != QDialog::Accepted)
+        return {};
+    object_choice_result result;
+    if (const QString error = read_chosen_object(window.chosen_object_id(), result.object); !error.isEmpty()) {
+        show_message(QStringLiteral("Ошибка при выборе стола... ") + error);
+        return {};
+    }
+    result.chosen = true;
+    return result;
+}
+
+void install_table_map()
+{
+    set_table_map_chooser([](int order_id, int object_id) -> std::optional<object_choice> {
+        const object_choice_result r = choose_object(mode_use, order_id, object_id);
+        if (!r.chosen)
+            return std::nullopt;
+        return object_choice{r.object.id, r.object.name, r.object.service_percent};
+    });
+}

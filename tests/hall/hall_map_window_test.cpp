@@ -1,0 +1,129 @@
+// The hall map window offscreen: busy and free tables of the chosen hall, the choice of a table
+// for the sales window, the waiter's taps, and buttons kept between redraws.
+#include "hall_fixture.h"
+
+#include "data/workplace_config.h"
+#include "hall/hall_map_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+class HallMapWindowTest : public HallTest {
+protected:
+    void SetUp() override
+    {
+        HallTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        workplace_config.use_location = 1;
+        place(1, 10, 125);
+        place(2, 130, 125);
+        place(21, 10, 125);
+        TFM_OBJECT_DESIGN::set_sales_opener([this](bool&, int order_id, int object_id) {
+            opened_.append({order_id, object_id});
+        });
+    }
+    void TearDown() override
+    {
+        TFM_OBJECT_DESIGN::set_sales_opener({});
+        workplace_config = {};
+        HallTest::TearDown();
+    }
+
+    static QPushButton* button(QWidget& w, const QString& name) { return w.findChild<QPushButton*>(name); }
+    static QString strip(QPushButton* table) { return table->findChild<QLabel*>("lbl_status")->text(); }
+
+    QList<QPair<int, int>> opened_;  // (order id, object id) the map opened the sales window with
+};
+
+TEST_P(HallMapWindowTest, ShowsTheFirstHallWithBusyAndFreeTables)
+{
+    link(1, order(12));
+    link(1, order(13));
+    TFM_OBJECT_DESIGN w("use", 0, 0);
+    w.show();
+    QPushButton* one = w.get_object_by_tag(1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->text(), "Стол 1\n(№ 12,13)\n");
+    EXPECT_EQ(strip(one), "Занят");
+    EXPECT_EQ(strip(w.get_object_by_tag(2)), "Свободен");
+    EXPECT_EQ(one->geometry(), QRect(10, 125, 200, 200));  // no size of its own: the default
+    EXPECT_EQ(w.get_object_by_tag(21), nullptr);
+
+    QTest::mouseClick(button(w, "btn_loc_2"), Qt::LeftButton);
+    ASSERT_NE(w.get_object_by_tag(21), nullptr);
+    EXPECT_TRUE(w.get_object_by_tag(21)->isVisible());
+    EXPECT_FALSE(one->isVisible());
+    QTest::mouseClick(button(w, "btn_loc_1"), Qt::LeftButton);
+    EXPECT_EQ(w.get_object_by_tag(1), one) << "the button is reused, not made anew";
+    EXPECT_TRUE(one->isVisible());
+}
+
+TEST_P(HallMapWindowTest, HallsOffShowEveryTableOnOneMap)
+{
+    workplace_config.use_location = 0;
+    TFM_OBJECT_DESIGN w("use", 0, 0);
+    w.show();
+    EXPECT_FALSE(w.findChild<QWidget*>("pnl_locations")->isVisible());
+    EXPECT_EQ(w.objects().size(), 3);
+}
+
+TEST_P(HallMapWindowTest, UseChoosesAFreeTableAndABusyOneOnlyWhenConfirmed)
+{
+    link(1, order(12));
+    {
+        TFM_OBJECT_DESIGN w("use", 0, 0);
+        w.show();
+        QTest::mouseClick(w.get_object_by_tag(2), Qt::LeftButton);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.chosen_object_id(), 2);
+    }
+    {
+        TFM_OBJECT_DESIGN w("use", 0, 0);
+        w.show();
+        prompts_.answer_no();
+        QTest::mouseClick(w.get_object_by_tag(1), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        prompts_.answer_yes();
+        QTest::mouseClick(w.get_object_by_tag(1), Qt::LeftButton);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.chosen_object_id(), 1);
+    }
+    EXPECT_EQ(prompts_.messages(), QStringList(2, "Этот стол занят, хотите добавить еще один счет к этому столу?"));
+    {
+        TFM_OBJECT_DESIGN w("use", 0, 1);
+        w.show();
+        QTest::mouseClick(button(w, "btn_no_table"), Qt::LeftButton);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.chosen_object_id(), 0);
+    }
+}
+
+TEST_P(HallMapWindowTest, WaiterOpensNewOrderOwnOrderOrIsToldWhoseItIs)
+{
+    const int own = order(12);
+    link(1, own);
+    link(2, order(40, other_waiter));
+    TFM_OBJECT_DESIGN w("of", 0, 0);
+    w.show();
+    QTest::mouseClick(w.get_object_by_tag(1), Qt::LeftButton);
+    QTest::mouseClick(w.get_object_by_tag(2), Qt::LeftButton);
+    ASSERT_EQ(exec("DELETE FROM t_object_design_link WHERE objectid=2"), "");
+    EXPECT_EQ(strip(w.get_object_by_tag(2)), "Занят");
+    w.show_restaruant_map();
+    EXPECT_EQ(strip(w.get_object_by_tag(2)), "Свободен");
+    EXPECT_EQ(w.get_object_by_tag(2)->text(), "Стол 2\n");
+    QTest::mouseClick(w.get_object_by_tag(2), Qt::LeftButton);
+    EXPECT_EQ(opened_, (QList<QPair<int, int>>{{own, 0}, {0, 2}}));
+    EXPECT_EQ(prompts_.messages(), QStringList{"Счет закреплен за другим сотрудником..."});
+}
+
+TEST_P(HallMapWindowTest, GameModeIsRefusedWithAMessage)
+{
+    EXPECT_FALSE(choose_object("game", 0, 0).chosen);
+    EXPECT_EQ(prompts_.messages(),
+              QStringList{"Карта зала для повременных тарифов пока недоступна в этой версии программы."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HallMapWindowTest, ::testing::Values("sqlite", "mysql"), EngineName());
