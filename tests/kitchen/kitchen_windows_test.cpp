@@ -117,6 +117,17 @@ TEST_P(KitchenWindowsTest, WithStagesThreeTapsReachTheLastStageAndAFourthIsRefus
     EXPECT_EQ(scalar("SELECT coocked FROM t_order WHERE id=?", {dish}).toInt(), 3);
 }
 
+TEST_P(KitchenWindowsTest, CookScreenMakesTheOrderIndexesOnAWorkstationWithoutTheSalesWindow)
+{
+    const QString sql = engine() == "mysql"
+        ? "SELECT count(*) FROM information_schema.statistics WHERE table_schema=DATABASE() AND index_name=?"
+        : "SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?";
+    ASSERT_EQ(scalar(sql, {"ix_d_order_change"}).toInt(), 0);
+    TFM_COOK w;
+    show(w);
+    EXPECT_GT(scalar(sql, {"ix_d_order_change"}).toInt(), 0);
+}
+
 TEST_P(KitchenWindowsTest, TickingADivisionLimitsTheListAndPersonalTicksBelongToTheCook)
 {
     const int o = order(1);
