@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -48,14 +47,7 @@ protected:
         QTreeWidgetItem* item = grid->topLevelItem(0)->child(row_of_first_group);
         ASSERT_NE(item, nullptr);
         grid->scrollToItem(item);
-        const QPointF at = grid->visualItemRect(item).center();
-        const QPointF global = grid->viewport()->mapToGlobal(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent e(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
-            QApplication::sendEvent(grid->viewport(), &e);
-        }
+        ::double_tap(grid->viewport(), grid->visualItemRect(item).center());
     }
 
     static void tap(QListWidget* list, QListWidgetItem* item)

@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTreeWidget>
@@ -42,14 +41,7 @@ void double_tap_first_dish(DishScreen* screen)
     QTreeWidgetItem* item = grid->topLevelItem(0)->child(0);
     ASSERT_NE(item, nullptr);
     grid->scrollToItem(item);
-    const QPointF at = grid->visualItemRect(item).center();
-    const QPointF global = grid->viewport()->mapToGlobal(at);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(grid->viewport(), &e);
-    }
+    double_tap(grid->viewport(), grid->visualItemRect(item).center());
 }
 
 }  // namespace
