@@ -5,37 +5,18 @@
 #include "workstation_day_fixture.h"
 
 #include "sales_ui/sales_window.h"
+#include "support/stored_order.h"
 
 #include <QTableView>
 
 class CashDay : public WorkstationDay {
 protected:
-    // A waiter's order of one "Капучино", printed (the waiter's screen is not on this workstation).
+    // A waiter's order of one "Капучино", printed (the restaurant day has the waiter's screens).
     int printed_order()
     {
-        order_header_struct h;
-        h.change_id = int(get_change_id());
-        h.employee_id = 21;
-        h.client_id = workplace_config.cash_client_id;
-        h.guest_count = 1;
-        h.idap = app_state.idap;
-        h.wpid = app_state.wpid;
-        order_table_struct line;
-        line.pos_id = line.item_id = 146;
-        line.item_name = line.prot_item_name = "Капучино";
-        line.count = 1;
-        line.price = 900;
-        line.division_id = 2;
-        order_table_type lines{line};
-        recalc_order(h, lines);
         app_state.employee_id = 21;  // as the waiter who saved it
-        EXPECT_TRUE(begin_transaction());
-        const order_write saved = TDM_WORK_BASE::instance().save_to_base(h, lines);
-        EXPECT_EQ(saved.error, QString());
-        const int id = saved.id;
-        EXPECT_TRUE(commit_transaction());
+        const int id = store_cappuccino_order(21, true);
         app_state.employee_id = 0;
-        exec_ok(QStringLiteral("UPDATE d_order SET printed=1 WHERE id=%1").arg(id));
         return id;
     }
 };
