@@ -209,9 +209,9 @@ void TFM_LOCAL_SETTINGS::add_printer_rows()
 {
     form_->addRow(new QLabel(QStringLiteral("<b>Принтеры</b>")));
     const QStringList installed = print_target::installed_printers();
-    add_printer(QStringLiteral("default_printer"), QStringLiteral("Принтер счетов:"), installed);
-    add_printer(QStringLiteral("default_printer_final"), QStringLiteral("Принтер оплаченных счетов:"), installed);
-    add_printer(QStringLiteral("default_printer_sub"), QStringLiteral("Принтер кухни по умолчанию:"), installed);
+    add_printer(QStringLiteral("default_printer"), QStringLiteral("Счета на оплату:"), installed);
+    add_printer(QStringLiteral("default_printer_final"), QStringLiteral("Оплаченные счета:"), installed);
+    add_printer(QStringLiteral("default_printer_sub"), QStringLiteral("Кухня по умолчанию:"), installed);
     auto* hint = new QLabel(QStringLiteral("Пусто: принтер системы по умолчанию. Кроме принтеров CUPS из списка "
                                            "можно ввести escpos:адрес[:порт] или pdf:папка."));
     hint->setWordWrap(true);
@@ -229,6 +229,9 @@ void TFM_LOCAL_SETTINGS::add_printer(const QString& key, const QString& label, c
     combo->setObjectName(key);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // A long queue name must not widen the window past the screen.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(20);
     combo->addItems(installed);
     combo->setCurrentText(get_local_setting(key));
     printers_.insert(key, combo);
