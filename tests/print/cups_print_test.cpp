@@ -51,6 +51,25 @@ TEST_P(CupsPrint, PreBillComesOutOfTheQueueNamedForBills)
     EXPECT_TRUE(files("pre").isEmpty()) << "the bill went to the folder printer too";
 }
 
+// The back office names the bar's printer "\\server\bar", as on a Windows network: the queue "bar"
+// of this machine's CUPS prints the bar's ticket.
+TEST_P(CupsPrint, KitchenTicketFindsTheQueueByTheNetworkPrinterName)
+{
+    const QString output = add_queue(QStringLiteral("bar"));
+    ASSERT_FALSE(output.isEmpty());
+    TDM_PRINT::instance().create();  // the module sees the printers installed when it starts
+    TDM_PRINT::instance().default_system_printer = printer("system");
+
+    ASSERT_EQ(TDM_PRINT::instance().print_sub_ord(order_id, db(), "sub"), "");
+
+    const QString text = pdf_text::squeezed(cupsd_.wait_for_document(output));
+    for (const char* line : {"Заказ по счету № 17", "--- Бар ---", "1 Морс 3", "2 Компот (Бизнес-ланч) 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << "no \"" << line << "\" in\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("Борщ"));
+    EXPECT_TRUE(files("sub").isEmpty()) << "the bar's ticket went to the fall-back printer";
+    EXPECT_EQ(printed_mark(mors_), 1);
+}
+
 TEST_P(CupsPrint, QueueTheServerDoesNotHaveIsNotFound)
 {
     ASSERT_FALSE(add_queue(QStringLiteral("kitchen_58")).isEmpty());
