@@ -116,11 +116,7 @@ TEST_F(PrinterSettings, FailedTestSlipShowsThePrinterFailure)
 TEST_F(PrinterSettings, CupsQueuesAreListedAndPrintTheSlip)
 {
     PrivateCupsd cupsd;
-    if (const QString error = cupsd.start(); !error.isEmpty()) {
-        if (qgetenv("QUOREL_REQUIRE_CUPS") == "1")
-            FAIL() << "cannot start a private cupsd: " << error.toStdString();
-        GTEST_SKIP() << "cannot start a private cupsd: " << error.toStdString();
-    }
+    START_CUPSD_OR_SKIP(cupsd);
     QString error;
     const QString output = cupsd.add_pdf_queue(QStringLiteral("kassa_80"), &error);
     ASSERT_FALSE(output.isEmpty()) << error.toStdString();

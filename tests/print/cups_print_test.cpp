@@ -12,12 +12,7 @@ public:
         PrintTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (const QString error = cupsd_.start(); !error.isEmpty()) {
-            // The test command requires it; elsewhere a machine without CUPS only skips.
-            if (qgetenv("QUOREL_REQUIRE_CUPS") == "1")
-                FAIL() << "cannot start a private cupsd: " << error.toStdString();
-            GTEST_SKIP() << "cannot start a private cupsd: " << error.toStdString();
-        }
+        START_CUPSD_OR_SKIP(cupsd_);
     }
 
     QString add_queue(const QString& name)

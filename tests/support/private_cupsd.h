@@ -46,3 +46,12 @@ private:
     QByteArray previous_server_env_;
     bool had_server_env_ = false;
 };
+
+// Starts the server, or skips the test where cupsd cannot be started; with QUOREL_REQUIRE_CUPS=1
+// (the test command sets it) that is a failure instead.
+#define START_CUPSD_OR_SKIP(cupsd)                                                          \
+    if (const QString private_cupsd_error = (cupsd).start(); !private_cupsd_error.isEmpty()) { \
+        if (qgetenv("QUOREL_REQUIRE_CUPS") == "1")                                            \
+            FAIL() << "cannot start a private cupsd: " << private_cupsd_error.toStdString();   \
+        GTEST_SKIP() << "cannot start a private cupsd: " << private_cupsd_error.toStdString(); \
+    }
