@@ -11,6 +11,7 @@
 #include "support/test_env.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -68,7 +69,7 @@ TEST_F(PrinterSettings, TypedPrinterNamesAreSavedAndTakeEffectAtOnce)
 
 TEST_F(PrinterSettings, TestSlipPrintsToTheTypedPrinterWhileTheWindowGoesOn)
 {
-    workplace_config.paper_58 = true;
+    workplace_config.paper_58 = true;  // the narrow slip: every line still printed
     TFM_LOCAL_SETTINGS settings;
     // Not saved: the printer is tried as typed.
     printer(settings, "default_printer_final")->setCurrentText("pdf:printed/test");
@@ -109,7 +110,7 @@ TEST_F(PrinterSettings, FailedTestSlipShowsThePrinterFailure)
         EXPECT_EQ(test_print(settings, "default_printer"), QString::fromUtf8(c.shown));
         EXPECT_EQ(settings.findChild<QLabel*>("print_test_status")->text(), QString::fromUtf8(c.shown));
     }
-    EXPECT_FALSE(QFileInfo::exists(dir_.file("outside")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(dir_.file("../outside"))));
 }
 
 // A queue of a CUPS server is listed, and the slip comes out of it.

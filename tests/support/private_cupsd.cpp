@@ -88,9 +88,8 @@ QString PrivateCupsd::server() const { return QStringLiteral("127.0.0.1:%1").arg
 
 QString PrivateCupsd::start()
 {
-    if (find_program(QStringLiteral("cupsd")).isEmpty() || find_program(QStringLiteral("lpadmin")).isEmpty()) {
+    if (find_program(QStringLiteral("cupsd")).isEmpty() || find_program(QStringLiteral("lpadmin")).isEmpty())
         return QStringLiteral("cupsd or lpadmin is not installed (scripts/setup installs the package cups)");
-    }
     if (!dir_.isValid())
         return QStringLiteral("no temporary folder: ") + dir_.errorString();
     // Filters run as the unprivileged user "lp" when cupsd runs as root: they must reach the spool
