@@ -5,12 +5,12 @@ page width=58 margin=5 chars=32
 band page_header
 text MemoTitle row=0 align=center bold=yes size=1.5 "Тест печати"
 line row=1 style=dashed
-text MemoPlaceL row=2 w=15 "Рабочее место:"
-text MemoPlace row=2 x=15 "[workplace]"
-text MemoPrinterL row=3 w=15 "Принтер:"
-text MemoPrinter row=3 x=15 "[printer]"
-text MemoDtL row=4 w=15 "Дата:"
-text MemoDt row=4 x=15 "[dt]"
+text MemoPlaceL row=2 w=14 "Рабочее место:"
+text MemoPlace row=2 x=14 "[workplace]"
+text MemoPrinterL row=3 w=14 "Принтер:"
+text MemoPrinter row=3 x=14 "[printer]"
+text MemoDtL row=4 w=14 "Дата:"
+text MemoDt row=4 x=14 "[dt]"
 line row=5 style=dashed
 text MemoRu row=6 "Съешь же ещё этих мягких французских булок"
 text MemoKz row=7 "Қазақ тілі: ә ғ қ ң ө ұ ү һ і"
