@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <sys/stat.h>
 #include <zbar.h>
 
@@ -293,4 +294,44 @@ TEST(EscposDevice, DocumentIsWrittenToTheDeviceFileOrTheFailureSaysWhy)
               "Нет связи с принтером \"escpos:" + fifo + "\": " + QString::fromLocal8Bit(std::strerror(ENXIO)));
     EXPECT_EQ(print_target::print_report(r, "escpos:printer:port", "slip"),
               "Адрес принтера задан неверно: \"escpos:printer:port\"");
+}
+
+// The printer model as the demo runs it: a program whose faults come from its command line and,
+// while it runs, from the file "faults" in its folder.
+TEST(EscposModelProgram, FaultsFollowTheCommandLineAndThenTheFaultsFile)
+{
+    QTemporaryDir dir;
+    QProcess model;
+    model.start(QStringLiteral(QUOREL_ESCPOS_MODEL_EXE), {"--folder", dir.path(), "--port", "0", "--paper-out"});
+    ASSERT_TRUE(model.waitForReadyRead(10000)) << model.readAllStandardError().toStdString();
+    const QString line = QString::fromUtf8(model.readLine()).trimmed();
+    ASSERT_TRUE(line.startsWith("listening on 127.0.0.1:")) << line.toStdString();
+    const QString name = "escpos:" + line.mid(QStringLiteral("listening on ").size());
+    report::Report r;
+    QString error;
+    ASSERT_TRUE(r.load(QStringLiteral(QUOREL_REPORTS_DIR "/cash_in_out.tpl"), error)) << error.toStdString();
+    fill_document(r, "cash_in_out");
+
+    EXPECT_EQ(print_target::print_report(r, name, "slip"), "Принтер \"" + name + "\": нет бумаги");
+    // The program reads the file twice a second: the print is tried until the switch has taken.
+    const auto print_within_two_seconds = [&](const QString& faults, const QString& expected) {
+        QFile f(dir.filePath("faults"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(faults.toUtf8()) == faults.toUtf8().size());
+        f.close();
+        QString got;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QThread::msleep(100);
+            got = print_target::print_report(r, name, "slip");
+            if (got == expected)
+                break;
+        }
+        EXPECT_EQ(got, expected) << faults.toStdString();
+    };
+    print_within_two_seconds("", "");
+    EXPECT_TRUE(QFile::exists(dir.filePath("000001.png")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("000001.bin")));
+    print_within_two_seconds("refuse\n", "Нет связи с принтером \"" + name + "\": соединение отклонено");
+    print_within_two_seconds("cover_open", "Принтер \"" + name + "\": открыта крышка");
+    model.kill();
+    model.waitForFinished();
 }
