@@ -57,15 +57,9 @@ QString socket_failure(const QString& name, const QTcpSocket& s, int timeout_ms)
     }
 }
 
-// Asks the printer's state: empty text when it can print, else why not.
-QString check_status(QTcpSocket& s, const QString& name, int timeout_ms)
+// What the two status bytes say: empty text when the printer can print, else why not.
+QString status_problem(const QString& name, const QByteArray& answer)
 {
-    s.write(status_query);
-    const QDeadlineTimer deadline(timeout_ms);
-    while (s.bytesAvailable() < 2)
-        if (!s.waitForReadyRead(int(deadline.remainingTime())))
-            return socket_failure(name, s, timeout_ms);
-    const QByteArray answer = s.read(2);
     if (!is_status_byte(answer.at(0)) || !is_status_byte(answer.at(1)))
         return QStringLiteral("Принтер \"") + name + QStringLiteral("\" ответил не по протоколу ESC/POS");
     const quint8 offline = quint8(answer.at(0)), paper = quint8(answer.at(1));
@@ -74,6 +68,17 @@ QString check_status(QTcpSocket& s, const QString& name, int timeout_ms)
     if ((offline & stopped_no_paper_bit) || (paper & paper_end_bits) == paper_end_bits)
         return QStringLiteral("Принтер \"") + name + QStringLiteral("\": нет бумаги");
     return {};
+}
+
+// Asks the printer's state: empty text when it can print, else why not.
+QString check_status(QTcpSocket& s, const QString& name, int timeout_ms)
+{
+    s.write(status_query);
+    const QDeadlineTimer deadline(timeout_ms);
+    while (s.bytesAvailable() < 2)
+        if (!s.waitForReadyRead(int(deadline.remainingTime())))
+            return socket_failure(name, s, timeout_ms);
+    return status_problem(name, s.read(2));
 }
 
 QString send_network(const Address& a, const QString& name, const QByteArray& data, int timeout_ms)
@@ -105,27 +110,59 @@ QString send_network(const Address& a, const QString& name, const QByteArray& da
     return {};
 }
 
-// A device file is written without blocking, so a printer that is switched off or out of paper
-// fails after the timeout instead of holding the print thread.
-QString send_device(const Address& a, const QString& name, const QByteArray& data, int timeout_ms)
+// Writes everything to the device file opened without blocking. Empty text, or why not.
+QString write_device(int fd, const QString& name, const QByteArray& data, int timeout_ms)
 {
-    const int fd = ::open(QFile::encodeName(a.device).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return no_link(name, QString::fromLocal8Bit(std::strerror(errno)));
     qsizetype done = 0;
-    QString error;
-    while (done < data.size() && error.isEmpty()) {
+    while (done < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
         if (n > 0) {
             done += n;
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            error = no_link(name, QString::fromLocal8Bit(std::strerror(errno)));
-        } else {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, timeout_ms) == 0)
-                error = no_answer(name, timeout_ms);
+            continue;
         }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return no_link(name, QString::fromLocal8Bit(std::strerror(errno)));
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, timeout_ms) == 0)
+            return no_answer(name, timeout_ms);
     }
+    return {};
+}
+
+// The status query through a device file, for USB printers that answer on their way back.
+QString check_device_status(int fd, const QString& name, int timeout_ms)
+{
+    if (const QString error = write_device(fd, name, status_query, timeout_ms); !error.isEmpty())
+        return error;
+    const QDeadlineTimer deadline(timeout_ms);
+    QByteArray answer;
+    while (answer.size() < 2) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(deadline.remainingTime())) <= 0)
+            return no_answer(name, timeout_ms);
+        char buffer[2];
+        const ssize_t n = ::read(fd, buffer, size_t(2 - answer.size()));
+        if (n > 0)
+            answer.append(buffer, n);
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            return no_answer(name, timeout_ms);
+    }
+    return status_problem(name, answer);
+}
+
+// A device file is used without blocking, so a printer that is switched off or out of paper
+// fails after the timeout instead of holding the print thread.
+QString send_device(const Address& a, const QString& name, const QByteArray& data, int timeout_ms)
+{
+    const int fd = ::open(QFile::encodeName(a.device).constData(),
+                          (a.asks_status ? O_RDWR : O_WRONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return no_link(name, QString::fromLocal8Bit(std::strerror(errno)));
+    QString error = a.asks_status ? check_device_status(fd, name, timeout_ms) : QString();
+    if (error.isEmpty())
+        error = write_device(fd, name, data, timeout_ms);
+    if (error.isEmpty() && a.asks_status)
+        error = check_device_status(fd, name, timeout_ms);
     ::close(fd);
     return error;
 }
@@ -141,12 +178,13 @@ std::optional<Address> parse_address(const QString& name)
     const QString rest = name.mid(prefix.size()).trimmed();
     const QString target = rest.section('?', 0, 0);
     Address a;
+    std::optional<bool> status;
     const QUrlQuery options(rest.section('?', 1));
     for (const auto& [key, value] : options.queryItems()) {
         if (key == QLatin1String("width") && (value == QLatin1String("80") || value == QLatin1String("58")))
             a.paper_mm = value.toInt();
         else if (key == QLatin1String("status") && (value == QLatin1String("yes") || value == QLatin1String("no")))
-            a.asks_status = value == QLatin1String("yes");
+            status = value == QLatin1String("yes");
         else
             return std::nullopt;
     }
@@ -154,8 +192,11 @@ std::optional<Address> parse_address(const QString& name)
         if (QDir::cleanPath(target) != target || target.endsWith('/'))
             return std::nullopt;
         a.device = target;
+        // Many USB printers send nothing back through the device file: asked only when told.
+        a.asks_status = status.value_or(false);
         return a;
     }
+    a.asks_status = status.value_or(true);
     static const QRegularExpression host_port(QStringLiteral("^([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)(?::(\\d{1,5}))?$"));
     const auto m = host_port.match(target);
     if (!m.hasMatch())

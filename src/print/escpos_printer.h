@@ -10,7 +10,8 @@
 // Thermal receipt printers that speak ESC/POS, named without any driver:
 //   "escpos:<host>[:port][?width=80|58]"   a network printer on its raw port (9100 by default)
 //   "escpos:/dev/usb/lp0[?width=58]"        a USB printer seen as a device file
-// Extra option "status=no" for a network printer that never answers the status query.
+// A network printer is asked its status before and after each document ("status=no" for one that
+// never answers); a USB printer only with "status=yes" (many send nothing back through the device).
 // A document is drawn as for PDF, at the printer's dot width (203 dpi), made black and white and
 // sent as raster bands, then fed and cut.
 namespace escpos {
@@ -27,7 +28,7 @@ struct Address {
     quint16 port = default_port;
     QString device;        // a device file; empty for a network printer
     int paper_mm = 80;     // 80 or 58
-    bool asks_status = true;
+    bool asks_status = true;  // the real-time status query (paper out, cover open)
 
     bool is_device() const { return !device.isEmpty(); }
     // Dots across the printable width: 576 on 80 mm paper, 384 on 58 mm.

@@ -10,9 +10,9 @@
 #include "data/local_settings.h"
 #include "data/sql.h"
 #include "data/workplace_config.h"
+#include "print/escpos_printer.h"
 #include "print/order_print_queries.h"
 #include "print/plain_printer.h"
-#include "print/escpos_printer.h"
 #include "print/print_target.h"
 #include "sales/order_model.h"
 

@@ -12,7 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <mutex>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 #include <zbar.h>
 
 namespace {
@@ -31,8 +38,8 @@ const AddressCase address_cases[] = {
     {"escpos:192.168.1.50", true, "192.168.1.50"},
     {"escpos:kitchen-printer.local:9101?width=58", true, "kitchen-printer.local", 9101, "", 58},
     {"ESCPOS:10.0.0.7?width=80&status=no", true, "10.0.0.7", 9100, "", 80, false},
-    {"escpos:/dev/usb/lp0", true, "", 9100, "/dev/usb/lp0"},
-    {"escpos:/dev/usb/lp1?width=58", true, "", 9100, "/dev/usb/lp1", 58},
+    {"escpos:/dev/usb/lp0", true, "", 9100, "/dev/usb/lp0", 80, false},
+    {"escpos:/dev/usb/lp1?width=58&status=yes", true, "", 9100, "/dev/usb/lp1", 58, true},
     {"escpos:", false},
     {"escpos:host:0", false},
     {"escpos:host:70000", false},
@@ -334,4 +341,72 @@ TEST(EscposModelProgram, FaultsFollowTheCommandLineAndThenTheFaultsFile)
     print_within_two_seconds("cover_open", "Принтер \"" + name + "\": открыта крышка");
     model.kill();
     model.waitForFinished();
+}
+
+// A USB printer that answers through its device file, played by a pseudo-terminal: asked with
+// "status=yes", it is asked before the document (paper out: nothing is sent) and after it.
+TEST(EscposDevice, AUsbPrinterThatAnswersIsAskedItsStatusBeforeAndAfter)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString device = QString::fromLocal8Bit(::ptsname(master));
+    const int slave = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios raw;
+    ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+
+    // The printer: answers a status query that comes alone or right after a cut, keeps the rest.
+    const QByteArray query("\x10\x04\x02\x10\x04\x04", 6), cut("\x1d\x56\x42\x00", 4);
+    std::atomic<bool> paper_out = true, stop = false;
+    std::atomic<int> queries = 0;
+    std::mutex received_mutex;
+    QByteArray received;  // the document bytes, guarded by received_mutex
+    const auto received_now = [&] {
+        const std::lock_guard lock(received_mutex);
+        return received;
+    };
+    std::thread printer([&] {
+        QByteArray pending;
+        while (!stop) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            pending.append(buffer, n);
+            if (pending == query || pending.endsWith(cut + query)) {
+                {
+                    const std::lock_guard lock(received_mutex);
+                    received += pending.left(pending.size() - query.size());
+                }
+                pending.clear();
+                ++queries;
+                const char answer[2] = {char(paper_out ? 0x32 : 0x12), char(paper_out ? 0x72 : 0x12)};
+                EXPECT_EQ(::write(master, answer, 2), 2);
+            }
+        }
+    });
+
+    report::Report r;
+    QString error;
+    ASSERT_TRUE(r.load(QStringLiteral(QUOREL_REPORTS_DIR "/cash_in_out.tpl"), error)) << error.toStdString();
+    fill_document(r, "cash_in_out");
+    const QString name = "escpos:" + device + "?status=yes";
+    EXPECT_EQ(print_target::print_report(r, name, "slip"), "Принтер \"" + name + "\": нет бумаги");
+    EXPECT_EQ(queries, 1);
+    EXPECT_TRUE(received_now().isEmpty());
+    paper_out = false;
+    EXPECT_EQ(print_target::print_report(r, name, "slip"), "");
+    EXPECT_EQ(queries, 3);
+    EXPECT_EQ(received_now(), escpos::raster_document(escpos::render_page(r, 576), 1));
+    stop = true;
+    printer.join();
+    ::close(slave);
+    ::close(master);
 }
