@@ -71,8 +71,12 @@ int main(int argc, char** argv)
     const QCommandLineOption registrar_opt(QStringLiteral("registrar"),
                                            QStringLiteral("The demo trading point registers its sales on a fiscal "
                                                           "registrar (useFR 1)."));
+    const QCommandLineOption kitchen_printer_opt(QStringLiteral("kitchen-printer"),
+                                                 QStringLiteral("The demo kitchen's printer (s_printers 1), e.g. "
+                                                                "escpos:127.0.0.1:9100 or pdf:printed/kitchen."),
+                                                 QStringLiteral("name"));
     cli.addOptions({data_opt, port_opt, tls_opt, tls_dir_opt, store_opt, verbose_opt, parent_opt, describe_opt, fill_opt,
-                    registrar_opt});
+                    registrar_opt, kitchen_printer_opt});
     cli.process(app);
 
     if (cli.isSet(parent_opt)) {
@@ -106,6 +110,8 @@ int main(int argc, char** argv)
         error = store.fill_demo();
     if (error.isEmpty() && cli.isSet(registrar_opt))
         error = store.set_point_column(demo::account().point_id, QStringLiteral("useFR"), 1);
+    if (error.isEmpty() && cli.isSet(kitchen_printer_opt))
+        error = store.set_printer_sysname(1, cli.value(kitchen_printer_opt));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "backoffice-sim: store %s: %s\n", qPrintable(store_path), qPrintable(error));
         return 1;

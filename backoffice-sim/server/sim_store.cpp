@@ -425,6 +425,23 @@ QString SimStore::set_point_column(int point_id, const QString& column, const QV
     return q.numRowsAffected() == 1 ? QString() : QStringLiteral("no such trading point");
 }
 
+QString SimStore::set_printer_sysname(int printer_id, const QString& sysname)
+{
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT sysname FROM s_printers WHERE id=?"));
+    q.addBindValue(printer_id);
+    if (!q.exec())
+        return q.lastError().text();
+    if (!q.next())
+        return QStringLiteral("no such printer");
+    if (q.value(0).toString() == sysname)
+        return {};
+    q.prepare(QStringLiteral("UPDATE s_printers SET sysname=? WHERE id=?"));
+    q.addBindValue(sysname);
+    q.addBindValue(printer_id);
+    return q.exec() ? QString() : q.lastError().text();
+}
+
 int SimStore::next_id(const QString& table) const
 {
     QSqlQuery q(db());

@@ -75,6 +75,9 @@ public:
 
     // Explicit edits for tests.
     QString set_point_column(int point_id, const QString& column, const QVariant& value);
+    // The printer's system name (s_printers.sysname); the row's edit date moves only when the
+    // name changes, so the workstations download it once.
+    QString set_printer_sysname(int printer_id, const QString& sysname);
     struct NewEmployee {
         int id = 0;  // 0: next free id
         QString name;

@@ -1,5 +1,6 @@
 #include "print/print_target.h"
 
+#include "print/escpos_printer.h"
 #include "print/report_render.h"
 
 #include "core/app_state.h"
@@ -103,6 +104,8 @@ QString print_report(const report::Report& r, const QString& printer_name, const
         QMutexLocker lock(&pdf_mutex);
         return write_pdf(r, next_pdf_path(folder, doc_name));
     }
+    if (escpos::is_escpos_printer(printer_name))
+        return escpos::print(r, printer_name);
     if (QPrinterInfo::printerInfo(printer_name).isNull())
         return not_found(printer_name);
     QPrinter printer(QPrinter::HighResolution);

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Where documents go. A printer name is either a CUPS printer or "pdf:<folder>": a folder that
+// Where documents go. A printer name is a CUPS printer, "escpos:<address>" (a receipt printer on
+// the network or USB without a driver, see escpos_printer.h) or "pdf:<folder>": a folder that
 // receives each document as a numbered PDF file (a machine without a printer, and every test).
 // A relative folder lies inside the program folder, whatever the current directory is.
 namespace print_target {

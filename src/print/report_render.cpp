@@ -134,4 +134,18 @@ QImage render_image(const Report& r, double dpi)
     return img;
 }
 
+QImage render_printable(const Report& r, double px_per_mm, int width_px)
+{
+    const Layout l = r.layout();
+    const PageMetrics m = page_metrics(r.page(), l);
+    QImage img(width_px, int(std::ceil(m.height_mm * px_per_mm)), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(-r.page().margin_mm * px_per_mm, 0);
+    paint_page(p, r, l, m, px_per_mm);
+    return img;
+}
+
 }  // namespace report

@@ -24,5 +24,8 @@ PageMetrics page_metrics(const Template& t, const Layout& layout);
 QString paint_report(const Report& r, QPagedPaintDevice& device);
 // The first page as a picture, for review (dots per inch of a thermal printer by default).
 QImage render_image(const Report& r, double dpi = 203);
+// The first page's printable area (the page without its left margin: a receipt printer keeps
+// margins of its own) at px_per_mm, on a white picture width_px wide and as tall as the page.
+QImage render_printable(const Report& r, double px_per_mm, int width_px);
 
 }  // namespace report

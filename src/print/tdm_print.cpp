@@ -10,6 +10,7 @@
 #include "data/local_settings.h"
 #include "data/sql.h"
 #include "data/workplace_config.h"
+#include "print/escpos_printer.h"
 #include "print/order_print_queries.h"
 #include "print/plain_printer.h"
 #include "print/print_target.h"
@@ -320,12 +321,15 @@ QString TDM_PRINT::print_ord_pay(int order_id, const QSqlDatabase& con, const QS
 
 // The kitchen printer for a stored name: the name itself when installed, else the name without
 // its network part, else the "sub" printer. Each fall-back is written to the program log. Stored
-// names come from the back office, so a "pdf:" folder counts only inside the program folder.
+// names come from the back office, so a "pdf:" folder counts only inside the program folder and an
+// "escpos:" printer only on the network (a device path is the machine's own business).
 QString TDM_PRINT::kitchen_printer(const QString& sysname) const
 {
     const auto installed = [this](const QString& name) {
         if (print_target::is_pdf_printer(name))
             return print_target::is_program_pdf_printer(name);
+        if (escpos::is_escpos_printer(name))
+            return escpos::is_network_printer(name);
         for (const QString& p : list_prn)
             if (p.compare(name, Qt::CaseInsensitive) == 0)
                 return true;

@@ -3,6 +3,7 @@
 // printers are "pdf:" folders in the program folder, so every document is a file to read.
 #include "sales_fixture.h"
 
+#include "support/escpos_model_fixture.h"
 #include "support/pdf_text.h"
 
 #include "core/app_state.h"
@@ -11,6 +12,7 @@
 #include "data/local_settings.h"
 #include "data/workplace_config.h"
 #include "demo/demo_printers.h"
+#include "print/escpos_printer.h"
 #include "print/order_documents_print.h"
 #include "print/print_target.h"
 #include "sales/order_store.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -315,6 +318,39 @@ TEST_P(SalesPrint, PrinterFailuresGiveTheReasonAndTheOrderStaysSaved)
         workplace_config.default_printer_sub.clear();
     }
     EXPECT_TRUE(documents(demo::bill_printer).isEmpty());
+}
+
+// An ESC/POS kitchen printer that takes the connection and then stalls: the window thread goes on
+// handling events until the timeout, the saved order keeps its kitchen lines, the bar gets its
+// ticket, and the next try prints them once the printer works again.
+TEST_P(SalesPrint, AStalledEscposKitchenPrinterKeepsTheWindowAliveAndTheLinesForTheNextTry)
+{
+    QTemporaryDir printers;
+    EscposModelRunner kitchen(printers.filePath("kitchen"));
+    ASSERT_TRUE(set_local_setting(escpos::timeout_setting, "600"));
+    run("UPDATE s_printers SET sysname=? WHERE id=1", {kitchen.printer_name()});
+    kitchen.set_stall(true);
+    const int id = save(cafe_lines());
+
+    int window_events = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&window_events] { ++window_events; });
+    tick.start(50);
+    EXPECT_EQ(docs().print_sub_ord(id, db(), "sub"),
+              "Произошла ошибка при печати подзаказника\\отказника, предупредите повара! Нет связи с принтером \"" +
+                  kitchen.printer_name() + "\": нет ответа за 0.6 с");
+    tick.stop();
+    EXPECT_GE(window_events, 6) << "the window thread waited in its event loop, not on the printer";
+    EXPECT_EQ(db_test::scalar(db(), "SELECT totalsum FROM d_order WHERE id=?", {id}).toDouble(), 6750);
+    EXPECT_EQ(unprinted_lines(id), 2);
+    EXPECT_EQ(documents(demo::bar_printer).size(), 1);
+    EXPECT_TRUE(kitchen.documents().isEmpty());
+
+    kitchen.set_stall(false);
+    EXPECT_EQ(docs().print_sub_ord(id, db(), "sub"), "");
+    EXPECT_EQ(kitchen.documents().size(), 1);
+    EXPECT_EQ(unprinted_lines(id), 0);
+    EXPECT_EQ(documents(demo::bar_printer).size(), 1);
 }
 
 // A waiter sells with taps: "Назад" saves the order and sends its lines to the kitchen and the bar;
