@@ -8,6 +8,7 @@
 #include "data/workplace_config.h"
 #include "devices/fiscal_drivers.h"
 #include "fiscal/fiscal_operations.h"
+#include "hall/hall_map_window.h"
 #include "sales_ui/reload_order_window.h"
 
 #include <QCheckBox>
@@ -94,9 +95,14 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
     btn_reload->setObjectName(QStringLiteral("btn_reload_order"));
     connect(btn_reload, &QPushButton::clicked, this, [] { reload_order_window(); });
 
+    auto* btn_designer = new QPushButton(QStringLiteral("Дизайнер столов"), this);
+    btn_designer->setObjectName(QStringLiteral("btn_table_designer"));
+    connect(btn_designer, &QPushButton::clicked, this, [] { choose_object(QStringLiteral("create"), 0, 0); });
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btn_journal);
     buttons->addWidget(btn_reload);
+    buttons->addWidget(btn_designer);
     buttons->addStretch();
     buttons->addWidget(btn_save);
     buttons->addWidget(btn_close);
