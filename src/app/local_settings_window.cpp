@@ -67,6 +67,15 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
 
     add_fiscal_device_rows();
 
+    form_->addRow(new QLabel(QStringLiteral("<b>Зал</b>")));
+    auto* btn_designer = new QPushButton(QStringLiteral("Дизайнер столов"));
+    btn_designer->setObjectName(QStringLiteral("btn_table_designer"));
+    connect(btn_designer, &QPushButton::clicked, this, [] { choose_object(QStringLiteral("create"), 0, 0); });
+    auto* hall = new QHBoxLayout;
+    hall->addWidget(btn_designer);
+    hall->addStretch();
+    form_->addRow(QString(), hall);
+
     form_->addRow(new QLabel(QStringLiteral("<b>Доступ</b>")));
     add_text(QStringLiteral("settings_pwd"), QStringLiteral("Пароль настроек:"), QString(), true);
 
@@ -95,14 +104,9 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
     btn_reload->setObjectName(QStringLiteral("btn_reload_order"));
     connect(btn_reload, &QPushButton::clicked, this, [] { reload_order_window(); });
 
-    auto* btn_designer = new QPushButton(QStringLiteral("Дизайнер столов"), this);
-    btn_designer->setObjectName(QStringLiteral("btn_table_designer"));
-    connect(btn_designer, &QPushButton::clicked, this, [] { choose_object(QStringLiteral("create"), 0, 0); });
-
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btn_journal);
     buttons->addWidget(btn_reload);
-    buttons->addWidget(btn_designer);
     buttons->addStretch();
     buttons->addWidget(btn_save);
     buttons->addWidget(btn_close);

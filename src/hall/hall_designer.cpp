@@ -22,6 +22,7 @@
 namespace {
 
 const QString placing_error = QStringLiteral("Ошибка при добавлении стола на карту... ");
+constexpr int left_column_width = 260;
 const QString change_error = QStringLiteral("Ошибка при изменении стола на карте... ");
 
 QLineEdit* size_box(const char* name, int value, QWidget* parent)
@@ -57,7 +58,7 @@ QWidget* TFM_OBJECT_DESIGN::build_designer_panel()
 {
     pnl_designer_ = new QWidget(this);
     pnl_designer_->setObjectName(QStringLiteral("pnl_designer"));
-    pnl_designer_->setFixedWidth(260);
+    pnl_designer_->setFixedWidth(left_column_width);
     pnl_designer_->hide();
     auto* column = new QVBoxLayout(pnl_designer_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +111,8 @@ void TFM_OBJECT_DESIGN::add_designer_buttons(QHBoxLayout* bottom)
 void TFM_OBJECT_DESIGN::show_location_grid(const hall_locations& halls)
 {
     grid_locations_ = touch_list("grid_locations", loc_panel_);
-    grid_locations_->setFixedWidth(200);
+    grid_locations_->setFixedWidth(left_column_width);
+    grid_locations_->setMaximumHeight(250);  // room for the designer's panel under it
     for (const hall_location& h : halls) {
         auto* item = new QListWidgetItem(h.name, grid_locations_);
         item->setData(Qt::UserRole, h.id);
@@ -240,17 +242,17 @@ bool TFM_OBJECT_DESIGN::eventFilter(QObject* watched, QEvent* event)
 bool TFM_OBJECT_DESIGN::designer_event(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
+        && type != QEvent::MouseButtonDblClick)
+        return false;
     if (watched == edt_height_ || watched == edt_width_) {
-        if (type != QEvent::MouseButtonRelease)
-            return false;
-        type_size(static_cast<QLineEdit*>(watched));
+        if (type == QEvent::MouseButtonRelease)
+            type_size(static_cast<QLineEdit*>(watched));
         return true;
     }
     const int id = watched->property("object_id").toInt();
     QPushButton* table = buttons_.value(id);
-    if (id == 0 || !table
-        || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
-            && type != QEvent::MouseButtonDblClick))
+    if (id == 0 || !table)
         return false;
     if (design_mode_) {
         if (watched != table)

@@ -50,7 +50,9 @@ QString table_style(const table_look& look)
     const QLatin1String bevel = look.designer ? designer_colour
                                 : look.status == 1 ? QLatin1String("#d00000")
                                                    : QLatin1String("#00a000");
-    return QStringLiteral("QPushButton { background: %1; color: black; border: %2px solid %3; border-radius: %4px; }")
+    // No minimum size of the program's buttons: a table is as large as the designer made it.
+    return QStringLiteral("QPushButton { background: %1; color: black; border: %2px solid %3; border-radius: %4px;"
+                          " min-width: 0px; min-height: 0px; padding: 2px; }")
         .arg(look.selected ? QLatin1String("#ffe4b5") : QLatin1String("#fff8dc"))
         .arg(look.selected ? 5 : 2)
         .arg(bevel)
@@ -62,7 +64,7 @@ void show_strip(QLabel* strip, const table_look& look)
     if (look.designer) {
         strip->setText(QStringLiteral("Можно двигать"));
         strip->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(designer_colour));
-        strip->setFont(touch_font(9, true));
+        strip->setFont(touch_font(7, true));  // small: it must fit a table of 100 pixels
         return;
     }
     strip->setText(look.status == 1 ? QStringLiteral("Занят") : QStringLiteral("Свободен"));
@@ -93,27 +95,34 @@ TFM_OBJECT_DESIGN::TFM_OBJECT_DESIGN(const QString& type, int order_id, int obje
 {
     setObjectName(QStringLiteral("TFM_OBJECT_DESIGN"));
     setWindowTitle(QStringLiteral("Дизайнер столов"));
-    auto* root = new QHBoxLayout(this);
+    // The halls, the map and (in the designer) the tables not on it side by side; the buttons in
+    // one row across the window under them.
+    auto* root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
+    auto* panels = new QHBoxLayout;
+    root->addLayout(panels, 1);
 
     loc_panel_ = new QWidget(this);
     loc_panel_->setObjectName(QStringLiteral("pnl_locations"));
     loc_layout_ = new QVBoxLayout(loc_panel_);
     loc_layout_->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(loc_panel_);
+    if (creating()) {  // the designer's panel under the halls leaves the map its width
+        auto* left = new QVBoxLayout;
+        left->addWidget(loc_panel_);
+        left->addWidget(build_designer_panel(), 1);
+        panels->addLayout(left);
+    } else {
+        panels->addWidget(loc_panel_);
+    }
 
-    auto* right = new QVBoxLayout;
     map_ = new QWidget;
     map_->setObjectName(QStringLiteral("pnl_map"));
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("scr_map"));
     scroll_->setWidget(map_);
     scroll_->setWidgetResizable(false);
-    right->addWidget(scroll_, 1);
-    build_bottom_row(right);
-    root->addLayout(right, 1);
-    if (creating())
-        root->addWidget(build_designer_panel());
+    panels->addWidget(scroll_, 1);
+    build_bottom_row(root);
     for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setFont(touch_font(14, true));
         b->setMinimumSize(160, 64);
@@ -127,7 +136,7 @@ TFM_OBJECT_DESIGN::TFM_OBJECT_DESIGN(const QString& type, int order_id, int obje
     show_loc();
 }
 
-void TFM_OBJECT_DESIGN::build_bottom_row(QVBoxLayout* right)
+void TFM_OBJECT_DESIGN::build_bottom_row(QVBoxLayout* root)
 {
     auto* bottom = new QHBoxLayout;
     lbl_time_ = new QLabel(this);
@@ -149,7 +158,7 @@ void TFM_OBJECT_DESIGN::build_bottom_row(QVBoxLayout* right)
     btn_close->setObjectName(QStringLiteral("btn_close"));
     bottom->addWidget(btn_close);
     connect(btn_close, &QPushButton::clicked, this, &QDialog::reject);
-    right->addLayout(bottom);
+    root->addLayout(bottom);
 }
 
 void TFM_OBJECT_DESIGN::show_time() { lbl_time_->setText(current_time().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))); }
@@ -233,7 +242,6 @@ QPushButton* TFM_OBJECT_DESIGN::table_button(const placed_object& o)
     if (!b) {
         b = new QPushButton(map_);
         b->setObjectName(QStringLiteral("btn_obj_") + QString::number(o.object_id));
-        b->setFont(touch_font(12, true));
         b->setFocusPolicy(Qt::NoFocus);
         auto* strip = new QLabel(b);
         strip->setObjectName(QStringLiteral("lbl_status"));
@@ -267,6 +275,9 @@ void TFM_OBJECT_DESIGN::show_restaruant_map()
         const int w = o.width > 0 ? o.width : default_width_;
         const int h = o.height > 0 ? o.height : default_height_;
         b->setGeometry(o.x, o.y, w, h);
+        // The caption grows with the table: 11 pt on the 100 pixels of a placed table, up to 14.
+        if (const int pt = std::clamp(std::min(w, h) / 9, 8, 14); b->font().pointSize() != pt)
+            b->setFont(touch_font(pt, true));
         const QString text = o.name + QLatin1Char('\n') + o.orders_text;
         if (b->text() != text)
             b->setText(text);
@@ -309,7 +320,7 @@ void TFM_OBJECT_DESIGN::btn_temp_objClick(int object_id)
         else
             open_sales(0, object_id);
     }
-    if (type_ == mode_create)
+    if (creating())
         remove_object(object_id);
     scroll_->setFocus();
 }

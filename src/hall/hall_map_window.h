@@ -49,7 +49,7 @@ protected:
 
 private:
     bool creating() const { return type_ == QLatin1String("create"); }
-    void build_bottom_row(QVBoxLayout* right);
+    void build_bottom_row(QVBoxLayout* root);
     void show_loc();
     void fit_map(int right, int bottom);
     void choose_location(QPushButton* button);

@@ -96,7 +96,7 @@ QLineEdit* TFM_OBJECT_SIZE::number_box(const char* name, int value)
     box->setObjectName(QString::fromLatin1(name));
     box->setReadOnly(true);  // typed on the keypad that a tap opens
     box->setContextMenuPolicy(Qt::NoContextMenu);
-    box->setMinimumHeight(64);
+    box->setMinimumSize(160, 64);
     box->setFont(touch_font(20, true));
     box->installEventFilter(this);
     return box;
@@ -106,6 +106,7 @@ QPushButton* TFM_OBJECT_SIZE::shape_button(const char* name, const QString& text
 {
     auto* b = new QPushButton(text, this);
     b->setObjectName(QString::fromLatin1(name));
+    set_touch_min_size(b, 220, 64);
     b->setCheckable(true);
     b->setAutoExclusive(true);
     b->setProperty("shape_kind", int(kind));

@@ -59,10 +59,10 @@ protected:
             parts << q.value(i).toString();
         return parts.join(',');
     }
-    QStringList unplaced()
+    QStringList unplaced(QWidget* window = nullptr)
     {
         QStringList names;
-        auto* list = control<QListWidget>("grid_objects");
+        auto* list = named<QListWidget>(window ? window : window_.get(), "grid_objects");
         for (int i = 0; i < list->count(); ++i)
             names << list->item(i)->text();
         return names;
@@ -282,6 +282,18 @@ TEST_P(HallDesignerTest, HallListShowsEachHallsTablesAndItsUnplacedOnes)
     ASSERT_EQ(window_->objects().size(), 1);
     EXPECT_EQ(window_->objects().front().object_id, 21);
     EXPECT_FALSE(window_->get_object_by_tag(1)->isVisible());
+}
+
+TEST_P(HallDesignerTest, HallsOffShowEveryPlacedTableAndListEveryUnplacedOne)
+{
+    workplace_config.use_location = 0;
+    ASSERT_EQ(exec("INSERT INTO s_objects (id,name,locationid) VALUES (22,'Веранда 2',2)"), "");
+    TFM_OBJECT_DESIGN w("create", 0, 0);
+    w.show();
+    EXPECT_FALSE(named<QWidget>(&w, "pnl_locations")->isVisible());
+    click(named<QPushButton>(&w, "btn_design_mode"));
+    EXPECT_EQ(unplaced(&w), (QStringList{"Стол 3", "Стол 4", "Стол 5", "Стол 6", "Стол 7", "Веранда 2"}));
+    EXPECT_EQ(w.objects().size(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HallDesignerTest, ::testing::Values("sqlite", "mysql"), EngineName());
