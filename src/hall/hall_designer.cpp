@@ -283,16 +283,18 @@ void TFM_OBJECT_DESIGN::drag_table(QPushButton* table, QEvent::Type type, QPoint
     }
     if (!move_)
         return;
+    // On the screen the table follows the pointer; stored is where it stands on the unzoomed map.
     const QPoint to(std::max(0, drag_origin_.x() + global.x() - p1_.x()),
                     std::max(0, drag_origin_.y() + global.y() - p1_.y()));
+    const QPoint stored(qRound(to.x() / zoom_), qRound(to.y() / zoom_));
     if (type == QEvent::MouseMove) {
         table->move(to);
-        lbl_position_->setText(QStringLiteral("(%1,%2)").arg(to.x()).arg(to.y()));
+        lbl_position_->setText(QStringLiteral("(%1,%2)").arg(stored.x()).arg(stored.y()));
         return;
     }
     move_ = false;
     if (to != drag_origin_) {
-        if (const QString error = move_object(id, to.x(), to.y()); !error.isEmpty())
+        if (const QString error = move_object(id, stored.x(), stored.y()); !error.isEmpty())
             show_message(change_error + error);
     }
     show_restaruant_map();
@@ -332,6 +334,10 @@ void TFM_OBJECT_DESIGN::open_table_settings()
         show_message(change_error + error);
         return;
     }
+    // Named as the map shows it: the back office's name (a placed row may have none of its own).
+    for (const placed_object& o : objects_)
+        if (o.object_id == cur_obj_)
+            p.name = o.name;
     TFM_OBJECT_SIZE settings(p, this);
     if (settings.exec() != QDialog::Accepted)
         return;

@@ -13,6 +13,7 @@
 #include "ui/window_mode.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -71,6 +72,30 @@ void show_strip(QLabel* strip, const table_look& look)
     strip->setStyleSheet(look.status == 1 ? QStringLiteral("background: #d00000; color: white;")
                                           : QStringLiteral("background: #90ee90; color: black;"));
     strip->setFont(touch_font(10, true));
+}
+
+// The caption as a table shows it: the largest size, up to 14 pt on a large table, at which every
+// line fits the table above its status strip; a line too long even at the smallest size (a waiter's
+// long name) ends in "…".
+QString fitted_caption(const QString& text, int width, int height, int& pt)
+{
+    constexpr int strip_height = 24;
+    constexpr int min_pt = 7;
+    const int room = width - 10;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (pt = std::clamp(std::min(width, height) / 9, min_pt, 14); pt > min_pt; --pt) {
+        const QFontMetrics metrics(touch_font(pt, true));
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (widest <= room && metrics.lineSpacing() * int(lines.size() - 1) <= height - strip_height - 4)
+            return text;
+    }
+    const QFontMetrics metrics(touch_font(pt, true));
+    QStringList shown;
+    for (const QString& line : lines)
+        shown << metrics.elidedText(line, Qt::ElideRight, room);
+    return shown.join(QLatin1Char('\n'));
 }
 
 // The size boxes' value (local settings obj_height, obj_width): empty or unreadable means 200.
@@ -172,7 +197,14 @@ void TFM_OBJECT_DESIGN::showEvent(QShowEvent* event)
 void TFM_OBJECT_DESIGN::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    fit_map(map_right_, map_bottom_);
+    // Tables of 100 pixels are a fingertip on 1024x768; on a larger screen the map grows with it.
+    const double zoom = std::clamp(std::min(width() / 1024.0, height() / 768.0), 1.0, 2.0);
+    if (zoom != zoom_) {
+        zoom_ = zoom;
+        show_restaruant_map();
+    } else {
+        fit_map(map_right_, map_bottom_);
+    }
 }
 
 // The map fills the visible area at least, so a table can be dragged anywhere on it, and grows
@@ -272,17 +304,20 @@ void TFM_OBJECT_DESIGN::show_restaruant_map()
     int bottom = 0;
     for (const placed_object& o : rows) {
         QPushButton* b = table_button(o);
-        const int w = o.width > 0 ? o.width : default_width_;
-        const int h = o.height > 0 ? o.height : default_height_;
-        b->setGeometry(o.x, o.y, w, h);
-        // The caption grows with the table: 11 pt on the 100 pixels of a placed table, up to 14.
-        if (const int pt = std::clamp(std::min(w, h) / 9, 8, 14); b->font().pointSize() != pt)
-            b->setFont(touch_font(pt, true));
+        // Stored in the pixels of the smallest screen; drawn larger on a larger one.
+        const int w = scaled(o.width > 0 ? o.width : default_width_);
+        const int h = scaled(o.height > 0 ? o.height : default_height_);
         const QString text = o.name + QLatin1Char('\n') + o.orders_text;
-        if (b->text() != text)
-            b->setText(text);
+        if (b->property("caption").toString() != text || b->size() != QSize(w, h)) {
+            b->setProperty("caption", text);
+            int pt = 0;
+            const QString shown = fitted_caption(text, w, h, pt);
+            b->setFont(touch_font(pt, true));
+            b->setText(shown);
+        }
+        b->setGeometry(scaled(o.x), scaled(o.y), w, h);
         // A style sheet is parsed anew on every change: a table's look is set only when it changes.
-        const table_look look{o.status, o.shape, design_mode_, design_mode_ && o.object_id == cur_obj_};
+        const table_look look{o.status, scaled(o.shape), design_mode_, design_mode_ && o.object_id == cur_obj_};
         if (b->property("look") != look.key()) {
             b->setProperty("look", look.key());
             b->setStyleSheet(table_style(look));
@@ -292,8 +327,8 @@ void TFM_OBJECT_DESIGN::show_restaruant_map()
         b->setProperty("status", o.status);
         b->show();
         shown.insert(o.object_id);
-        right = std::max(right, o.x + w);
-        bottom = std::max(bottom, o.y + h);
+        right = std::max(right, b->geometry().right() + 1);
+        bottom = std::max(bottom, b->geometry().bottom() + 1);
     }
     // Tables of another hall stay for the next time their hall is shown.
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)

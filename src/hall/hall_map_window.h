@@ -36,6 +36,7 @@ public:
     const placed_objects& objects() const { return objects_; }
     bool design_mode() const { return design_mode_; }
     int selected_object() const { return cur_obj_; }
+    double zoom() const { return zoom_; }
 
     // How the map opens the sales window: (close_interface, order id, object id for a new order).
     // The program's own opener unless a test puts another; an empty one restores it.
@@ -91,6 +92,8 @@ private:
     QTimer tmr_clock_;
     int default_height_ = 0;  // the size boxes: the size of a table without one of its own
     int default_width_ = 0;
+    double zoom_ = 1.0;  // the map drawn larger on a larger screen (positions stay as stored)
+    int scaled(int stored) const { return qRound(stored * zoom_); }
     int map_right_ = 0;  // where the placed tables end
     int map_bottom_ = 0;
 

@@ -110,6 +110,19 @@ TEST_P(HallDesignerTest, DesignerModeDragsTablesAndStoresWhereTheyAreLet)
     EXPECT_EQ(window_->selected_object(), 0);
 }
 
+// On a larger screen the map is drawn larger; a drag stores the position on the unzoomed map,
+// so the hall looks the same on every screen.
+TEST_P(HallDesignerTest, LargerScreenDrawsTheMapLargerAndStoresUnzoomedPositions)
+{
+    window_->resize(1920, 1080);
+    ASSERT_DOUBLE_EQ(window_->zoom(), 1080 / 768.0);  // 45/32
+    EXPECT_EQ(window_->get_object_by_tag(1)->geometry(), QRect(14, 176, 281, 281));
+    designer_on();
+    EXPECT_EQ(drag(1, 45, 90), "(42,189)");
+    EXPECT_EQ(stored(1, "p.x,p.y"), "42,189");
+    EXPECT_EQ(window_->get_object_by_tag(1)->pos(), QPoint(59, 266));
+}
+
 TEST_P(HallDesignerTest, AutoPlacePutsTheHallsUnplacedTablesOnTheMapOrSaysWhatIsMissing)
 {
     designer_on();
@@ -207,11 +220,13 @@ TEST_P(HallDesignerTest, TableSettingsStoreSizePortAndShape)
     click(control("btn_table_settings"));
     EXPECT_EQ(prompts_.messages(), QStringList{"Выберите стол на карте: нажмите на него."});
 
+    ASSERT_EQ(exec("UPDATE t_object_design SET name='' WHERE objectid=1"), "");  // as the demo's rows
     drag(1, 0, 0);
     ModalWatchdog watchdog;
     QString shown_height;
     when_modal<TFM_OBJECT_SIZE>([&](TFM_OBJECT_SIZE* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Настройки стола");
+        EXPECT_EQ(named<QLabel>(dialog, "lbl_name")->text(), "Стол 1");
         shown_height = named<QLineEdit>(dialog, "edt_height")->text();
         prompts_.type("150");
         QTest::mouseClick(named<QLineEdit>(dialog, "edt_height"), Qt::LeftButton);
