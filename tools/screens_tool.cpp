@@ -319,6 +319,7 @@ void save_hall_maps()
     }
     object_placement p;
     read_object_placement(205, p);  // "Беседка" of the veranda, the round one
+    p.name = QStringLiteral("Беседка");  // the designer names it as the back office does
     TFM_OBJECT_SIZE settings(p);
     save(&settings, QStringLiteral("table_settings"));
     workplace_config.use_location = 0;

@@ -42,8 +42,12 @@ struct table_look {
     int shape = 0;
     bool designer = false;
     bool selected = false;
+    int zoom_percent = 100;
 
-    int key() const { return ((int(selected) * 2 + int(designer)) * 4 + status) * 100000 + shape; }
+    qint64 key() const
+    {
+        return ((qint64(zoom_percent) * 4 + int(selected) * 2 + int(designer)) * 4 + status) * 100000 + shape;
+    }
 };
 
 QString table_style(const table_look& look)
@@ -65,21 +69,20 @@ void show_strip(QLabel* strip, const table_look& look)
     if (look.designer) {
         strip->setText(QStringLiteral("Можно двигать"));
         strip->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(designer_colour));
-        strip->setFont(touch_font(7, true));  // small: it must fit a table of 100 pixels
+        strip->setFont(touch_font(7 * look.zoom_percent / 100, true));  // small: it must fit a table of 100 pixels
         return;
     }
     strip->setText(look.status == 1 ? QStringLiteral("Занят") : QStringLiteral("Свободен"));
     strip->setStyleSheet(look.status == 1 ? QStringLiteral("background: #d00000; color: white;")
                                           : QStringLiteral("background: #90ee90; color: black;"));
-    strip->setFont(touch_font(10, true));
+    strip->setFont(touch_font(10 * look.zoom_percent / 100, true));
 }
 
 // The caption as a table shows it: the largest size, up to 14 pt on a large table, at which every
 // line fits the table above its status strip; a line too long even at the smallest size (a waiter's
 // long name) ends in "…".
-QString fitted_caption(const QString& text, int width, int height, int& pt)
+QString fitted_caption(const QString& text, int width, int height, int strip_height, int& pt)
 {
-    constexpr int strip_height = 24;
     constexpr int min_pt = 7;
     const int room = width - 10;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -278,7 +281,6 @@ QPushButton* TFM_OBJECT_DESIGN::table_button(const placed_object& o)
         auto* strip = new QLabel(b);
         strip->setObjectName(QStringLiteral("lbl_status"));
         strip->setAlignment(Qt::AlignCenter);
-        strip->setFont(touch_font(10, true));
         connect(b, &QPushButton::clicked, this, [this, id = o.object_id] { btn_temp_objClick(id); });
         if (creating()) {  // the designer drags tables and frees them by their strip
             for (QWidget* w : {static_cast<QWidget*>(b), static_cast<QWidget*>(strip)}) {
@@ -311,19 +313,20 @@ void TFM_OBJECT_DESIGN::show_restaruant_map()
         if (b->property("caption").toString() != text || b->size() != QSize(w, h)) {
             b->setProperty("caption", text);
             int pt = 0;
-            const QString shown = fitted_caption(text, w, h, pt);
+            const QString shown = fitted_caption(text, w, h, scaled(24), pt);
             b->setFont(touch_font(pt, true));
             b->setText(shown);
         }
         b->setGeometry(scaled(o.x), scaled(o.y), w, h);
         // A style sheet is parsed anew on every change: a table's look is set only when it changes.
-        const table_look look{o.status, scaled(o.shape), design_mode_, design_mode_ && o.object_id == cur_obj_};
+        const table_look look{o.status, scaled(o.shape), design_mode_, design_mode_ && o.object_id == cur_obj_,
+                              qRound(zoom_ * 100)};
         if (b->property("look") != look.key()) {
             b->setProperty("look", look.key());
             b->setStyleSheet(table_style(look));
             show_strip(b->findChild<QLabel*>(QStringLiteral("lbl_status")), look);
         }
-        b->findChild<QLabel*>(QStringLiteral("lbl_status"))->setGeometry(2, h - 24, w - 4, 22);
+        b->findChild<QLabel*>(QStringLiteral("lbl_status"))->setGeometry(2, h - scaled(24), w - 4, scaled(22));
         b->setProperty("status", o.status);
         b->show();
         shown.insert(o.object_id);
