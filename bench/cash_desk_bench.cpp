@@ -5,20 +5,16 @@
 //
 // SQLite runs in a temporary program folder; MariaDB runs when QUOREL_TEST_MYSQL_HOST/PORT/USER/
 // PASSWORD name a server (scripts/mariadb start); the benchmark makes and drops a database there.
+#include "bench_workstation.h"
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "data/shift.h"
 #include "sales/order_store.h"
 #include "sales_ui/cash_window.h"
-#include "schema/local_schema.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -26,39 +22,7 @@ constexpr int shift_orders = 2000;
 constexpr int earlier_orders = 20000;
 constexpr int point_id = 1;
 
-struct Workstation {
-    std::unique_ptr<QTemporaryDir> dir;
-    QString mysql_database;
-};
-
-Workstation current;
-
-void close_workstation()
-{
-    if (!current.dir)
-        return;
-    TDM_BASE& base = TDM_BASE::instance();
-    if (!current.mysql_database.isEmpty()) {
-        QSqlQuery q(base.dbConnect());
-        q.exec(QStringLiteral("DROP DATABASE ") + current.mysql_database);
-    }
-    base.disconnectDB();
-    current = Workstation{};
-}
-
-bool run_rows(QSqlQuery& q, const QString& sql, int rows, const std::function<QVariantList(int)>& values)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (int i = 1; i <= rows; ++i) {
-        const QVariantList v = values(i);
-        for (int c = 0; c < v.size(); ++c)
-            q.bindValue(c, v[c]);
-        if (!q.exec())
-            return false;
-    }
-    return true;
-}
+using bench_workstation::run_rows;
 
 // Earlier shifts (1) and the current one (2); every fifth order of the day is paid with a split.
 bool fill(QSqlDatabase& db)
@@ -97,29 +61,11 @@ bool fill(QSqlDatabase& db)
 // Opens the engine's database with the local tables and the orders; false when it cannot.
 bool open_workstation(const QString& engine)
 {
-    close_workstation();
-    TDM_BASE& base = TDM_BASE::instance();
-    current.dir = std::make_unique<QTemporaryDir>();
-    app_state.program_dir = current.dir->path();
-    app_state.base_file_name = default_base_file_name;
-    app_state.idap = point_id;
-    if (engine == QLatin1String("mysql")) {
-        const QString port = qEnvironmentVariable("QUOREL_TEST_MYSQL_PORT");
-        if (port.isEmpty())
-            return false;
-        const QString host = qEnvironmentVariable("QUOREL_TEST_MYSQL_HOST");
-        const QString user = qEnvironmentVariable("QUOREL_TEST_MYSQL_USER");
-        const QString password = qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD");
-        current.mysql_database = QStringLiteral("bench_cash_desk_%1").arg(QCoreApplication::applicationPid());
-        if (!base.createBase(current.mysql_database, user, port, host, password)
-            || !base.connectToDB(engine, user, port, host, current.mysql_database, password))
-            return false;
-    } else if (!base.connectToDB(engine)) {
+    if (!bench_workstation::open(engine, QStringLiteral("cash_desk")))
         return false;
-    }
-    QSqlDatabase db = base.dbConnect();
-    return base.connectToLogsDb() && schema::create_local_schema(db, engine).isEmpty() && fill(db)
-        && ensure_order_indexes(db).isEmpty() && get_change_status() == 0;
+    app_state.idap = point_id;
+    QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    return fill(db) && ensure_order_indexes(db).isEmpty() && get_change_status() == 0;
 }
 
 // The window is made and shown with its unpaid list, as the cashier's entry does.
@@ -140,7 +86,7 @@ void open_desk(benchmark::State& state, const QString& engine)
         desk.hide();
         state.ResumeTiming();
     }
-    close_workstation();
+    bench_workstation::close();
 }
 
 // The timer's refresh with every order of the day listed ("Все") and one selected.
@@ -163,7 +109,7 @@ void refresh_all(benchmark::State& state, const QString& engine)
         desk.refresh_orders();
         benchmark::DoNotOptimize(desk.orders().rowCount());
     }
-    close_workstation();
+    bench_workstation::close();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // discount scheme (every line's percentages read from t_discount_items), then the journals are
 // written. Two clients of two wholesale price types take turns, so each repetition is one
 // client change as the cashier waits for it.
+#include "bench_workstation.h"
 #include "core/app_state.h"
 #include "core/prompts.h"
 #include "data/db_base.h"
@@ -38,19 +39,7 @@ public:
     void show_hint_popup(const QStringList&) override {}
 };
 
-bool run_all(QSqlQuery& q, const QString& sql, int rows, const std::function<QVariantList(int)>& values)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (int i = 1; i <= rows; ++i) {
-        const QVariantList v = values(i);
-        for (int c = 0; c < v.size(); ++c)
-            q.bindValue(c, v[c]);
-        if (!q.exec())
-            return false;
-    }
-    return true;
-}
+using bench_workstation::run_rows;
 
 bool fill(QSqlDatabase& db)
 {
@@ -58,20 +47,20 @@ bool fill(QSqlDatabase& db)
     if (!db.transaction())
         return false;
     const bool ok =
-        run_all(q, QStringLiteral("INSERT INTO s_items (id,parentid,isgroup,name,search_item_name,price,i_useInMenu,mark_deleted)"
+        run_rows(q, QStringLiteral("INSERT INTO s_items (id,parentid,isgroup,name,search_item_name,price,i_useInMenu,mark_deleted)"
                                   " VALUES (?,?,0,?,?,?,1,0)"),
                 menu_items,
                 [](int id) {
                     const QString name = QStringLiteral("Позиция %1").arg(id);
                     return QVariantList{id, 0, name, name.toUpper(), 100 + id % 900};
                 })
-        && run_all(q, QStringLiteral("INSERT INTO r_prices_types (id,itemid,pricetypeid,price,dt) VALUES (?,?,?,?,'2024-01-01 00:00:00')"),
+        && run_rows(q, QStringLiteral("INSERT INTO r_prices_types (id,itemid,pricetypeid,price,dt) VALUES (?,?,?,?,'2024-01-01 00:00:00')"),
                    2 * menu_items,
                    [](int i) {
                        const int item = (i - 1) % menu_items + 1;
                        return QVariantList{i, item, i <= menu_items ? 3 : 4, 90 + item % 800};
                    })
-        && run_all(q, QStringLiteral("INSERT INTO t_discount_items (id,discountid,itemid,servicepercent,discountpercent) VALUES (?,1,?,0,?)"),
+        && run_rows(q, QStringLiteral("INSERT INTO t_discount_items (id,discountid,itemid,servicepercent,discountpercent) VALUES (?,1,?,0,?)"),
                    menu_items / 2, [](int i) { return QVariantList{i, 2 * i, i % 30}; })
         && q.exec(QStringLiteral("INSERT INTO s_clients (id,name,parentid,isgroup,mark_deleted) VALUES "
                                  "(41,'Наличный расчёт',0,0,0),(42,'Опт 1',0,0,0),(43,'Опт 2',0,0,0)"))

@@ -4,20 +4,16 @@
 //
 // SQLite runs in a temporary program folder; MariaDB runs when QUOREL_TEST_MYSQL_HOST/PORT/USER/
 // PASSWORD name a server (scripts/mariadb start); the benchmark makes and drops a database there.
+#include "bench_workstation.h"
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "data/shift.h"
 #include "hall/hall_map_window.h"
-#include "schema/local_schema.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -26,39 +22,7 @@ constexpr int open_orders = 400;
 constexpr int waiters = 20;
 constexpr int point_id = 1;
 
-struct Workstation {
-    std::unique_ptr<QTemporaryDir> dir;
-    QString mysql_database;
-};
-
-Workstation current;
-
-void close_workstation()
-{
-    if (!current.dir)
-        return;
-    TDM_BASE& base = TDM_BASE::instance();
-    if (!current.mysql_database.isEmpty()) {
-        QSqlQuery q(base.dbConnect());
-        q.exec(QStringLiteral("DROP DATABASE ") + current.mysql_database);
-    }
-    base.disconnectDB();
-    current = Workstation{};
-}
-
-bool run_rows(QSqlQuery& q, const QString& sql, int rows, const std::function<QVariantList(int)>& values)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (int i = 1; i <= rows; ++i) {
-        const QVariantList v = values(i);
-        for (int c = 0; c < v.size(); ++c)
-            q.bindValue(c, v[c]);
-        if (!q.exec())
-            return false;
-    }
-    return true;
-}
+using bench_workstation::run_rows;
 
 // The shift (1) with 400 open orders of 20 waiters, two on every table of one hall of 200
 // tables placed twenty to a row; the logged-in waiter holds every twentieth order.
@@ -94,30 +58,12 @@ bool fill(QSqlDatabase& db)
 
 bool open_workstation(const QString& engine)
 {
-    close_workstation();
-    TDM_BASE& base = TDM_BASE::instance();
-    current.dir = std::make_unique<QTemporaryDir>();
-    app_state.program_dir = current.dir->path();
-    app_state.base_file_name = default_base_file_name;
+    if (!bench_workstation::open(engine, QStringLiteral("hall")))
+        return false;
     app_state.idap = point_id;
     app_state.employee_id = 1;
-    if (engine == QLatin1String("mysql")) {
-        const QString port = qEnvironmentVariable("QUOREL_TEST_MYSQL_PORT");
-        if (port.isEmpty())
-            return false;
-        const QString host = qEnvironmentVariable("QUOREL_TEST_MYSQL_HOST");
-        const QString user = qEnvironmentVariable("QUOREL_TEST_MYSQL_USER");
-        const QString password = qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD");
-        current.mysql_database = QStringLiteral("bench_hall_%1").arg(QCoreApplication::applicationPid());
-        if (!base.createBase(current.mysql_database, user, port, host, password)
-            || !base.connectToDB(engine, user, port, host, current.mysql_database, password))
-            return false;
-    } else if (!base.connectToDB(engine)) {
-        return false;
-    }
-    QSqlDatabase db = base.dbConnect();
-    return base.connectToLogsDb() && schema::create_local_schema(db, engine).isEmpty() && fill(db)
-        && get_change_id() == 1;
+    QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    return fill(db) && get_change_id() == 1;
 }
 
 // A redraw of the map as after a tap: the hall's tables and orders read, every button kept and
@@ -143,7 +89,7 @@ void redraw(benchmark::State& state, const QString& engine)
             }
         }
     }
-    close_workstation();
+    bench_workstation::close();
 }
 
 // The map's two queries alone, without the window.
@@ -159,7 +105,7 @@ void read_map(benchmark::State& state, const QString& engine)
             state.SkipWithError("the map is not what was stored");
         benchmark::DoNotOptimize(rows.size());
     }
-    close_workstation();
+    bench_workstation::close();
 }
 
 }  // namespace

@@ -6,18 +6,15 @@
 //
 // SQLite runs in a temporary program folder; MariaDB runs when QUOREL_TEST_MYSQL_HOST/PORT/USER/
 // PASSWORD name a server (scripts/mariadb start); the benchmark makes and drops a database there.
+#include "bench_workstation.h"
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "sales/order_move.h"
 #include "sales/order_store.h"
-#include "schema/local_schema.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -29,39 +26,7 @@ constexpr int big_lines = 200;
 constexpr int current_id = total_orders + 1;
 constexpr int target_id = total_orders + 2;
 
-struct Workstation {
-    std::unique_ptr<QTemporaryDir> dir;
-    QString mysql_database;
-};
-
-Workstation current;
-
-void close_workstation()
-{
-    if (!current.dir)
-        return;
-    TDM_BASE& base = TDM_BASE::instance();
-    if (!current.mysql_database.isEmpty()) {
-        QSqlQuery q(base.dbConnect());
-        q.exec(QStringLiteral("DROP DATABASE ") + current.mysql_database);
-    }
-    base.disconnectDB();
-    current = Workstation{};
-}
-
-bool run_rows(QSqlQuery& q, const QString& sql, int rows, const std::function<QVariantList(int)>& values)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (int i = 1; i <= rows; ++i) {
-        const QVariantList v = values(i);
-        for (int c = 0; c < v.size(); ++c)
-            q.bindValue(c, v[c]);
-        if (!q.exec())
-            return false;
-    }
-    return true;
-}
+using bench_workstation::run_rows;
 
 bool fill(QSqlDatabase& db)
 {
@@ -112,32 +77,11 @@ bool fill(QSqlDatabase& db)
 
 bool open_workstation(const QString& engine)
 {
-    close_workstation();
-    TDM_BASE& base = TDM_BASE::instance();
-    current.dir = std::make_unique<QTemporaryDir>();
-    app_state.program_dir = current.dir->path();
-    app_state.base_file_name = default_base_file_name;
-    app_state.idap = 1;
-    if (engine == QLatin1String("mysql")) {
-        const QString port = qEnvironmentVariable("QUOREL_TEST_MYSQL_PORT");
-        if (port.isEmpty())
-            return false;
-        const QString host = qEnvironmentVariable("QUOREL_TEST_MYSQL_HOST");
-        const QString user = qEnvironmentVariable("QUOREL_TEST_MYSQL_USER");
-        const QString password = qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD");
-        // A name of its own for every run: the order store creates its indexes once per database
-        // name, and the benchmark library opens the workstation more than once.
-        static int runs = 0;
-        current.mysql_database = QStringLiteral("bench_moving_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs);
-        if (!base.createBase(current.mysql_database, user, port, host, password)
-            || !base.connectToDB(engine, user, port, host, current.mysql_database, password))
-            return false;
-    } else if (!base.connectToDB(engine)) {
+    if (!bench_workstation::open(engine, QStringLiteral("moving")))
         return false;
-    }
-    QSqlDatabase db = base.dbConnect();
-    return base.connectToLogsDb() && schema::create_local_schema(db, engine).isEmpty() && fill(db)
-        && ensure_order_indexes(db).isEmpty();
+    app_state.idap = 1;
+    QSqlDatabase db = TDM_BASE::instance().dbConnect();
+    return fill(db) && ensure_order_indexes(db).isEmpty();
 }
 
 void show_moving_orders_page(benchmark::State& state, const QString& engine)
@@ -156,7 +100,7 @@ void show_moving_orders_page(benchmark::State& state, const QString& engine)
         }
         benchmark::DoNotOptimize(page);
     }
-    close_workstation();
+    bench_workstation::close();
 }
 
 }  // namespace

@@ -7,60 +7,34 @@
 // SQLite runs in a temporary program folder with the workstation's settings (WAL, synchronous
 // FULL). MariaDB runs when QUOREL_TEST_MYSQL_HOST/PORT/USER/PASSWORD name a server
 // (scripts/mariadb start); the benchmark makes and drops a database of its own there.
+#include "bench_workstation.h"
 #include "core/app_state.h"
 #include "data/db_base.h"
 #include "data/sql.h"
 #include "sales/order_payment.h"
 #include "sales/order_store.h"
-#include "schema/local_schema.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
 constexpr int repetitions = 400;
 
-struct Workstation {
-    std::unique_ptr<QTemporaryDir> dir;
-    QString mysql_database;
-    bool ready = false;
-};
-
 // Opens the engine's database with the tables and an open shift; false when it cannot.
-bool open_workstation(Workstation& ws, const QString& engine)
+bool open_workstation(const QString& engine)
 {
-    TDM_BASE& base = TDM_BASE::instance();
-    base.disconnectDB();
-    ws.dir = std::make_unique<QTemporaryDir>();
-    app_state.program_dir = ws.dir->path();
-    app_state.base_file_name = default_base_file_name;
+    if (!bench_workstation::open(engine, QStringLiteral("orders")))
+        return false;
     app_state.idap = 12;
     app_state.wpid = 3;
     app_state.employee_id = 5;
     app_state.interface_code = 4;
-    if (engine == QLatin1String("mysql")) {
-        const QString host = qEnvironmentVariable("QUOREL_TEST_MYSQL_HOST");
-        const QString port = qEnvironmentVariable("QUOREL_TEST_MYSQL_PORT");
-        const QString user = qEnvironmentVariable("QUOREL_TEST_MYSQL_USER");
-        const QString password = qEnvironmentVariable("QUOREL_TEST_MYSQL_PASSWORD");
-        if (port.isEmpty())
-            return false;
-        ws.mysql_database = QStringLiteral("bench_orders_%1").arg(QCoreApplication::applicationPid());
-        if (!base.createBase(ws.mysql_database, user, port, host, password)
-            || !base.connectToDB(engine, user, port, host, ws.mysql_database, password))
-            return false;
-    } else if (!base.connectToDB(engine)) {
-        return false;
-    }
-    QSqlDatabase db = base.dbConnect();
+    QSqlDatabase db = TDM_BASE::instance().dbConnect();
     // With the indexes the program makes when it starts selling: every save keeps them current.
-    if (!base.connectToLogsDb() || !schema::create_local_schema(db, engine).isEmpty()
-        || !ensure_order_indexes(db).isEmpty())
+    if (!ensure_order_indexes(db).isEmpty())
         return false;
     QSqlQuery q(db);
     return exec_bound(q, QStringLiteral("INSERT INTO d_changes (dtopen,employeeid,idautomated_point,closed) VALUES (?,5,12,0)"),
@@ -69,19 +43,6 @@ bool open_workstation(Workstation& ws, const QString& engine)
                   (engine == QLatin1String("mysql") ? QStringLiteral(" AUTO_INCREMENT") : QString()) +
                   QStringLiteral(", dt varchar(20), orderid int, itemid int, note text, price double, sum double, "
                                  "quantity double, salesum double)"));
-}
-
-void close_workstation(Workstation& ws)
-{
-    if (!ws.dir)
-        return;
-    TDM_BASE& base = TDM_BASE::instance();
-    if (!ws.mysql_database.isEmpty()) {
-        QSqlQuery q(base.dbConnect());
-        q.exec(QStringLiteral("DROP DATABASE ") + ws.mysql_database);
-    }
-    base.disconnectDB();
-    ws.dir.reset();
 }
 
 order_table_type twenty_lines()
@@ -100,17 +61,14 @@ order_table_type twenty_lines()
 
 // One workstation at a time, kept across the repetitions of the benchmarks of its engine (the
 // benchmarks are registered grouped by engine).
-Workstation current;
 QString current_engine;
 bool opened = false;
 
 bool use_engine(const QString& engine)
 {
     if (current_engine != engine) {
-        close_workstation(current);
-        current = Workstation{};
         current_engine = engine;
-        opened = open_workstation(current, engine);
+        opened = open_workstation(engine);
     }
     return opened;
 }
@@ -215,7 +173,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    close_workstation(current);
+    bench_workstation::close();
     benchmark::Shutdown();
     return 0;
 }

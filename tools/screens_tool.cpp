@@ -435,6 +435,8 @@ int main(int argc, char** argv)
     settings.show();
     settings.findChild<QScrollArea*>()->ensureWidgetVisible(settings.findChild<QWidget*>(QStringLiteral("btn_create_micro")));
     save(&settings, "local_settings_fiscal");
+    settings.findChild<QScrollArea*>()->ensureWidgetVisible(settings.findChild<QWidget*>(QStringLiteral("btn_test_print_default_printer")), 50, 200);
+    save(&settings, "local_settings_printers");
     TFM_LOGO splash;
     save(&splash, "splash");
     // A gift certificate's barcode scanned, before "Принять".

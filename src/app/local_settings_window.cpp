@@ -9,6 +9,8 @@
 #include "devices/fiscal_drivers.h"
 #include "fiscal/fiscal_operations.h"
 #include "hall/hall_map_window.h"
+#include "print/print_target.h"
+#include "print/test_slip.h"
 #include "sales_ui/reload_order_window.h"
 
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThread>
 #include <QVBoxLayout>
 
 void apply_local_switches()
@@ -29,6 +32,9 @@ void apply_local_switches()
         app_state.off_sync = 0;
     workplace_config.showModal = get_local_setting(QStringLiteral("showModal")) == QLatin1String("1");
     workplace_config.web_address = get_local_setting(QStringLiteral("web_address")).trimmed();
+    workplace_config.default_printer = get_local_setting(QStringLiteral("default_printer"));
+    workplace_config.default_printer_final = get_local_setting(QStringLiteral("default_printer_final"));
+    workplace_config.default_printer_sub = get_local_setting(QStringLiteral("default_printer_sub"));
 }
 
 TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
@@ -65,6 +71,7 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
     // Read at start: the print server starts with the program.
     add_flag(QStringLiteral("print_serv_android"), QStringLiteral("Сервер печати для терминалов (после перезапуска)"));
 
+    add_printer_rows();
     add_fiscal_device_rows();
 
     form_->addRow(new QLabel(QStringLiteral("<b>Зал</b>")));
@@ -208,6 +215,75 @@ void TFM_LOCAL_SETTINGS::add_fiscal_device_rows()
     form_->addRow(QStringLiteral("Микро-Ф:"), micro_f);
 }
 
+void TFM_LOCAL_SETTINGS::add_printer_rows()
+{
+    form_->addRow(new QLabel(QStringLiteral("<b>Принтеры</b>")));
+    const QStringList installed = print_target::installed_printers();
+    add_printer(QStringLiteral("default_printer"), QStringLiteral("Счета на оплату:"), installed);
+    add_printer(QStringLiteral("default_printer_final"), QStringLiteral("Оплаченные счета:"), installed);
+    add_printer(QStringLiteral("default_printer_sub"), QStringLiteral("Кухня по умолчанию:"), installed);
+    auto* hint = new QLabel(QStringLiteral("Пусто: принтер системы по умолчанию. Кроме принтеров CUPS из списка "
+                                           "можно ввести escpos:адрес[:порт] или pdf:папка."));
+    hint->setWordWrap(true);
+    form_->addRow(QString(), hint);
+    print_test_status_ = new QLabel;
+    print_test_status_->setObjectName(QStringLiteral("print_test_status"));
+    print_test_status_->setWordWrap(true);
+    form_->addRow(QString(), print_test_status_);
+}
+
+void TFM_LOCAL_SETTINGS::add_printer(const QString& key, const QString& label, const QStringList& installed)
+{
+    // Editable: a network receipt printer or a folder is typed, a CUPS printer is picked.
+    auto* combo = new QComboBox;
+    combo->setObjectName(key);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // A long queue name must not widen the window past the screen.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(20);
+    combo->addItems(installed);
+    combo->setCurrentText(get_local_setting(key));
+    printers_.insert(key, combo);
+    auto* test = row_button(QStringLiteral("btn_test_print_") + key, QStringLiteral("Тест печати"));
+    connect(test, &QPushButton::clicked, this, [this, key] { test_print(key); });
+    print_tests_.append(test);
+    auto* row = new QHBoxLayout;
+    row->addWidget(combo, 1);
+    row->addWidget(test);
+    form_->addRow(label, row);
+}
+
+void TFM_LOCAL_SETTINGS::test_print(const QString& key)
+{
+    const QString printer = test_slip_printer(printers_.value(key)->currentText());
+    report::Report slip;
+    QString error;
+    if (!make_test_slip(slip, printer, error)) {
+        show_message(error);
+        return;
+    }
+    print_test_status_->setText(QStringLiteral("Печать тестовой страницы: ") + printer + QStringLiteral("..."));
+    for (QPushButton* b : std::as_const(print_tests_))
+        b->setEnabled(false);
+    // A printer that does not answer must not hold the window: the slip prints on its own thread.
+    auto result = std::make_shared<QString>();
+    QThread* thread = QThread::create([slip, printer, result] {
+        *result = print_target::print_report(slip, printer, QStringLiteral("test_slip"));
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, printer, result] {
+        for (QPushButton* b : std::as_const(print_tests_))
+            b->setEnabled(true);
+        const QString text = result->isEmpty()
+                                 ? QStringLiteral("Тестовая страница отправлена на принтер \"") + printer + QStringLiteral("\".")
+                                 : *result;
+        print_test_status_->setText(text);
+        show_message(text);
+    });
+    thread->start();
+}
+
 int TFM_LOCAL_SETTINGS::chosen_fiscal_kind() const
 {
     if (web_kassa_->isChecked())
@@ -232,6 +308,8 @@ bool TFM_LOCAL_SETTINGS::save()
         set_local_setting(it.key(), it.value()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     for (auto it = choices_.cbegin(); it != choices_.cend(); ++it)
         set_local_setting(it.key(), it.value()->currentText());
+    for (auto it = printers_.cbegin(); it != printers_.cend(); ++it)
+        set_local_setting(it.key(), it.value()->currentText().trimmed());
     const int kind = chosen_fiscal_kind();
     set_local_setting(QStringLiteral("which_fr_use"), QString::number(kind));
     apply_local_switches();

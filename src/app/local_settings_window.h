@@ -5,10 +5,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // Takes the settings this window edits into the fields the program reads (app_state.off_sync,
-// workplace_config.showModal and web_address), so that a change takes effect at once.
+// workplace_config.showModal, web_address and the bill printers), so that a change takes effect at once.
 void apply_local_switches();
 
 // The local settings of this machine, opened from the main window with the settings password:
@@ -28,12 +30,20 @@ private:
     QCheckBox* add_flag(const QString& key, const QString& label);
     QComboBox* add_choice(const QString& key, const QString& label, const QStringList& values, const QString& default_value);
     void add_fiscal_device_rows();
+    void add_printer_rows();
+    void add_printer(const QString& key, const QString& label, const QStringList& installed);
+    // Prints the test slip to the printer named in the row, on a thread of its own; the row's
+    // buttons wait meanwhile and the result is shown when it comes.
+    void test_print(const QString& key);
     int chosen_fiscal_kind() const;
 
     class QFormLayout* form_ = nullptr;
     QHash<QString, QLineEdit*> texts_;
     QHash<QString, QCheckBox*> flags_;
     QHash<QString, QComboBox*> choices_;
+    QHash<QString, QComboBox*> printers_;       // typed or chosen printer names
+    QList<QPushButton*> print_tests_;
+    QLabel* print_test_status_ = nullptr;
     QComboBox* fr_kind_ = nullptr;
     QCheckBox* web_kassa_ = nullptr;
     QCheckBox* print_driver_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "core/app_state.h"
 #include "core/clock.h"
+#include "data/db_base.h"
+#include "sales/order_store.h"
 #include "ui/touch_style.h"
 
 #include <QHBoxLayout>
@@ -213,6 +215,9 @@ QTreeWidgetItem* DishScreen::group_of_tid(int tid) const
 
 void DishScreen::show_list()
 {
+    // A kitchen workstation may never open the sales window, which otherwise makes the indexes
+    // the shift's dish list is read by.
+    (void)ensure_order_indexes(TDM_BASE::instance().dbConnect());
     dish_rows rows;
     const QString error = read_rows(rows);
     if (!error.isEmpty()) {

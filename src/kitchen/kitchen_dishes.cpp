@@ -52,37 +52,34 @@ const QString dishes_sql = QStringLiteral(
     "LEFT JOIN s_subdivision s ON s.id=t.printerid "
     "WHERE d.changeid=? AND d.closed=? AND t.printerid<>0 AND t.quantity>0 AND t.parentid=0");
 
-// Refusals are lines of negative quantity whose coocked is minus the refused line's id: their sums
-// by refused line, over the shift.
-bool read_refusals(const QSqlDatabase& db, qint64 change_id, QHash<int, double>& sums, QString& error)
-{
-    QSqlQuery q(db);
-    if (!exec_bound(q,
-                    QStringLiteral("SELECT t.coocked,SUM(t.quantity) FROM t_order t JOIN d_order d ON d.id=t.orderid "
-                                   "WHERE d.changeid=? AND t.quantity<0 AND t.coocked<0 GROUP BY t.coocked"),
-                    {change_id})) {
-        error = error_of(q);
-        return false;
-    }
-    while (q.next())
-        sums.insert(-q.value(0).toInt(), q.value(1).toDouble());
-    return true;
-}
+// What the dish lines carry on other lines of the shift, read in one pass: refusals are lines of
+// negative quantity whose coocked is minus the refused line's id (summed by refused line), and
+// combo parts are lines whose parentid is the combo line (named in the order they were added).
+struct line_extras {
+    QHash<int, double> refused;
+    QHash<int, QStringList> components;
+};
 
-// The component names of the shift's combo lines, by combo line, in the order they were added.
-bool read_components(const QSqlDatabase& db, qint64 change_id, QHash<int, QStringList>& names, QString& error)
+bool read_line_extras(const QSqlDatabase& db, qint64 change_id, line_extras& extras, QString& error)
 {
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!exec_bound(q,
-                    QStringLiteral("SELECT t.parentid,i.name FROM t_order t JOIN d_order d ON d.id=t.orderid "
-                                   "LEFT JOIN s_items i ON i.id=t.itemid "
-                                   "WHERE d.changeid=? AND t.parentid<>0 AND t.quantity>0 ORDER BY t.id"),
+                    QStringLiteral("SELECT t.coocked,t.quantity,t.parentid,i.name FROM t_order t "
+                                   "JOIN d_order d ON d.id=t.orderid LEFT JOIN s_items i ON i.id=t.itemid "
+                                   "WHERE d.changeid=? AND ((t.quantity<0 AND t.coocked<0) "
+                                   "OR (t.parentid<>0 AND t.quantity>0)) ORDER BY t.id"),
                     {change_id})) {
         error = error_of(q);
         return false;
     }
-    while (q.next())
-        names[q.value(0).toInt()] << q.value(1).toString();
+    while (q.next()) {
+        const double quantity = q.value(1).toDouble();
+        if (quantity < 0)
+            extras.refused[-q.value(0).toInt()] += quantity;
+        else
+            extras.components[q.value(2).toInt()] << q.value(3).toString();
+    }
     return true;
 }
 
@@ -129,9 +126,8 @@ QString read_dishes(const QSqlDatabase& db, const dish_query& query, const QDate
         sql += QStringLiteral(" LIMIT ") + QString::number(query.row_limit);
 
     QString error;
-    QHash<int, double> refusals;
-    QHash<int, QStringList> components;
-    if (!read_refusals(db, query.change_id, refusals, error) || !read_components(db, query.change_id, components, error))
+    line_extras extras;
+    if (!read_line_extras(db, query.change_id, extras, error))
         return error;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -149,12 +145,12 @@ QString read_dishes(const QSqlDatabase& db, const dish_query& query, const QDate
         r.dt = line_time(q.value(6));
         r.item_name = q.value(7).toString();
         if (q.value(8).toInt() == 1)
-            r.item_name += QStringLiteral(": \n(") + components.value(r.tid).join(QLatin1Char(',')) + QLatin1Char(')');
+            r.item_name += QStringLiteral(": \n(") + extras.components.value(r.tid).join(QLatin1Char(',')) + QLatin1Char(')');
         r.cook_time = q.value(9).toInt();
         r.item_note = q.value(10).toString();
         r.div_name = q.value(11).toString();
         r.ordered = q.value(12).toDouble();
-        r.refused = refusals.value(r.tid);
+        r.refused = extras.refused.value(r.tid);
         r.total = r.ordered + r.refused;
         set_times(r, now);
         read.append(r);

@@ -24,7 +24,8 @@ inline const QStringList document_templates = {
     QStringLiteral("subschet"), QStringLiteral("subschet_58"), QStringLiteral("unsubschet"),
     QStringLiteral("unsubschet_58"), QStringLiteral("prePay"), QStringLiteral("cash_in_out"),
     QStringLiteral("doc_request"), QStringLiteral("sticker"), QStringLiteral("sticker_desc_price"),
-    QStringLiteral("sticker_small"), QStringLiteral("tarif_barcode"),
+    QStringLiteral("sticker_small"), QStringLiteral("tarif_barcode"), QStringLiteral("test_slip"),
+    QStringLiteral("test_slip_58"),
 };
 
 // A print job handed to the print worker thread. The caller keeps it to read the result; the

@@ -445,7 +445,6 @@ bool TFM_SALES::save_order_of_btn(bool print)
     if (!done_or_shown(commit_transaction()))
         return false;
     order_.order_saved(order_id, false);
-    // The table stays in the order's header: this workstation has no hall map to put it on.
     print_after_save(order_id, false);
     return true;
 }

@@ -4,10 +4,13 @@
 
 #include "data/workplace_config.h"
 #include "hall/hall_map_window.h"
+#include "sales_ui/choose_record_dialog.h"
+#include "support/ui_test_support.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 class HallMapWindowTest : public HallTest {
@@ -140,6 +143,38 @@ TEST_P(HallMapWindowTest, TableKeepsItsSizeAndItsCaptionFitsIt)
     EXPECT_TRUE(lines.at(1).startsWith("(Ахметова")) << lines.at(1).toStdString();
     for (const QString& line : lines)
         EXPECT_LE(QFontMetrics(busy->font()).horizontalAdvance(line), busy->width() - 8) << line.toStdString();
+}
+
+// Several orders on one table: the pick list shows their numbers and guests, and only the
+// waiter's own order opens.
+TEST_P(HallMapWindowTest, SeveralOrdersOnATableArePickedFromAList)
+{
+    const int own_12 = order(12);
+    const int own_13 = order(13);
+    link(1, own_12);
+    link(1, own_13);
+    link(1, order(40, other_waiter));
+    TFM_OBJECT_DESIGN w("of", 0, 0);
+    w.show();
+    EXPECT_EQ(w.get_object_by_tag(1)->text(), "Стол 1\n(№ 12,13)\n(Ахметов)\n");
+
+    ModalWatchdog watchdog(10000);
+    const auto pick = [&](int row) {
+        when_modal<TFM_MULTIPLE_CHOOSE_DISC_ITEM>([row](TFM_MULTIPLE_CHOOSE_DISC_ITEM* list) {
+            auto* grid = named<QTableWidget>(list, "grid");
+            ASSERT_EQ(grid->rowCount(), 3);
+            EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Счет №");
+            EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Гостей");
+            EXPECT_EQ(grid->item(row, 0)->text(), row == 2 ? "40" : row == 1 ? "13" : "12");
+            grid->selectRow(row);
+            QTest::mouseClick(named<QPushButton>(list, "btn_accept"), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.get_object_by_tag(1), Qt::LeftButton);
+    };
+    pick(1);
+    pick(2);
+    EXPECT_EQ(opened_, (QList<QPair<int, int>>{{own_13, 0}}));
+    EXPECT_EQ(prompts_.messages(), QStringList{"Счет закреплен за другим сотрудником..."});
 }
 
 TEST_P(HallMapWindowTest, GameModeIsRefusedWithAMessage)

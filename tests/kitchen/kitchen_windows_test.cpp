@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -48,14 +47,7 @@ protected:
         QTreeWidgetItem* item = grid->topLevelItem(0)->child(row_of_first_group);
         ASSERT_NE(item, nullptr);
         grid->scrollToItem(item);
-        const QPointF at = grid->visualItemRect(item).center();
-        const QPointF global = grid->viewport()->mapToGlobal(at);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent e(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
-            QApplication::sendEvent(grid->viewport(), &e);
-        }
+        ::double_tap(grid->viewport(), grid->visualItemRect(item).center());
     }
 
     static void tap(QListWidget* list, QListWidgetItem* item)
@@ -115,6 +107,17 @@ TEST_P(KitchenWindowsTest, WithStagesThreeTapsReachTheLastStageAndAFourthIsRefus
     EXPECT_EQ(prompts_.messages().last(), "Товар \"Плов\" находится в последней стадии!");
     EXPECT_EQ(prompts_.messages().first(), "Переместить \"Плов\" в следующую стадию?");
     EXPECT_EQ(scalar("SELECT coocked FROM t_order WHERE id=?", {dish}).toInt(), 3);
+}
+
+TEST_P(KitchenWindowsTest, CookScreenMakesTheOrderIndexesOnAWorkstationWithoutTheSalesWindow)
+{
+    const QString sql = engine() == "mysql"
+        ? "SELECT count(*) FROM information_schema.statistics WHERE table_schema=DATABASE() AND index_name=?"
+        : "SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?";
+    ASSERT_EQ(scalar(sql, {"ix_d_order_change"}).toInt(), 0);
+    TFM_COOK w;
+    show(w);
+    EXPECT_GT(scalar(sql, {"ix_d_order_change"}).toInt(), 0);
 }
 
 TEST_P(KitchenWindowsTest, TickingADivisionLimitsTheListAndPersonalTicksBelongToTheCook)

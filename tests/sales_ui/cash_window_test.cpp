@@ -19,6 +19,7 @@
 #include "sales_ui/sales_window.h"
 #include "sales_ui/select_employee_window.h"
 #include "support/scripted_prompts.h"
+#include "support/stored_order.h"
 #include "support/ui_test_support.h"
 #include "ui/key_bindings.h"
 #include "ui/window_mode.h"
@@ -89,32 +90,7 @@ protected:
         ADD_FAILURE() << "order " << order_id << " is not listed";
     }
 
-    // A saved order of one "Капучино" 900; printed or not, with or without its employee.
-    int stored_order(bool printed, int employee_id = 21)
-    {
-        order_header_struct h;
-        h.change_id = int(get_change_id());
-        h.employee_id = employee_id;
-        h.client_id = workplace_config.cash_client_id;
-        h.guest_count = 1;
-        h.idap = app_state.idap;
-        h.wpid = app_state.wpid;
-        order_table_struct line;
-        line.pos_id = line.item_id = 146;
-        line.item_name = line.prot_item_name = "Капучино";
-        line.count = 1;
-        line.price = 900;
-        line.division_id = 2;
-        order_table_type lines{line};
-        recalc_order(h, lines);
-        EXPECT_TRUE(begin_transaction());
-        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
-        EXPECT_GT(id, 0);
-        EXPECT_TRUE(commit_transaction());
-        if (printed)
-            run("UPDATE d_order SET printed=1 WHERE id=?", {id});
-        return id;
-    }
+    int stored_order(bool printed, int employee_id = 21) { return store_cappuccino_order(employee_id, printed); }
     int closed(int order_id) { return db_test::scalar(db(), "SELECT closed FROM d_order WHERE id=?", {order_id}).toInt(); }
 
     std::unique_ptr<TFM_CASH> window_;

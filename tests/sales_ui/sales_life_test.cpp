@@ -12,6 +12,7 @@
 #include "sales_ui/open_sales_window.h"
 #include "sales_ui/sales_menu_panel.h"
 #include "sales_ui/sales_window.h"
+#include "support/stored_order.h"
 #include "support/ui_test_support.h"
 #include "ui/key_bindings.h"
 #include "ui/message_window.h"
@@ -168,32 +169,7 @@ protected:
         return sales_deferred_orders().save(h, lines).id;
     }
 
-    // A saved order of one "Капучино", printed or not, as another workstation left it.
-    int stored_order(bool printed)
-    {
-        order_header_struct h;
-        h.change_id = int(get_change_id());
-        h.employee_id = app_state.employee_id;
-        h.client_id = workplace_config.cash_client_id;
-        h.guest_count = 1;
-        h.idap = app_state.idap;
-        h.wpid = app_state.wpid;
-        order_table_struct line;
-        line.pos_id = line.item_id = 146;
-        line.item_name = line.prot_item_name = "Капучино";
-        line.count = 1;
-        line.price = 900;
-        line.division_id = 2;
-        order_table_type lines{line};
-        recalc_order(h, lines);
-        EXPECT_TRUE(begin_transaction());
-        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
-        EXPECT_GT(id, 0);
-        EXPECT_TRUE(commit_transaction());
-        if (printed)
-            run("UPDATE d_order SET printed=1 WHERE id=?", {id});
-        return id;
-    }
+    int stored_order(bool printed) { return store_cappuccino_order(app_state.employee_id, printed); }
 
     qint64 rows(const char* table) { return db_test::count(db(), table); }
 

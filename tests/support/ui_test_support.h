@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -52,4 +53,17 @@ T* named(QWidget* parent, const char* name)
     T* child = parent->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(child, nullptr) << "no control " << name;
     return child;
+}
+
+// A finger's double tap at a point of a widget, delivered as the window system does: press,
+// release, double click, release.
+inline void double_tap(QWidget* target, QPointF at)
+{
+    const QPointF global = target->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    }
 }

@@ -1,0 +1,19 @@
+# Test slip of "Тест печати" in the local settings, 58 mm paper, 32 characters a line: the
+# workplace, the printer, the time, Russian and Kazakh letters and a barcode, as real documents carry.
+page width=58 margin=5 chars=32
+
+band page_header
+text MemoTitle row=0 align=center bold=yes size=1.5 "Тест печати"
+line row=1 style=dashed
+text MemoPlaceL row=2 w=14 "Рабочее место:"
+text MemoPlace row=2 x=14 "[workplace]"
+text MemoPrinterL row=3 w=14 "Принтер:"
+text MemoPrinter row=3 x=14 "[printer]"
+text MemoDtL row=4 w=14 "Дата:"
+text MemoDt row=4 x=14 "[dt]"
+line row=5 style=dashed
+text MemoRu row=6 "Съешь же ещё этих мягких французских булок"
+text MemoKz row=7 "Қазақ тілі: ә ғ қ ң ө ұ ү һ і"
+
+band page_footer
+barcode BarCode row=0 x=2 w=28 h=4 type=ean13 "4870000000012"
