@@ -136,7 +136,7 @@ TFM_OBJECT_DESIGN::TFM_OBJECT_DESIGN(const QString& type, int order_id, int obje
     loc_layout_->setContentsMargins(0, 0, 0, 0);
     if (creating()) {  // the designer's panel under the halls leaves the map its width
         auto* left = new QVBoxLayout;
-        left->addWidget(loc_panel_);
+        left->addWidget(loc_panel_, 0, Qt::AlignTop);
         left->addWidget(build_designer_panel(), 1);
         panels->addLayout(left);
     } else {
