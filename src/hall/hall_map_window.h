@@ -53,6 +53,7 @@ private:
     void build_bottom_row(QVBoxLayout* root);
     void show_loc();
     void fit_map(int right, int bottom);
+    int scaled(int stored) const { return qRound(stored * zoom_); }
     void choose_location(QPushButton* button);
     QPushButton* table_button(const placed_object& o);
     void btn_temp_objClick(int object_id);
@@ -93,7 +94,6 @@ private:
     int default_height_ = 0;  // the size boxes: the size of a table without one of its own
     int default_width_ = 0;
     double zoom_ = 1.0;  // the map drawn larger on a larger screen (positions stay as stored)
-    int scaled(int stored) const { return qRound(stored * zoom_); }
     int map_right_ = 0;  // where the placed tables end
     int map_bottom_ = 0;
 
