@@ -99,6 +99,12 @@ TEST_P(HallDesignerTest, DesignerModeDragsTablesAndStoresWhereTheyAreLet)
     // Pulled past the top left corner it stops at the edge.
     EXPECT_EQ(drag(2, -500, -400), "(0,0)");
     EXPECT_EQ(stored(2, "p.x,p.y"), "0,0");
+    // The "Можно двигать" strip drags its table too.
+    auto* strip_of_2 = window_->get_object_by_tag(2)->findChild<QLabel*>("lbl_status");
+    QTest::mousePress(strip_of_2, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(strip_of_2, QPoint(25, 35));
+    QTest::mouseRelease(strip_of_2, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(stored(2, "p.x,p.y"), "20,30");
     // A press without a move only chooses the table: nothing is asked, nothing moves.
     EXPECT_EQ(drag(1, 0, 0), "(60,155)");
     EXPECT_EQ(stored(1, "p.x,p.y"), "60,155");
