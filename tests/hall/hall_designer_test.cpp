@@ -305,6 +305,27 @@ TEST_P(HallDesignerTest, HallListShowsEachHallsTablesAndItsUnplacedOnes)
     EXPECT_FALSE(window_->get_object_by_tag(1)->isVisible());
 }
 
+// A failing database is reported under each action's heading, and the designer stays open.
+TEST_P(HallDesignerTest, DatabaseErrorsAreShownUnderTheirHeadings)
+{
+    link(1, order(12));
+    window_->show_restaruant_map();
+    ASSERT_EQ(exec("DROP TABLE t_object_design"), "");
+    prompts_.answer_yes();
+    click(window_->get_object_by_tag(1)->findChild<QLabel*>("lbl_status"));
+    designer_on();
+    drag(2, 30, 30);
+    click(control("btn_auto_place"));
+
+    QStringList headings;
+    for (const QString& m : prompts_.messages())
+        if (!m.startsWith("Ошибка при отображении карты ресторана... "))
+            headings << (m.contains("... ") ? m.left(m.indexOf("... ") + 4) : m);  // the heading without the error
+    EXPECT_EQ(headings, (QStringList{"Освободить данный стол?", "Ошибка при попытке освободить стол... ",
+                                     "Ошибка при изменении стола на карте... ", "Ошибка при добавлении стола на карту... "}));
+    EXPECT_TRUE(window_->isVisible());
+}
+
 TEST_P(HallDesignerTest, HallsOffShowEveryPlacedTableAndListEveryUnplacedOne)
 {
     workplace_config.use_location = 0;
