@@ -16,6 +16,9 @@
 #include "demo/demo_data.h"
 #include "demo/demo_menu.h"
 #include "demo/demo_printers.h"
+#include "hall/hall_map_window.h"
+#include "hall/hall_objects.h"
+#include "hall/object_size_dialog.h"
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
 #include "data/shift.h"
@@ -49,6 +52,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <memory>
 
 namespace {
@@ -257,6 +261,70 @@ void save_kitchen_screens()
     }
 }
 
+// The demo cafe's main hall with the kitchen's three orders of the waiter on two tables ("(№ 2,3)")
+// and a cashier's order on another: the waiter's map, the designer with a table chosen, and the
+// table settings.
+void save_hall_maps()
+{
+    QList<int> orders;
+    QSqlQuery q(TDM_BASE::instance().dbConnect());
+    q.exec(QStringLiteral("SELECT id FROM d_order WHERE closed=0 AND employeeid=21 ORDER BY id DESC LIMIT 3"));
+    while (q.next())
+        orders.prepend(q.value(0).toInt());
+    if (orders.size() < 3)
+        return;
+    order_header_struct h;
+    h.change_id = int(get_change_id());
+    h.employee_id = 22;
+    h.guest_count = 4;
+    h.idap = app_state.idap;
+    h.wpid = app_state.wpid;
+    order_table_struct line;
+    line.pos_id = line.item_id = 146;
+    line.item_name = line.prot_item_name = QStringLiteral("Капучино");
+    line.count = 4;
+    line.price = 900;
+    order_table_type lines{line};
+    recalc_order(h, lines);
+    if (!begin_transaction())
+        return;
+    const int cashier_order = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
+    if (!commit_transaction())
+        return;
+    link_order_to_object(101, orders.at(0), link_action::add);
+    link_order_to_object(103, orders.at(1), link_action::add);
+    link_order_to_object(103, orders.at(2), link_action::add);
+    link_order_to_object(105, cashier_order, link_action::add);
+
+    workplace_config.use_location = 1;
+    app_state.employee_id = 21;
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        TFM_OBJECT_DESIGN map(QStringLiteral("of"), 0, 0);
+        save(&map, QStringLiteral("hall_map") + suffix, size);
+        TFM_OBJECT_DESIGN designer(QStringLiteral("create"), 0, 0);
+        save(&designer, QStringLiteral("hall_designer") + suffix, size);
+        designer.resize(size);
+        designer.show();
+        designer.findChild<QPushButton*>(QStringLiteral("btn_design_mode"))->click();
+        if (QPushButton* table = designer.get_object_by_tag(102)) {  // chosen, as by a press
+            const QPointF at(10, 10);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent press(type, at, table->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(table, &press);
+            }
+        }
+        save(&designer, QStringLiteral("hall_designer_on") + suffix, size);
+    }
+    object_placement p;
+    read_object_placement(205, p);  // "Беседка" of the veranda, the round one
+    p.name = QStringLiteral("Беседка");  // the designer names it as the back office does
+    TFM_OBJECT_SIZE settings(p);
+    save(&settings, QStringLiteral("table_settings"));
+    workplace_config.use_location = 0;
+}
+
 // The sales window of the demo cafe with an order of a few lines, one of them put aside.
 void save_sales_windows()
 {
@@ -307,6 +375,7 @@ void save_sales_windows()
     save_payment_windows();
     save_cash_desk();
     save_kitchen_screens();
+    save_hall_maps();
     TDM_BASE::instance().disconnectDB();
 }
 

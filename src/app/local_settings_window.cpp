@@ -8,6 +8,7 @@
 #include "data/workplace_config.h"
 #include "devices/fiscal_drivers.h"
 #include "fiscal/fiscal_operations.h"
+#include "hall/hall_map_window.h"
 #include "print/print_target.h"
 #include "print/test_slip.h"
 #include "sales_ui/reload_order_window.h"
@@ -72,6 +73,15 @@ TFM_LOCAL_SETTINGS::TFM_LOCAL_SETTINGS(QWidget* parent) : QDialog(parent)
 
     add_printer_rows();
     add_fiscal_device_rows();
+
+    form_->addRow(new QLabel(QStringLiteral("<b>Зал</b>")));
+    auto* btn_designer = new QPushButton(QStringLiteral("Дизайнер столов"));
+    btn_designer->setObjectName(QStringLiteral("btn_table_designer"));
+    connect(btn_designer, &QPushButton::clicked, this, [] { choose_object(QStringLiteral("create"), 0, 0); });
+    auto* hall = new QHBoxLayout;
+    hall->addWidget(btn_designer);
+    hall->addStretch();
+    form_->addRow(QString(), hall);
 
     form_->addRow(new QLabel(QStringLiteral("<b>Доступ</b>")));
     add_text(QStringLiteral("settings_pwd"), QStringLiteral("Пароль настроек:"), QString(), true);

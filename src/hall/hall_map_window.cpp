@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "core/clock.h"
 #include "core/prompts.h"
+#include "data/local_settings.h"
 #include "data/shift.h"
 #include "data/workplace_config.h"
 #include "sales_ui/choose_record_dialog.h"
@@ -11,6 +12,8 @@
 #include "ui/touch_style.h"
 #include "ui/window_mode.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,7 +27,8 @@ namespace {
 
 const QString mode_use = QStringLiteral("use");
 const QString mode_of = QStringLiteral("of");
-constexpr int default_table_size = 200;  // the designer's size when a table has none of its own
+const QString mode_create = QStringLiteral("create");
+const QLatin1String designer_colour("#ff8c00");
 
 TFM_OBJECT_DESIGN::SalesOpener& opener_override()
 {
@@ -32,18 +36,77 @@ TFM_OBJECT_DESIGN::SalesOpener& opener_override()
     return opener;
 }
 
-QString table_style(int status, int shape)
+// How a table looks: free or busy, its rounding, movable in designer mode, chosen there.
+struct table_look {
+    int status = 0;
+    int shape = 0;
+    bool designer = false;
+    bool selected = false;
+    int zoom_percent = 100;
+
+    qint64 key() const
+    {
+        return ((qint64(zoom_percent) * 4 + int(selected) * 2 + int(designer)) * 4 + status) * 100000 + shape;
+    }
+};
+
+QString table_style(const table_look& look)
 {
-    const char* bevel = status == 1 ? "#d00000" : "#00a000";
-    return QStringLiteral("QPushButton { background: #fff8dc; color: black; border: 2px solid %1; border-radius: %2px; }")
-        .arg(QLatin1String(bevel))
-        .arg(shape);
+    const QLatin1String bevel = look.designer ? designer_colour
+                                : look.status == 1 ? QLatin1String("#d00000")
+                                                   : QLatin1String("#00a000");
+    // No minimum size of the program's buttons: a table is as large as the designer made it.
+    return QStringLiteral("QPushButton { background: %1; color: black; border: %2px solid %3; border-radius: %4px;"
+                          " min-width: 0px; min-height: 0px; padding: 2px; }")
+        .arg(look.selected ? QLatin1String("#ffe4b5") : QLatin1String("#fff8dc"))
+        .arg(look.selected ? 5 : 2)
+        .arg(bevel)
+        .arg(look.shape);
 }
 
-QString strip_style(int status)
+void show_strip(QLabel* strip, const table_look& look)
 {
-    return status == 1 ? QStringLiteral("background: #d00000; color: white;")
-                       : QStringLiteral("background: #90ee90; color: black;");
+    if (look.designer) {
+        strip->setText(QStringLiteral("Можно двигать"));
+        strip->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(designer_colour));
+        strip->setFont(touch_font(7 * look.zoom_percent / 100, true));  // small: it must fit a table of 100 pixels
+        return;
+    }
+    strip->setText(look.status == 1 ? QStringLiteral("Занят") : QStringLiteral("Свободен"));
+    strip->setStyleSheet(look.status == 1 ? QStringLiteral("background: #d00000; color: white;")
+                                          : QStringLiteral("background: #90ee90; color: black;"));
+    strip->setFont(touch_font(10 * look.zoom_percent / 100, true));
+}
+
+// The caption as a table shows it: the largest size, up to 14 pt on a large table, at which every
+// line fits the table above its status strip; a line too long even at the smallest size (a waiter's
+// long name) ends in "…".
+QString fitted_caption(const QString& text, int width, int height, int strip_height, int& pt)
+{
+    constexpr int min_pt = 7;
+    const int room = width - 10;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (pt = std::clamp(std::min(width, height) / 9, min_pt, 14); pt > min_pt; --pt) {
+        const QFontMetrics metrics(touch_font(pt, true));
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (widest <= room && metrics.lineSpacing() * int(lines.size() - 1) <= height - strip_height - 4)
+            return text;
+    }
+    const QFontMetrics metrics(touch_font(pt, true));
+    QStringList shown;
+    for (const QString& line : lines)
+        shown << metrics.elidedText(line, Qt::ElideRight, room);
+    return shown.join(QLatin1Char('\n'));
+}
+
+// The size boxes' value (local settings obj_height, obj_width): empty or unreadable means 200.
+int stored_side(const char* key)
+{
+    bool ok = false;
+    const int side = get_local_setting(QLatin1String(key)).toInt(&ok);
+    return ok && side > 0 ? side : 200;
 }
 
 }  // namespace
@@ -51,28 +114,58 @@ QString strip_style(int status)
 void TFM_OBJECT_DESIGN::set_sales_opener(SalesOpener opener) { opener_override() = std::move(opener); }
 
 TFM_OBJECT_DESIGN::TFM_OBJECT_DESIGN(const QString& type, int order_id, int object_id, QWidget* parent)
-    : QDialog(parent), type_(type), income_order_id_(order_id), income_object_id_(object_id)
+    : QDialog(parent),
+      type_(type),
+      income_order_id_(order_id),
+      income_object_id_(object_id),
+      default_height_(stored_side("obj_height")),
+      default_width_(stored_side("obj_width"))
 {
     setObjectName(QStringLiteral("TFM_OBJECT_DESIGN"));
     setWindowTitle(QStringLiteral("Дизайнер столов"));
-    auto* root = new QHBoxLayout(this);
+    // The halls, the map and (in the designer) the tables not on it side by side; the buttons in
+    // one row across the window under them.
+    auto* root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
+    auto* panels = new QHBoxLayout;
+    root->addLayout(panels, 1);
 
     loc_panel_ = new QWidget(this);
     loc_panel_->setObjectName(QStringLiteral("pnl_locations"));
     loc_layout_ = new QVBoxLayout(loc_panel_);
     loc_layout_->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(loc_panel_);
+    if (creating()) {  // the designer's panel under the halls leaves the map its width
+        auto* left = new QVBoxLayout;
+        left->addWidget(loc_panel_, 0, Qt::AlignTop);
+        left->addWidget(build_designer_panel(), 1);
+        panels->addLayout(left);
+    } else {
+        panels->addWidget(loc_panel_);
+    }
 
-    auto* right = new QVBoxLayout;
     map_ = new QWidget;
     map_->setObjectName(QStringLiteral("pnl_map"));
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("scr_map"));
     scroll_->setWidget(map_);
     scroll_->setWidgetResizable(false);
-    right->addWidget(scroll_, 1);
+    panels->addWidget(scroll_, 1);
+    build_bottom_row(root);
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setFont(touch_font(14, true));
+        b->setMinimumSize(160, 64);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
 
+    tmr_clock_.setInterval(1000);
+    connect(&tmr_clock_, &QTimer::timeout, this, &TFM_OBJECT_DESIGN::show_time);
+    tmr_clock_.start();
+    show_time();
+    show_loc();
+}
+
+void TFM_OBJECT_DESIGN::build_bottom_row(QVBoxLayout* root)
+{
     auto* bottom = new QHBoxLayout;
     lbl_time_ = new QLabel(this);
     lbl_time_->setObjectName(QStringLiteral("lbl_time"));
@@ -87,23 +180,13 @@ TFM_OBJECT_DESIGN::TFM_OBJECT_DESIGN(const QString& type, int order_id, int obje
             accept();
         });
     }
+    if (creating())
+        add_designer_buttons(bottom);
     auto* btn_close = new QPushButton(type_ == mode_use ? QStringLiteral("Отмена") : QStringLiteral("Выход"), this);
     btn_close->setObjectName(QStringLiteral("btn_close"));
     bottom->addWidget(btn_close);
     connect(btn_close, &QPushButton::clicked, this, &QDialog::reject);
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        b->setFont(touch_font(14, true));
-        b->setMinimumSize(160, 64);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-    right->addLayout(bottom);
-    root->addLayout(right, 1);
-
-    tmr_clock_.setInterval(1000);
-    connect(&tmr_clock_, &QTimer::timeout, this, &TFM_OBJECT_DESIGN::show_time);
-    tmr_clock_.start();
-    show_time();
-    show_loc();
+    root->addLayout(bottom);
 }
 
 void TFM_OBJECT_DESIGN::show_time() { lbl_time_->setText(current_time().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))); }
@@ -114,16 +197,48 @@ void TFM_OBJECT_DESIGN::showEvent(QShowEvent* event)
     scroll_->setFocus();
 }
 
+void TFM_OBJECT_DESIGN::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // Tables of 100 pixels are a fingertip on 1024x768; on a larger screen the map grows with it.
+    const double zoom = std::clamp(std::min(width() / 1024.0, height() / 768.0), 1.0, 2.0);
+    if (zoom != zoom_) {
+        zoom_ = zoom;
+        show_restaruant_map();
+    } else {
+        fit_map(map_right_, map_bottom_);
+    }
+}
+
+// The map fills the visible area at least, so a table can be dragged anywhere on it, and grows
+// with the tables beyond it.
+void TFM_OBJECT_DESIGN::fit_map(int right, int bottom)
+{
+    map_right_ = right;
+    map_bottom_ = bottom;
+    const QSize room = scroll_->maximumViewportSize();
+    const QSize size(std::max(right + 10, room.width()), std::max(bottom + 10, room.height()));
+    if (map_->size() != size)
+        map_->resize(size);
+}
+
 void TFM_OBJECT_DESIGN::show_loc()
 {
     loc_panel_->setVisible(workplace_config.use_location == 1);
     if (workplace_config.use_location != 1) {
-        show_restaruant_map();
+        if (creating())
+            show_table();
+        else
+            show_restaruant_map();
         return;
     }
     hall_locations halls;
     if (const QString error = read_locations(halls); !error.isEmpty()) {
         show_message(QStringLiteral("Ошибка при отображении карты ресторана... ") + error);
+        return;
+    }
+    if (creating()) {
+        show_location_grid(halls);
         return;
     }
     QPushButton* first = nullptr;
@@ -162,13 +277,17 @@ QPushButton* TFM_OBJECT_DESIGN::table_button(const placed_object& o)
     if (!b) {
         b = new QPushButton(map_);
         b->setObjectName(QStringLiteral("btn_obj_") + QString::number(o.object_id));
-        b->setFont(touch_font(12, true));
         b->setFocusPolicy(Qt::NoFocus);
         auto* strip = new QLabel(b);
         strip->setObjectName(QStringLiteral("lbl_status"));
         strip->setAlignment(Qt::AlignCenter);
-        strip->setFont(touch_font(10, true));
         connect(b, &QPushButton::clicked, this, [this, id = o.object_id] { btn_temp_objClick(id); });
+        if (creating()) {  // the designer drags tables and frees them by their strip
+            for (QWidget* w : {static_cast<QWidget*>(b), static_cast<QWidget*>(strip)}) {
+                w->setProperty("object_id", o.object_id);
+                w->installEventFilter(this);
+            }
+        }
         buttons_.insert(o.object_id, b);
     }
     return b;
@@ -187,33 +306,38 @@ void TFM_OBJECT_DESIGN::show_restaruant_map()
     int bottom = 0;
     for (const placed_object& o : rows) {
         QPushButton* b = table_button(o);
-        const int w = o.width > 0 ? o.width : default_table_size;
-        const int h = o.height > 0 ? o.height : default_table_size;
-        b->setGeometry(o.x, o.y, w, h);
+        // Stored in the pixels of the smallest screen; drawn larger on a larger one.
+        const int w = scaled(o.width > 0 ? o.width : default_width_);
+        const int h = scaled(o.height > 0 ? o.height : default_height_);
         const QString text = o.name + QLatin1Char('\n') + o.orders_text;
-        if (b->text() != text)
-            b->setText(text);
-        // A style sheet is parsed anew on every change: a table's look is set only when it changes.
-        const QVariant look = o.status * 10000 + o.shape;
-        if (b->property("look") != look) {
-            b->setProperty("look", look);
-            b->setStyleSheet(table_style(o.status, o.shape));
-            auto* strip = b->findChild<QLabel*>(QStringLiteral("lbl_status"));
-            strip->setText(o.status == 1 ? QStringLiteral("Занят") : QStringLiteral("Свободен"));
-            strip->setStyleSheet(strip_style(o.status));
+        if (b->property("caption").toString() != text || b->size() != QSize(w, h)) {
+            b->setProperty("caption", text);
+            int pt = 0;
+            const QString shown = fitted_caption(text, w, h, scaled(24), pt);
+            b->setFont(touch_font(pt, true));
+            b->setText(shown);
         }
-        b->findChild<QLabel*>(QStringLiteral("lbl_status"))->setGeometry(2, h - 24, w - 4, 22);
+        b->setGeometry(scaled(o.x), scaled(o.y), w, h);
+        // A style sheet is parsed anew on every change: a table's look is set only when it changes.
+        const table_look look{o.status, scaled(o.shape), design_mode_, design_mode_ && o.object_id == cur_obj_,
+                              qRound(zoom_ * 100)};
+        if (b->property("look") != look.key()) {
+            b->setProperty("look", look.key());
+            b->setStyleSheet(table_style(look));
+            show_strip(b->findChild<QLabel*>(QStringLiteral("lbl_status")), look);
+        }
+        b->findChild<QLabel*>(QStringLiteral("lbl_status"))->setGeometry(2, h - scaled(24), w - 4, scaled(22));
         b->setProperty("status", o.status);
         b->show();
         shown.insert(o.object_id);
-        right = std::max(right, o.x + w);
-        bottom = std::max(bottom, o.y + h);
+        right = std::max(right, b->geometry().right() + 1);
+        bottom = std::max(bottom, b->geometry().bottom() + 1);
     }
     // Tables of another hall stay for the next time their hall is shown.
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
         if (!shown.contains(it.key()))
             it.value()->hide();
-    map_->resize(right + 10, bottom + 10);
+    fit_map(right, bottom);
     objects_ = std::move(rows);
 }
 
@@ -234,6 +358,8 @@ void TFM_OBJECT_DESIGN::btn_temp_objClick(int object_id)
         else
             open_sales(0, object_id);
     }
+    if (creating())
+        remove_object(object_id);
     scroll_->setFocus();
 }
 
@@ -284,14 +410,24 @@ void TFM_OBJECT_DESIGN::open_sales(int order_id, int object_id)
 
 object_choice_result choose_object(const QString& type, int order_id, int object_id)
 {
-    if (type != mode_use && type != mode_of) {
+    if (type != mode_use && type != mode_of && type != mode_create) {
         show_message(type == QLatin1String("game")
                          ? QStringLiteral("Карта зала для повременных тарифов пока недоступна в этой версии программы.")
-                         : QStringLiteral("Дизайнер столов пока недоступен в этой версии программы."));
+                         : QStringLiteral("Неизвестный режим карты зала: ") + type);
         return {};
     }
-    TFM_OBJECT_DESIGN window(type, order_id, object_id);
-    if (show_form(&window, true) != QDialog::Accepted)
+    // Opened over a modal window (the designer from the settings), the map is modal too: a
+    // window beside a modal one would take no taps.
+    QWidget* modal = QApplication::activeModalWidget();
+    TFM_OBJECT_DESIGN window(type, order_id, object_id, modal);
+    int closed_with = 0;
+    if (modal) {
+        apply_window_mode(&window);
+        closed_with = window.exec();
+    } else {
+        closed_with = show_form(&window, true);
+    }
+    if (closed_with != QDialog::Accepted)
         return {};
     object_choice_result result;
     if (const QString error = read_chosen_object(window.chosen_object_id(), result.object); !error.isEmpty()) {

@@ -302,6 +302,40 @@ QString auto_place_objects(bool use_location, QString& message)
     });
 }
 
+QString read_unplaced_objects(bool use_location, int location_id, QList<object_placement>& rows)
+{
+    QString sql = QStringLiteral("SELECT o.id,o.name,o.pos_port FROM s_objects o LEFT JOIN t_object_design p ON "
+                                 "p.objectid=o.id WHERE p.id IS NULL");
+    QVariantList values;
+    if (use_location) {
+        sql += QStringLiteral(" AND o.locationid=?");
+        values << location_id;
+    }
+    QSqlQuery q(main_db());
+    if (!exec_bound(q, sql + QStringLiteral(" ORDER BY o.id"), values))
+        return error_of(q);
+    QList<object_placement> read;
+    while (q.next()) {
+        object_placement p;
+        p.object_id = q.value(0).toInt();
+        p.name = q.value(1).toString();
+        p.pos_port = q.value(2).toInt();
+        read.append(p);
+    }
+    rows = std::move(read);
+    return {};
+}
+
+QPoint free_place(const placed_objects& rows, int default_height)
+{
+    constexpr int margin = 10;
+    constexpr int gap = 20;
+    int top = margin;
+    for (const placed_object& o : rows)
+        top = std::max(top, o.y + (o.height > 0 ? o.height : default_height) + gap);
+    return {margin, top};
+}
+
 QString add_object_to_map(const object_placement& p, QString& message)
 {
     message.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -94,6 +95,12 @@ struct object_placement {
     int shape = 0;
     int pos_port = 0;  // power-relay channel
 };
+// The objects of the hall not on the map yet (id, name and relay channel), which the designer
+// lists for placing by hand; every hall's when halls are off.
+QString read_unplaced_objects(bool use_location, int location_id, QList<object_placement>& rows);
+// Where a table placed by hand goes: at the left edge, under the lowest table of the map (a table
+// of size 0 counts as default_height high), so it lies on none.
+QPoint free_place(const placed_objects& rows, int default_height);
 // Places one table by hand. message is "Стол \"<name>\"" when the table is on the map already.
 QString add_object_to_map(const object_placement& p, QString& message);
 // The table settings dialog's save: size, shape, position and relay channel.

@@ -17,6 +17,7 @@
 #include "sales/combo_picks.h"
 #include "sales/line_notes.h"
 #include "hall/hall_map_window.h"
+#include "hall/object_size_dialog.h"
 #include "kitchen/cook_window.h"
 #include "kitchen/ready_dishes_window.h"
 #include "kitchen/waiter_list_window.h"
@@ -167,6 +168,16 @@ protected:
         return w;
     }
 
+    // The designer of the demo's halls, with the list of halls, in designer mode or not.
+    static std::unique_ptr<QWidget> hall_designer(bool designer_mode)
+    {
+        workplace_config.use_location = 1;
+        auto w = std::make_unique<TFM_OBJECT_DESIGN>(QStringLiteral("create"), 0, 0);
+        if (designer_mode)
+            w->findChild<QPushButton*>(QStringLiteral("btn_design_mode"))->click();
+        return w;
+    }
+
     // The main window in one of its states.
     static std::unique_ptr<QWidget> main_window(const std::function<void(TFM_MAIN&)>& state = {})
     {
@@ -263,6 +274,13 @@ protected:
              [] { return std::make_unique<TFM_OBJECT_DESIGN>(QStringLiteral("use"), 0, 0); }},
             {"hall_map_of", Placement::full_screen,
              [] { return std::make_unique<TFM_OBJECT_DESIGN>(QStringLiteral("of"), 0, 0); }},
+            {"hall_designer", Placement::full_screen, [] { return hall_designer(false); }},
+            {"hall_designer_on", Placement::full_screen, [] { return hall_designer(true); }},
+            {"table_settings", Placement::dialog,
+             [] {
+                 return std::make_unique<TFM_OBJECT_SIZE>(
+                     object_placement{205, QStringLiteral("Беседка"), 10, 125, 100, 160, 50, 3});
+             }},
             {"order_options", Placement::dialog, [] { return std::make_unique<TFM_MORE_OPTIONS>(std::nullopt, true, [] {}); }},
             {"order_options_view", Placement::dialog,
              [] { return std::make_unique<TFM_MORE_OPTIONS>(std::nullopt, false, [] {}); }},

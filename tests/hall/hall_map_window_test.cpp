@@ -7,6 +7,7 @@
 #include "sales_ui/choose_record_dialog.h"
 #include "support/ui_test_support.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -120,6 +121,28 @@ TEST_P(HallMapWindowTest, WaiterOpensNewOrderOwnOrderOrIsToldWhoseItIs)
     QTest::mouseClick(w.get_object_by_tag(2), Qt::LeftButton);
     EXPECT_EQ(opened_, (QList<QPair<int, int>>{{own, 0}, {0, 2}}));
     EXPECT_EQ(prompts_.messages(), QStringList{"Счет закреплен за другим сотрудником..."});
+}
+
+// A table is as large as stored, and its caption shrinks (and at last shortens) until another
+// waiter's long name fits it.
+TEST_P(HallMapWindowTest, TableKeepsItsSizeAndItsCaptionFitsIt)
+{
+    ASSERT_EQ(exec("UPDATE t_object_design SET object_h=100,object_w=100"), "");
+    ASSERT_EQ(exec("UPDATE s_employee SET name='Ахметова-Сулейменова' WHERE id=6"), "");
+    link(1, order(40, other_waiter));
+    TFM_OBJECT_DESIGN w("of", 0, 0);
+    w.show();
+    QPushButton* busy = w.get_object_by_tag(1);
+    QPushButton* free = w.get_object_by_tag(2);
+    EXPECT_EQ(busy->geometry(), QRect(10, 125, 100, 100));
+    EXPECT_EQ(free->geometry(), QRect(130, 125, 100, 100)) << "no wider than stored, over its neighbour";
+    EXPECT_LT(busy->font().pointSize(), free->font().pointSize());
+    const QStringList lines = busy->text().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), "Стол 1");
+    EXPECT_TRUE(lines.at(1).startsWith("(Ахметова")) << lines.at(1).toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(QFontMetrics(busy->font()).horizontalAdvance(line), busy->width() - 8) << line.toStdString();
 }
 
 // Several orders on one table: the pick list shows their numbers and guests, and only the
