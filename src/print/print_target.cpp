@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cups/cups.h>
 
 namespace print_target {
 
@@ -56,6 +57,19 @@ QString file_part(const QString& doc_name)
     QString s = doc_name;
     s.replace(QRegularExpression(QStringLiteral("[^\\w\\-]+")), QStringLiteral("_"));
     return s.left(60).isEmpty() ? QStringLiteral("doc") : s.left(60);
+}
+
+// Qt hands a document to a queue that refuses jobs (cupsreject) and reports it printed: the
+// document would be lost without a word.
+bool cups_queue_refuses_jobs(const QString& name)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    if (!dest)
+        return false;
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool refuses = accepting && qstrcmp(accepting, "false") == 0;
+    cupsFreeDests(1, dest);
+    return refuses;
 }
 
 }  // namespace
@@ -108,6 +122,8 @@ QString print_report(const report::Report& r, const QString& printer_name, const
         return escpos::print(r, printer_name);
     if (QPrinterInfo::printerInfo(printer_name).isNull())
         return not_found(printer_name);
+    if (cups_queue_refuses_jobs(printer_name))
+        return QStringLiteral("Принтер: \"") + printer_name + QStringLiteral("\" не принимает задания!");
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(printer_name);
     if (!printer.isValid())

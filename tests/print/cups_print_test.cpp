@@ -74,4 +74,15 @@ TEST_P(CupsPrint, QueueTheServerDoesNotHaveIsNotFound)
               "Печать счета на оплату! Принтер: \"kitchen_80\" не найден в системе!");
 }
 
+// A queue that refuses jobs would take the bill and drop it: the cashier is told instead.
+TEST_P(CupsPrint, QueueThatRefusesJobsIsAFailure)
+{
+    ASSERT_FALSE(add_queue(QStringLiteral("bills_80")).isEmpty());
+    ASSERT_EQ(cupsd_.reject_jobs(QStringLiteral("bills_80")), "") << cupsd_.log_tail().toStdString();
+    workplace_config.default_printer = QStringLiteral("bills_80");
+
+    EXPECT_EQ(TDM_PRINT::instance().print_order(order_id, db()),
+              "Печать счета на оплату! Принтер: \"bills_80\" не принимает задания!");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CupsPrint, ::testing::Values("sqlite", "mysql"), EngineName());

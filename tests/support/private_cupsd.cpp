@@ -187,6 +187,15 @@ QString PrivateCupsd::add_pdf_queue(const QString& name, QString* error)
     return file;
 }
 
+QString PrivateCupsd::reject_jobs(const QString& name)
+{
+    QProcess reject;
+    reject.start(find_program(QStringLiteral("cupsreject")), {QStringLiteral("-h"), server(), name});
+    if (!reject.waitForFinished(20000) || reject.exitStatus() != QProcess::NormalExit || reject.exitCode() != 0)
+        return QStringLiteral("cupsreject failed: ") + QString::fromLocal8Bit(reject.readAllStandardError()) + reject.errorString();
+    return {};
+}
+
 QString PrivateCupsd::wait_for_document(const QString& file, int timeout_ms) const
 {
     const auto jobs = [](int which) {

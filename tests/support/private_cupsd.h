@@ -29,6 +29,8 @@ public:
     // Adds an enabled queue accepting jobs; returns the file its jobs are written to, or empty with
     // the reason in *error.
     QString add_pdf_queue(const QString& name, QString* error);
+    // Makes the queue refuse new jobs (cupsreject). Empty, or why it failed.
+    QString reject_jobs(const QString& name);
     // Waits until the server has finished every job and returns the text of the queue's file as
     // pdftotext reads it; empty when no job was done before the timeout.
     QString wait_for_document(const QString& file, int timeout_ms = 30000) const;
