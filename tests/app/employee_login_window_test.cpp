@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         for (InterfaceCode code : {InterfaceCode::cashier, InterfaceCode::waiter, InterfaceCode::fast_food,
-                                   InterfaceCode::salon, InterfaceCode::hall_admin})
+                                   InterfaceCode::salon, InterfaceCode::hall_admin, InterfaceCode::cook})
             register_interface_screen(code, {});
         set_order_store_hooks({});
         set_cash_report_runner({});
