@@ -13,6 +13,7 @@
 #include "data/local_settings.h"
 #include "sales/payment_backoffice.h"
 #include "support/backoffice_sim_fixture.h"
+#include "support/demo_login.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,15 +46,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_EQ(exec("INSERT INTO s_clients (id,name) VALUES (?,?)", {rich_client, QStringLiteral("Асель")}), "");
-        forget_session();
         ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-        set_local_setting(QStringLiteral("proxy_url"), sim.base_url());
-        set_local_setting(QStringLiteral("ca_file"), sim.ca_file());
-        resolve_server_address();
-        QString response;
-        ASSERT_TRUE(WorkplaceLogin(db()).tryLogin(QStringLiteral("kassa.democafe"), QStringLiteral("demo123"), false,
-                                                  response, false))
-            << response.toStdString();
+        ASSERT_EQ(log_in_to_demo(sim, db(), false, false), "");
         // The login told the program the demo workplace; the orders belong to the test's shift.
         app_state.idap = point_id;
         app_state.wpid = 3;
@@ -62,11 +56,6 @@ protected:
     {
         forget_session();
         OrderPaymentTest::TearDown();
-    }
-    static void forget_session()
-    {
-        TDM_HTTP::instance().cookie_store().clear();
-        TDM_HTTP::instance().forget_login();
     }
 
     QJsonArray admin_array(const QString& path) { return QJsonDocument::fromJson(sim.admin_get(path).body).array(); }

@@ -15,6 +15,7 @@
 #include "sales_ui/sales_window.h"
 #include "support/backoffice_sim_fixture.h"
 #include "support/canned_server.h"
+#include "support/demo_login.h"
 #include "support/ui_test_support.h"
 
 #include <QJsonObject>
@@ -61,14 +62,8 @@ protected:
         SalesFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        TDM_HTTP::instance().cookie_store().clear();
         ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-        set_local_setting("proxy_url", sim.base_url());
-        set_local_setting("ca_file", sim.ca_file());
-        resolve_server_address();
-        QString response;
-        ASSERT_TRUE(WorkplaceLogin(db()).tryLogin("kassa.democafe", "demo123", false, response, true))
-            << response.toStdString();
+        ASSERT_EQ(log_in_to_demo(sim, db(), false, true), "");
         install_certificate_check_window();
         ASSERT_TRUE(sim.clear_requests());
     }

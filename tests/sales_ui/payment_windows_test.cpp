@@ -4,6 +4,7 @@
 #include "sales_fixture.h"
 
 #include "support/backoffice_sim_fixture.h"
+#include "support/demo_login.h"
 #include "support/canned_server.h"
 #include "support/ui_test_support.h"
 
@@ -452,12 +453,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(sim_.start()) << sim_.error().toStdString();
-        set_local_setting("proxy_url", sim_.base_url());
-        set_local_setting("ca_file", sim_.ca_file());
-        resolve_server_address();
-        QString response;
-        ASSERT_TRUE(WorkplaceLogin(db()).tryLogin("kassa.democafe", "demo123", true, response, false))
-            << response.toStdString();
+        ASSERT_EQ(log_in_to_demo(sim_, db(), true, false), "");
     }
     void TearDown() override
     {

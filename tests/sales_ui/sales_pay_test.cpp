@@ -5,6 +5,7 @@
 #include "sales_fixture.h"
 
 #include "support/backoffice_sim_fixture.h"
+#include "support/demo_login.h"
 #include "support/pdf_text.h"
 #include "support/scripted_prompts.h"
 #include "support/ui_test_support.h"
@@ -212,12 +213,7 @@ TEST_P(SalesPay, DepositPaysFromTheClientsBalanceAtTheBackOffice)
 {
     BackofficeSim sim;
     ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-    TDM_HTTP::instance().cookie_store().clear();
-    set_local_setting("proxy_url", sim.base_url());
-    set_local_setting("ca_file", sim.ca_file());
-    resolve_server_address();
-    QString response;
-    ASSERT_TRUE(WorkplaceLogin(db()).tryLogin("kassa.democafe", "demo123", false, response, true)) << response.toStdString();
+    ASSERT_EQ(log_in_to_demo(sim, db(), false, true), "");
 
     in_sales_window(sales_mode_new, 0, [&](TFM_SALES* w) {
         ASSERT_TRUE(w->order().get_client(0, "7700001"));

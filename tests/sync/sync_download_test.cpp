@@ -17,6 +17,7 @@
 #include "schema/local_schema.h"
 #include "sales/menu.h"
 #include "support/backoffice_sim_fixture.h"
+#include "support/demo_login.h"
 #include "support/db_test_support.h"
 #include "sync/download_tables.h"
 #include "sync/tdm_sync.h"
@@ -64,14 +65,8 @@ protected:
         EngineTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        TDM_HTTP::instance().cookie_store().clear();
         ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-        set_local_setting("proxy_url", sim.base_url());
-        set_local_setting("ca_file", sim.ca_file());
-        resolve_server_address();
-        QString response;
-        ASSERT_TRUE(WorkplaceLogin(db()).tryLogin("kassa.democafe", "demo123", false, response, true))
-            << response.toStdString();
+        ASSERT_EQ(log_in_to_demo(sim, db(), false, true), "");
         ProgramLog::instance().clear();
     }
     void TearDown() override

@@ -10,6 +10,7 @@
 #include "data/db_base.h"
 #include "data/local_settings.h"
 #include "support/backoffice_sim_fixture.h"
+#include "support/demo_login.h"
 #include "support/db_test_support.h"
 #include "sync/tdm_sync.h"
 
@@ -23,20 +24,6 @@ namespace upload_test {
 
 inline const QString doc_path = QStringLiteral("/front/php_local/recieveDoc.php");
 
-// Points the back-office client at a server (and trusts the simulator's authority).
-inline void point_at(const QString& base_url, const QString& ca_file = {})
-{
-    set_local_setting(QStringLiteral("proxy_url"), base_url);
-    set_local_setting(QStringLiteral("ca_file"), ca_file);
-    resolve_server_address();
-}
-
-inline void forget_session()
-{
-    TDM_HTTP::instance().cookie_store().clear();
-    TDM_HTTP::instance().forget_login();
-}
-
 class UploadTest : public LocalSchemaTest {
 protected:
     void SetUp() override
@@ -47,11 +34,7 @@ protected:
         ProgramLog::instance().clear();
         forget_session();
         ASSERT_TRUE(sim.start(QStringLiteral("demo"), tls())) << sim.error().toStdString();
-        point_at(sim.base_url(), sim.ca_file());
-        QString response;
-        ASSERT_TRUE(WorkplaceLogin(db()).tryLogin(QStringLiteral("kassa.democafe"), QStringLiteral("demo123"), true,
-                                                  response, false))
-            << response.toStdString();
+        ASSERT_EQ(log_in_to_demo(sim, db(), true, false), "");
         wpid = WorkplaceSession::current_identity().wpid;
         ASSERT_GT(wpid, 0);
     }
