@@ -62,7 +62,7 @@ bool SalesOrder::choose_row_note(int row)
     return true;
 }
 
-bool SalesOrder::note_line()
+bool SalesOrder::selected_line_takes_a_note()
 {
     if (!notes_offered() || !check_front_right(QStringLiteral("can_change_note")))
         return false;
@@ -74,21 +74,15 @@ bool SalesOrder::note_line()
         show_message(refusal);
         return false;
     }
-    return choose_row_note(selected_);
+    return true;
 }
+
+bool SalesOrder::note_line() { return selected_line_takes_a_note() && choose_row_note(selected_); }
 
 bool SalesOrder::manual_note_line()
 {
-    if (!notes_offered() || !check_front_right(QStringLiteral("can_change_note")))
+    if (!selected_line_takes_a_note())
         return false;
-    if (selected_ < 0 || selected_ >= order_table_.size()) {
-        show_message(QStringLiteral("Не выбрана позиция!"));
-        return false;
-    }
-    if (const QString refusal = line_note_refusal(order_table_.at(selected_)); !refusal.isEmpty()) {
-        show_message(refusal);
-        return false;
-    }
     const int row = selected_;
     set_manual_note(order_table_[row], ask_virtual_keyboard().trimmed());
     was_modyfied_t_ = true;

@@ -195,6 +195,8 @@ private:
     bool change_order_percent(order_percent which);
     bool change_line_percent(order_percent which);
     order_table_struct* editable_line(const QString& saved_refusal);
+    // The selected line may take a note from this employee; otherwise he is told why not.
+    bool selected_line_takes_a_note();
     void offer_gift();
 
     DeferredOrderStore& deferred_;
