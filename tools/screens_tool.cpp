@@ -118,6 +118,30 @@ void save_payment_windows()
 
 void save_order_change_windows();
 
+// A saved order of count "Капучино" by the employee in the open shift; 0 when it was not saved
+// (a screenshot then only shows fewer orders).
+int save_cappuccino_order(int employee_id, int count, int guests)
+{
+    order_header_struct h;
+    h.change_id = int(get_change_id());
+    h.employee_id = employee_id;
+    h.client_id = workplace_config.cash_client_id;
+    h.guest_count = guests;
+    h.idap = app_state.idap;
+    h.wpid = app_state.wpid;
+    order_table_struct line;
+    line.pos_id = line.item_id = 146;
+    line.item_name = line.prot_item_name = QStringLiteral("Капучино");
+    line.count = count;
+    line.price = 900;
+    order_table_type lines{line};
+    recalc_order(h, lines);
+    if (!begin_transaction())
+        return 0;
+    const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
+    return commit_transaction() ? id : 0;
+}
+
 // The cash desk over a shift of demo orders in every state, as the cashier and as the hall
 // administrator see it, and the employee choice.
 void save_cash_desk()
@@ -130,24 +154,7 @@ void save_cash_desk()
     };
     for (const demo_order& o : {demo_order{0, 0, 21, 0, 0}, demo_order{0, 0, 21, 500, 0}, demo_order{1, 0, 22, 0, 0},
                                 demo_order{1, 1, 22, 0, 1}, demo_order{1, 0, 0, 0, 0}, demo_order{1, 1, 21, 0, 2}}) {
-        order_header_struct h;
-        h.change_id = int(get_change_id());
-        h.employee_id = o.employee;
-        h.client_id = workplace_config.cash_client_id;
-        h.guest_count = 1;
-        h.idap = app_state.idap;
-        h.wpid = app_state.wpid;
-        order_table_struct line;
-        line.pos_id = line.item_id = 146;
-        line.item_name = line.prot_item_name = QStringLiteral("Капучино");
-        line.count = 2;
-        line.price = 900;
-        order_table_type lines{line};
-        recalc_order(h, lines);
-        // A screenshot tool: a failed write only leaves the desk with fewer orders to show.
-        (void)begin_transaction();
-        const int id = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
-        (void)commit_transaction();
+        const int id = save_cappuccino_order(o.employee, 2, 1);
         QSqlQuery q(TDM_BASE::instance().dbConnect());
         q.prepare(QStringLiteral("UPDATE d_order SET printed=?,closed=?,sumfromclient=?,paymentid=? WHERE id=?"));
         for (const QVariant& v : QVariantList{o.printed, o.closed, o.prepaid, o.payment, id})
@@ -273,23 +280,8 @@ void save_hall_maps()
         orders.prepend(q.value(0).toInt());
     if (orders.size() < 3)
         return;
-    order_header_struct h;
-    h.change_id = int(get_change_id());
-    h.employee_id = 22;
-    h.guest_count = 4;
-    h.idap = app_state.idap;
-    h.wpid = app_state.wpid;
-    order_table_struct line;
-    line.pos_id = line.item_id = 146;
-    line.item_name = line.prot_item_name = QStringLiteral("Капучино");
-    line.count = 4;
-    line.price = 900;
-    order_table_type lines{line};
-    recalc_order(h, lines);
-    if (!begin_transaction())
-        return;
-    const int cashier_order = TDM_WORK_BASE::instance().save_to_base(h, lines).id;
-    if (!commit_transaction())
+    const int cashier_order = save_cappuccino_order(22, 4, 4);
+    if (cashier_order == 0)
         return;
     link_order_to_object(101, orders.at(0), link_action::add);
     link_order_to_object(103, orders.at(1), link_action::add);
