@@ -3,18 +3,15 @@
 // answers the status queries before and after (its own PNG writing is part of its answer, as a
 // real printer's work is). A local SQLite database; the model runs on a thread of its own.
 // BM_PreBillRasterOnly is the share of drawing and raster making in it.
+#include "bill_workstation.h"
 #include "core/app_state.h"
-#include "data/db_base.h"
 #include "data/workplace_config.h"
 #include "escpos_model.h"
 #include "print/escpos_printer.h"
 #include "print/tdm_print.h"
-#include "schema/local_schema.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -25,27 +22,11 @@ QTemporaryDir* program_dir = nullptr;
 QThread* printer_thread = nullptr;
 EscposModel* printer = nullptr;
 
-void exec(const QString& sql)
-{
-    QSqlQuery q(TDM_BASE::instance().dbConnect());
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(sql));
-}
+using bill_workstation::exec;
 
 void setup()
 {
-    program_dir = new QTemporaryDir;
-    qputenv("XDG_CONFIG_HOME", program_dir->filePath("config").toUtf8());
-    app_state.program_dir = program_dir->path();
-    if (!TDM_BASE::instance().connectToDB("sqlite") || !TDM_BASE::instance().connectToLogsDb())
-        qFatal("no database");
-    QSqlDatabase db = TDM_BASE::instance().dbConnect();
-    schema::create_local_schema(db, "sqlite");
-    QFile::link(QStringLiteral(QUOREL_REPORTS_DIR), program_dir->filePath("reports"));
-    exec("INSERT INTO s_automated_point (id,name,nameForPrint,infostring) VALUES (1,'P','Кафе «Пристань»','Wi-Fi')");
-    exec("INSERT INTO s_clients (id,name) VALUES (1,'Гость')");
-    exec("INSERT INTO s_objects (id,name) VALUES (1,'Стол 5')");
-    exec("INSERT INTO s_employee (id,name) VALUES (1,'Иванова Анна')");
+    program_dir = bill_workstation::open();
     exec("INSERT INTO d_order (id,idout,clientid,objectid,employeeid,idautomated_point,totalsum,creationdt,barcode) "
          "VALUES (1,17,1,1,1,1,9000,'2026-12-14 12:30:00','200000000017')");
     for (int i = 1; i <= 30; ++i) {

@@ -3,17 +3,14 @@
 // twice: the print service called directly, and the way the sales window and the order store
 // call it (OrderDocuments: a worker thread with its own connection while the window thread waits
 // in an event loop).
+#include "bill_workstation.h"
 #include "core/app_state.h"
-#include "data/db_base.h"
 #include "data/workplace_config.h"
 #include "print/order_documents_print.h"
 #include "print/tdm_print.h"
-#include "schema/local_schema.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -21,12 +18,7 @@ namespace {
 
 QTemporaryDir* program_dir = nullptr;
 
-void exec(const QString& sql)
-{
-    QSqlQuery q(TDM_BASE::instance().dbConnect());
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(sql));
-}
+using bill_workstation::exec;
 
 void clear_folder(const QString& folder)
 {
@@ -37,18 +29,7 @@ void clear_folder(const QString& folder)
 
 void setup()
 {
-    program_dir = new QTemporaryDir;
-    qputenv("XDG_CONFIG_HOME", program_dir->filePath("config").toUtf8());
-    app_state.program_dir = program_dir->path();
-    if (!TDM_BASE::instance().connectToDB("sqlite") || !TDM_BASE::instance().connectToLogsDb())
-        qFatal("no database");
-    QSqlDatabase db = TDM_BASE::instance().dbConnect();
-    schema::create_local_schema(db, "sqlite");
-    QFile::link(QStringLiteral(QUOREL_REPORTS_DIR), program_dir->filePath("reports"));
-    exec("INSERT INTO s_automated_point (id,name,nameForPrint,infostring) VALUES (1,'P','Кафе «Пристань»','Wi-Fi')");
-    exec("INSERT INTO s_clients (id,name) VALUES (1,'Гость')");
-    exec("INSERT INTO s_objects (id,name) VALUES (1,'Стол 5')");
-    exec("INSERT INTO s_employee (id,name) VALUES (1,'Иванова Анна')");
+    program_dir = bill_workstation::open();
     for (int p = 1; p <= 3; ++p) {
         exec(QString("INSERT INTO s_printers (id,sysname,name) VALUES (%1,'pdf:%2','P%1')").arg(p).arg(program_dir->filePath("kitchen")));
         exec(QString("INSERT INTO s_subdivision (id,name,printerid) VALUES (%1,'Цех %1',%1)").arg(p));
@@ -98,7 +79,7 @@ void BM_PreBill30LinesThroughOrderDocuments(benchmark::State& state)
 {
     const QSqlDatabase db = TDM_BASE::instance().dbConnect();
     for (auto _ : state) {
-        if (!order_documents().print_order(1, db, 0).isEmpty())
+        if (!order_documents().print_order(1, db).isEmpty())
             state.SkipWithError("print failed");
         state.PauseTiming();
         clear_folder(program_dir->filePath("pre"));
